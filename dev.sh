@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and then starts the application (run) or runs every test (test).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-run}
+case "$mode" in
+run | test) ;;
+*)
+    echo "usage: ./dev.sh run | test" >&2
+    exit 64
+    ;;
+esac
+
+packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libudev-dev
+    dosfstools fusefat fuse3 xvfb xauth poppler-utils)
+if [ "$mode" = test ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+
+if [ "$mode" = run ]; then
+    exec ./build/src/kr471
+fi
+
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The data layer once more under AddressSanitizer and UndefinedBehaviorSanitizer, with clang, and a
+# short run of the setting file fuzzer.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+    -DKR471_SANITIZE=ON -DKR471_FUZZ=ON >/dev/null
+data_tests=$(cd tests/data && ls tst_*.cpp 2>/dev/null | sed 's/^tst_/data_/; s/\.cpp$//' | tr '\n' ' ')
+fuzzers=$(cd fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//' | tr '\n' ' ')
+# shellcheck disable=SC2086
+cmake --build build-asan -j "$jobs" --target $data_tests $fuzzers
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan -L data --output-on-failure -j "$jobs"
+for f in $fuzzers; do
+    mkdir -p build-asan/corpus/"$f"
+    ASAN_OPTIONS=detect_leaks=0 ./build-asan/fuzz/"$f" -max_total_time=30 -timeout=10 \
+        build-asan/corpus/"$f" fuzz/seeds/"$f"
+done
+echo "All tests passed."

@@ -1,0 +1,51 @@
+#include "cli/commands.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+const char* const Usage =
+    "usage: kr471ctl COMMAND ARGUMENTS\n"
+    "\n"
+    "  check FILE           read FILE as the application's Open does\n"
+    "  resave FILE OUT      read FILE and save it again as OUT\n"
+    "  card-file FILE OUT   read FILE and write its card part (the card's KR471.CSV) as OUT\n"
+    "  show FILE            print a readable summary of FILE\n"
+    "  drives               list the drives and whether each can hold a KR-471 card\n"
+    "\n"
+    "Exit codes: 0 done; 1 format error; 2 FILE cannot be read; 3 OUT cannot be written;\n"
+    "64 wrong use.\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kr471"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << Usage;
+        return kr471::cli::ExitOk;
+    }
+    if (args.isEmpty()) {
+        err << Usage;
+        return kr471::cli::ExitUsage;
+    }
+    const QString command = args.takeFirst();
+    using Runner = int (*)(const QStringList&, QTextStream&, QTextStream&);
+    const struct {
+        const char* name;
+        Runner run;
+    } commands[] = {
+        {"check", kr471::cli::RunCheck},        {"resave", kr471::cli::RunResave},
+        {"card-file", kr471::cli::RunCardFile}, {"show", kr471::cli::RunShow},
+        {"drives", kr471::cli::RunDrives},
+    };
+    for (const auto& c : commands)
+        if (command == QLatin1String(c.name))
+            return c.run(args, out, err);
+    err << "kr471ctl: unknown command " << command << "\n\n" << Usage;
+    return kr471::cli::ExitUsage;
+}

@@ -1,0 +1,156 @@
+#include "data/document.h"
+
+namespace kr471 {
+
+namespace {
+
+void CopyProject(const SettingData& from, SettingData& to) {
+    to.Project = from.Project;
+}
+
+void CopyTables(const SettingData& from, SettingData& to) {
+    to.Card = from.Card;
+    to.Slots = from.Slots;
+    to.Programs = from.Programs;
+}
+
+void CopySteps(const SettingData& from, SettingData& to) {
+    to.Steps = from.Steps;
+}
+
+bool ProjectEqual(const SettingData& a, const SettingData& b) {
+    return a.Project.Name == b.Project.Name && a.Project.Creator == b.Project.Creator &&
+           a.Project.Explanation == b.Project.Explanation;
+}
+
+bool TablesEqual(const SettingData& a, const SettingData& b) {
+    if (a.Card.Name != b.Card.Name || a.Card.Attribute != b.Card.Attribute ||
+        a.Card.SettingFileName != b.Card.SettingFileName)
+        return false;
+    for (int i = 0; i < SlotCount; ++i) {
+        const SentenceSlot& x = a.Slots[i];
+        const SentenceSlot& y = b.Slots[i];
+        if (x.FileName != y.FileName || x.Control != y.Control || x.SentenceNo != y.SentenceNo)
+            return false;
+    }
+    for (int p = 0; p < ProgramCount; ++p) {
+        const ProgramRecord& x = a.Programs[p];
+        const ProgramRecord& y = b.Programs[p];
+        if (x.Option != y.Option || x.Name != y.Name || x.RepeatCount != y.RepeatCount ||
+            x.RepeatInterval != y.RepeatInterval)
+            return false;
+    }
+    return true;
+}
+
+bool StepsEqual(const SettingData& a, const SettingData& b) {
+    return a.Steps == b.Steps;
+}
+
+} // namespace
+
+void CopySection(int section, const SettingData& from, SettingData& to) {
+    switch (section) {
+    case SecProject:
+        CopyProject(from, to);
+        break;
+    case SecTables:
+        CopyTables(from, to);
+        break;
+    case SecSteps:
+        CopySteps(from, to);
+        break;
+    case SecAll:
+        CopyProject(from, to);
+        CopyTables(from, to);
+        CopySteps(from, to);
+        break;
+    default:
+        break; // unknown codes do nothing
+    }
+}
+
+bool SectionEqual(int section, const SettingData& a, const SettingData& b) {
+    switch (section) {
+    case SecProject:
+        return ProjectEqual(a, b);
+    case SecTables:
+        return TablesEqual(a, b);
+    case SecSteps:
+        return StepsEqual(a, b);
+    case SecAll:
+        return ProjectEqual(a, b) && TablesEqual(a, b) && StepsEqual(a, b);
+    default:
+        return true; // unknown codes compare equal
+    }
+}
+
+Document::Document(QString programFolder, QObject* parent)
+    : QObject(parent), programFolder_(std::move(programFolder)) {
+    while (programFolder_.size() > 1 && programFolder_.endsWith('/'))
+        programFolder_.chop(1);
+    NewSetting();
+}
+
+void Document::SetSurveillanceOn(bool on) {
+    surveillanceOn_ = on;
+    emit SurveillanceChanged(on);
+}
+
+void Document::NewSetting() {
+    SettingData& w = WorkSetting;
+    w.Project = ProjectInfo{};
+    w.Card.Name.clear();
+    w.Card.SettingFileName = QStringLiteral("KR471.CSV");
+    w.Card.Attribute = DefaultCardAttribute;
+    for (SentenceSlot& slot : w.Slots)
+        slot = SentenceSlot{};
+    for (int p = 0; p < ProgramCount; ++p) {
+        ProgramRecord& prog = w.Programs[p];
+        prog.Option = DefaultOption;
+        prog.Name = QStringLiteral("P%1").arg(p + 1, 3, 10, QChar('0'));
+        prog.RepeatCount = 1;
+        prog.RepeatInterval = 0;
+        for (int s = 0; s < StepCount; ++s)
+            w.Steps[p][s].clear();
+        w.Steps[p][0] = QStringLiteral("%1").arg(p + 1, 4, 10, QChar('0'));
+    }
+    SetSurveillanceOn(true);
+    SettingFilePath = programFolder_;
+    SentenceFolder = ProgramFolderSlash();
+    SettingFileName = QStringLiteral("New File");
+    SettingFileFolder = programFolder_;
+    EditorOpen = false;
+    ApplyEdits(SecAll);
+    TakeSnapshot();
+}
+
+void Document::ApplyEdits(int section) {
+    CopySection(section, WorkSetting, CurrentSetting);
+}
+
+void Document::RevertEdits(int section) {
+    CopySection(section, CurrentSetting, WorkSetting);
+}
+
+bool Document::EditsEqual(int section) const {
+    return SectionEqual(section, WorkSetting, CurrentSetting);
+}
+
+void Document::TakeSnapshot() {
+    SettingSnapshot = CurrentSetting;
+}
+
+bool Document::SnapshotEqual() const {
+    return SectionEqual(SecAll, CurrentSetting, SettingSnapshot);
+}
+
+void Document::SetFileNameParts(const QString& path) {
+    const qsizetype cut = path.lastIndexOf('/');
+    if (cut < 0)
+        return;
+    SettingFileName = path.mid(cut + 1);
+    SettingFileFolder = path.left(cut + 1);
+}
+
+} // namespace kr471

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "data/setting_data.h"
+
+#include <QObject>
+#include <QString>
+
+namespace kr471 {
+
+// The open project's document in its three copies, and the application-wide values that travel
+// with it. Created once by main() and handed to every window; tests create their own.
+class Document : public QObject {
+    Q_OBJECT
+public:
+    // programFolder: where the application keeps its projects, without a trailing "/".
+    explicit Document(QString programFolder, QObject* parent = nullptr);
+
+    SettingData WorkSetting;
+    SettingData CurrentSetting;
+    SettingData SettingSnapshot;
+
+    QString SettingFilePath;
+    QString SettingFileName;
+    QString SettingFileFolder;
+    QString SentenceFolder; // always ends with "/"
+    QString CardSlot;
+    bool CardSlotReady = false;
+    bool EditorOpen = false;
+
+    const QString& ProgramFolder() const { return programFolder_; }
+    QString ProgramFolderSlash() const { return programFolder_ + '/'; }
+
+    bool SurveillanceOn() const { return surveillanceOn_; }
+    void SetSurveillanceOn(bool on);
+
+    void NewSetting();
+    void ApplyEdits(int section);
+    void RevertEdits(int section);
+    bool EditsEqual(int section) const;
+    void TakeSnapshot();
+    bool SnapshotEqual() const;
+
+    // Splits a path at its last "/": SettingFileName after it, SettingFileFolder up to and
+    // including it. A path without "/" leaves both unchanged.
+    void SetFileNameParts(const QString& path);
+
+signals:
+    // The Tool menu's check mark follows this at once.
+    void SurveillanceChanged(bool on);
+
+private:
+    QString programFolder_;
+    bool surveillanceOn_ = true;
+};
+
+// Section copy and comparison on plain records; Document uses these on its copies.
+void CopySection(int section, const SettingData& from, SettingData& to);
+bool SectionEqual(int section, const SettingData& a, const SettingData& b);
+
+} // namespace kr471

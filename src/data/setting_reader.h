@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace kr471 {
+
+class Document;
+class FileSystem;
+class TextReader;
+
+enum class ReadOutcome {
+    Read,        // read to the end, or to the early end mark
+    FormatError, // the caller shows "Setting file error!"
+    Failed,      // a value that cannot be converted, a file that ends inside a record, a file
+                 // that cannot be opened: Open ends silently
+};
+
+struct ReadResult {
+    ReadOutcome Outcome = ReadOutcome::Failed;
+    QString Reason; // one line for the command-line tool; never shown by the application
+};
+
+// Reads a setting file into WorkSetting (the caller has called NewSetting), the surveillance
+// flag and the sentence folder.
+ReadResult ReadSettingFile(Document& doc, TextReader& in, const FileSystem& fs);
+ReadResult ReadSettingFile(Document& doc, const QString& path, FileSystem& fs);
+
+} // namespace kr471

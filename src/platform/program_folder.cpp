@@ -1,0 +1,40 @@
+#include "platform/program_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace kr471 {
+
+namespace {
+const char* const TestToneName = "SIN1KHZ.MP2";
+}
+
+QString ShippedTestTonePath() {
+    const QStringList candidates = {
+        QCoreApplication::applicationDirPath() + "/../share/kr471/" + TestToneName,
+        QStringLiteral(KR471_DATA_DIR "/") + TestToneName,
+        QStringLiteral(KR471_SOURCE_RESOURCES "/") + TestToneName,
+    };
+    for (const QString& path : candidates)
+        if (QFile::exists(path))
+            return QDir::cleanPath(path);
+    return {};
+}
+
+QString PrepareProgramFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    folder = QDir::cleanPath(folder);
+    const QString tone = folder + '/' + TestToneName;
+    if (!QFile::exists(tone)) {
+        const QString shipped = ShippedTestTonePath();
+        if (!shipped.isEmpty())
+            QFile::copy(shipped, tone); // a missing tone is reported when a card is written
+    }
+    return folder;
+}
+
+} // namespace kr471

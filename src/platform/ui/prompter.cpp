@@ -1,0 +1,70 @@
+#include "platform/ui/prompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace kr471 {
+
+namespace {
+
+QMessageBox::Icon ToQt(PromptIcon icon) {
+    switch (icon) {
+    case PromptIcon::Information:
+        return QMessageBox::Information;
+    case PromptIcon::Warning:
+        return QMessageBox::Warning;
+    case PromptIcon::Critical:
+        return QMessageBox::Critical;
+    case PromptIcon::Question:
+        return QMessageBox::Question;
+    case PromptIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int Show(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+         PromptIcon icon) {
+    QMessageBox box(ToQt(icon), QString::fromLatin1(ApplicationTitle()), text, buttons,
+                    parent ? parent : QApplication::activeWindow());
+    return box.exec();
+}
+
+} // namespace
+
+void QtPrompter::Message(const QString& text, PromptIcon icon) {
+    Show(parent_, text, QMessageBox::Ok, icon);
+}
+
+PromptAnswer QtPrompter::Ask(const QString& text, PromptButtons buttons, PromptIcon icon) {
+    QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
+    switch (buttons) {
+    case PromptButtons::Ok:
+        qtButtons = QMessageBox::Ok;
+        break;
+    case PromptButtons::OkCancel:
+        qtButtons = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case PromptButtons::YesNo:
+        qtButtons = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case PromptButtons::RetryCancel:
+        qtButtons = QMessageBox::Retry | QMessageBox::Cancel;
+        break;
+    }
+    switch (Show(parent_, text, qtButtons, icon)) {
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    case QMessageBox::Retry:
+        return PromptAnswer::Retry;
+    default:
+        // Closing the box with Escape or its close button counts as the negative answer.
+        return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+    }
+}
+
+} // namespace kr471

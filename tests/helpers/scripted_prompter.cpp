@@ -1,0 +1,27 @@
+#include "helpers/scripted_prompter.h"
+
+#include <QTest>
+
+namespace kr471::test {
+
+void ScriptedPrompter::Message(const QString& text, PromptIcon icon) {
+    shown_.append({text, icon, false});
+}
+
+PromptAnswer ScriptedPrompter::Ask(const QString& text, PromptButtons buttons, PromptIcon icon) {
+    shown_.append({text, icon, true});
+    if (answers_.isEmpty()) {
+        QTest::qFail(qPrintable("unexpected question: " + text), __FILE__, __LINE__);
+        return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+    }
+    return answers_.takeFirst();
+}
+
+QStringList ScriptedPrompter::Texts() const {
+    QStringList texts;
+    for (const Shown& s : shown_)
+        texts.append(s.Text);
+    return texts;
+}
+
+} // namespace kr471::test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/ui/prompter.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kr471::test {
+
+// Records every text shown and gives the scripted answers in order. A question without a
+// scripted answer fails the running test and is answered with Cancel (or No).
+class ScriptedPrompter : public Prompter {
+public:
+    struct Shown {
+        QString Text;
+        PromptIcon Icon;
+        bool Question;
+    };
+
+    void Answer(PromptAnswer answer) { answers_.append(answer); }
+    void Message(const QString& text, PromptIcon icon = PromptIcon::None) override;
+    PromptAnswer Ask(const QString& text, PromptButtons buttons,
+                     PromptIcon icon = PromptIcon::None) override;
+
+    const QList<Shown>& All() const { return shown_; }
+    QStringList Texts() const;
+    int PendingAnswers() const { return int(answers_.size()); }
+    void Clear() {
+        shown_.clear();
+        answers_.clear();
+    }
+
+private:
+    QList<Shown> shown_;
+    QList<PromptAnswer> answers_;
+};
+
+} // namespace kr471::test
