@@ -1,11 +1,38 @@
+#include "card/card_slot.h"
 #include "cli/commands.h"
+#include "platform/linux_drive_list.h"
 
 namespace kr471::cli {
 
-// Filled by the card slot detection work.
-int RunDrives(const QStringList&, QTextStream&, QTextStream& err) {
-    err << "kr471ctl: drives: not built yet\n";
-    return ExitUsage;
+namespace {
+
+// A tab or a line end in a name would break the columns: written as the mount table writes them.
+QString Field(QString text) {
+    text.replace('\\', QLatin1String("\\134"));
+    text.replace('\t', QLatin1String("\\011"));
+    text.replace('\n', QLatin1String("\\012"));
+    return text;
+}
+
+} // namespace
+
+// Every drive of this machine and whether it can hold a KR-471 card; what a user runs when the
+// card does not appear in the card slot menu.
+int RunDrives(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (!args.isEmpty()) {
+        err << "usage: kr471ctl drives\n";
+        return ExitUsage;
+    }
+    LinuxDriveList list;
+    out << "# name\ttype\tready\tfile system\tlabel\ttotal\tfree\tavailable\tcandidate\treason\n";
+    for (const DriveInfo& d : list.ListDrives()) {
+        const QString failure = CandidateFailure(d);
+        out << Field(d.name) << '\t' << static_cast<int>(d.type) << '\t' << (d.ready ? 1 : 0)
+            << '\t' << Field(d.fileSystem) << '\t' << Field(d.label) << '\t' << d.totalBytes << '\t'
+            << d.freeBytes << '\t' << d.availableBytes << '\t' << (failure.isEmpty() ? 1 : 0)
+            << '\t' << failure << '\n';
+    }
+    return ExitOk;
 }
 
 } // namespace kr471::cli

@@ -1,0 +1,327 @@
+#include "platform/linux_drive_list.h"
+
+#include "platform/block_device.h"
+#include "platform/fat_boot_sector.h"
+#include "platform/mount_table.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+
+namespace kr471 {
+
+namespace {
+
+// Kernel and FUSE file systems that are views of the system, not volumes.
+const QSet<QString> PseudoTypes = {
+    "proc",
+    "sysfs",
+    "devtmpfs",
+    "devpts",
+    "cgroup",
+    "cgroup2",
+    "mqueue",
+    "debugfs",
+    "tracefs",
+    "securityfs",
+    "pstore",
+    "bpf",
+    "configfs",
+    "fusectl",
+    "hugetlbfs",
+    "autofs",
+    "binfmt_misc",
+    "efivarfs",
+    "selinuxfs",
+    "rpc_pipefs",
+    "nsfs",
+    "overlay",
+    "aufs",
+    "nfsd",
+    "rootfs",
+    "fuse.lxcfs",
+    "fuse.gvfsd-fuse",
+    "fuse.portal",
+    "fuse.xdg-document-portal",
+};
+
+const QSet<QString> NetworkTypes = {
+    "nfs",
+    "nfs4",
+    "cifs",
+    "smb3",
+    "smbfs",
+    "ncpfs",
+    "9p",
+    "afs",
+    "ceph",
+    "glusterfs",
+    "lustre",
+    "virtiofs",
+    "davfs",
+    "coda",
+    "fuse.sshfs",
+    "fuse.rclone",
+    "fuse.s3fs",
+    "fuse.gcsfuse",
+    "fuse.curlftpfs",
+    "fuse.glusterfs",
+    "fuse.ceph-fuse",
+    "fuse.smbnetfs",
+    "fuse.davfs2",
+    "fuse.juicefs",
+};
+
+const QSet<QString> RamTypes = {"tmpfs", "ramfs"};
+const QSet<QString> CdTypes = {"iso9660", "udf"};
+const QSet<QString> KernelFatTypes = {"vfat", "msdos", "fat"};
+
+const QStringList SystemMountPoints = {"/", "/boot", "/usr", "/home", "/var"};
+
+// "server:/export" and "//server/share" name a server.
+bool IsServerSource(const QString& source) {
+    if (source.startsWith(QLatin1String("//")))
+        return true;
+    return !source.startsWith('/') && source.contains(QLatin1String(":/"));
+}
+
+bool IsNetwork(const MountEntry& e) {
+    return NetworkTypes.contains(e.fsType) || IsServerSource(e.source);
+}
+
+// The entry whose mount point holds path: the longest mount point that is a prefix of it.
+const MountEntry* MountHolding(const QList<MountEntry>& entries, const QString& path) {
+    const MountEntry* best = nullptr;
+    for (const MountEntry& e : entries) {
+        const QString& mp = e.mountPoint;
+        const bool holds = mp == QLatin1String("/") || path == mp ||
+                           path.startsWith(mp.endsWith('/') ? mp : mp + '/');
+        if (holds && (!best || mp.size() >= best->mountPoint.size()))
+            best = &e;
+    }
+    return best;
+}
+
+QString FatName(bool fat32) {
+    return fat32 ? QStringLiteral("FAT32") : QStringLiteral("FAT");
+}
+
+struct Context {
+    QList<MountEntry> entries; // whole volumes only, the top one at each mount point
+    QSet<QString> systemDisks;
+};
+
+} // namespace
+
+LinuxDriveList::LinuxDriveList() : statVolume_(&LinuxDriveList::StatVfs) {}
+
+LinuxDriveList::LinuxDriveList(Paths paths, StatVolume statVolume)
+    : paths_(std::move(paths)), statVolume_(std::move(statVolume)) {}
+
+std::optional<VolumeSizes> LinuxDriveList::StatVfs(const QString& mountPoint) {
+    struct statvfs s {};
+    if (::statvfs(QFile::encodeName(mountPoint).constData(), &s) != 0)
+        return std::nullopt;
+    const qint64 unit = s.f_frsize ? qint64(s.f_frsize) : qint64(s.f_bsize);
+    VolumeSizes sizes;
+    sizes.blocks = qint64(s.f_blocks);
+    sizes.totalBytes = qint64(s.f_blocks) * unit;
+    sizes.freeBytes = qint64(s.f_bfree) * unit;
+    sizes.availableBytes = qint64(s.f_bavail) * unit;
+    return sizes;
+}
+
+namespace {
+
+class Prober {
+public:
+    Prober(const LinuxDriveList::Paths& paths, const LinuxDriveList::StatVolume& statVolume)
+        : paths_(paths), statVolume_(statVolume) {
+        for (const MountEntry& e : ReadMountInfo(paths.mountInfo)) {
+            // A bind mount of one folder of a volume is no drive of its own.
+            if (e.root != QLatin1String("/") || PseudoTypes.contains(e.fsType))
+                continue;
+            for (qsizetype i = 0; i < context_.entries.size(); ++i)
+                if (context_.entries[i].mountPoint == e.mountPoint) {
+                    context_.entries.removeAt(i); // mounted over: only the top one is seen
+                    break;
+                }
+            context_.entries.append(e);
+        }
+        for (const MountEntry& e : context_.entries) {
+            if (!SystemMountPoints.contains(e.mountPoint) || IsNetwork(e))
+                continue;
+            const BlockDevice device = DeviceOf(e);
+            for (const DiskFacts& disk : device.disks)
+                context_.systemDisks.insert(disk.name);
+        }
+    }
+
+    const QList<MountEntry>& Entries() const { return context_.entries; }
+
+    DriveInfo Probe(const MountEntry& e) const {
+        DriveInfo d;
+        d.name = e.mountPoint;
+        d.source = e.source;
+        // The type comes first and from the mount table alone: a network volume whose server
+        // is gone would block any question about it.
+        if (IsNetwork(e)) {
+            d.type = DriveType::Network;
+            d.fileSystem = e.fsType.toUpper();
+            return d;
+        }
+        if (RamTypes.contains(e.fsType)) {
+            d.type = DriveType::RamDisk;
+            d.fileSystem = e.fsType.toUpper();
+            return d;
+        }
+
+        QString readable; // where the boot sector can be read
+        BlockDevice device;
+        bool image = false;
+        if (e.major != 0) {
+            device = DeviceOf(e);
+            readable = QStringLiteral("/dev/") + device.name;
+            if (e.source.startsWith('/'))
+                readable = e.source;
+        } else if (e.source.startsWith('/')) {
+            // A FUSE volume names its image or device as the source. The image may lie on a
+            // network volume itself; then it is not touched.
+            const MountEntry* holder = MountHolding(context_.entries, e.source);
+            if (holder && holder != &e && IsNetwork(*holder)) {
+                d.type = DriveType::Network;
+                d.fileSystem = e.fsType.toUpper();
+                return d;
+            }
+            struct stat st {};
+            if (::stat(QFile::encodeName(e.source).constData(), &st) == 0) {
+                if (S_ISBLK(st.st_mode))
+                    device = ReadBlockDevice(paths_.sysRoot, paths_.udevData,
+                                             int(major(st.st_rdev)), int(minor(st.st_rdev)));
+                image = S_ISREG(st.st_mode);
+                if (image || S_ISBLK(st.st_mode))
+                    readable = e.source;
+            }
+        }
+
+        bool removable = false;
+        bool internal = false;
+        bool floppy = false;
+        bool cdrom = CdTypes.contains(e.fsType);
+        bool ram = false;
+        for (const DiskFacts& disk : device.disks) {
+            removable = removable || disk.removable;
+            internal = internal || (!disk.removable && !disk.imageOnly && !disk.floppy);
+            floppy = floppy || disk.floppy;
+            cdrom = cdrom || disk.cdrom;
+            ram = ram || disk.ram;
+            d.systemVolume = d.systemVolume || context_.systemDisks.contains(disk.name);
+        }
+        d.systemVolume = d.systemVolume || SystemMountPoints.contains(e.mountPoint);
+
+        if (ram) {
+            d.type = DriveType::RamDisk;
+            d.fileSystem = e.fsType.toUpper();
+            return d;
+        }
+        if (cdrom)
+            d.type = DriveType::CdRom;
+        else if (removable || floppy)
+            d.type = DriveType::Removable;
+        else if (device.found || image)
+            d.type = DriveType::Fixed;
+        else {
+            d.type = DriveType::Unknown; // nothing tells what lies behind it
+            d.fileSystem = e.fsType.toUpper();
+            return d;
+        }
+
+        if (floppy)
+            d.device = DeviceKind::Floppy;
+        else if (internal)
+            d.device = DeviceKind::InternalDisk;
+        else if (removable)
+            d.device = DeviceKind::RemovableMedia;
+        else
+            d.device = DeviceKind::NotAskable;
+
+        // A reader whose card was pulled keeps the mount for a moment, with no medium behind it.
+        if (device.found && device.sectors == 0)
+            return d;
+        const std::optional<VolumeSizes> sizes = statVolume_(e.mountPoint);
+        if (!sizes)
+            return d;
+        d.ready = true;
+        d.totalBytes = sizes->totalBytes;
+        d.freeBytes = sizes->freeBytes;
+        d.availableBytes = sizes->availableBytes;
+        FileSystemOf(e, device, readable, *sizes, d);
+        return d;
+    }
+
+private:
+    BlockDevice DeviceOf(const MountEntry& e) const {
+        if (e.major == 0)
+            return {};
+        return ReadBlockDevice(paths_.sysRoot, paths_.udevData, e.major, e.minor);
+    }
+
+    void FileSystemOf(const MountEntry& e, const BlockDevice& device, const QString& readable,
+                      const VolumeSizes& sizes, DriveInfo& d) const {
+        const bool kernelFat = KernelFatTypes.contains(e.fsType);
+        const bool fuse = e.fsType == QLatin1String("fuse") ||
+                          e.fsType == QLatin1String("fuseblk") ||
+                          e.fsType.startsWith(QLatin1String("fuse."));
+        const QString udevType = device.udev.value(QStringLiteral("ID_FS_TYPE"));
+        d.label = device.udev.value(QStringLiteral("ID_FS_LABEL"));
+        d.fileSystem = (fuse && !udevType.isEmpty() ? udevType : e.fsType).toUpper();
+        if (!kernelFat && !fuse)
+            return;
+
+        std::optional<FatVolume> volume;
+        if (!readable.isEmpty())
+            volume = ReadFatVolume(readable);
+        if (volume) {
+            d.fileSystem = FatName(volume->fat32);
+            d.label = volume->label;
+        } else if (kernelFat || udevType == QLatin1String("vfat")) {
+            const QString version = device.udev.value(QStringLiteral("ID_FS_VERSION"));
+            if (version == QLatin1String("FAT32"))
+                d.fileSystem = FatName(true);
+            else if (version == QLatin1String("FAT12") || version == QLatin1String("FAT16"))
+                d.fileSystem = FatName(false);
+            else if (kernelFat)
+                d.fileSystem = FatName(sizes.blocks > 65524);
+        }
+        // The kernel counts clusters in f_blocks; no FAT16 volume has that many.
+        if (kernelFat && sizes.blocks > 65524)
+            d.fileSystem = FatName(true);
+    }
+
+    const LinuxDriveList::Paths& paths_;
+    const LinuxDriveList::StatVolume& statVolume_;
+    Context context_;
+};
+
+} // namespace
+
+QList<DriveInfo> LinuxDriveList::ListDrives() {
+    const Prober prober(paths_, statVolume_);
+    QList<DriveInfo> drives;
+    for (const MountEntry& e : prober.Entries())
+        drives.append(prober.Probe(e));
+    return drives;
+}
+
+std::optional<DriveInfo> LinuxDriveList::FindDrive(const QString& name) {
+    const Prober prober(paths_, statVolume_);
+    for (const MountEntry& e : prober.Entries())
+        if (e.mountPoint == name)
+            return prober.Probe(e);
+    return std::nullopt;
+}
+
+} // namespace kr471

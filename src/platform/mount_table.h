@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace kr471 {
+
+// One line of /proc/self/mountinfo.
+struct MountEntry {
+    QString id; // unique for every mount, a new one after a remount at the same place
+    int major = 0;
+    int minor = 0;
+    QString root;       // the folder of the file system that is mounted; "/" for a whole volume
+    QString mountPoint; // escapes (\040 and the like) decoded
+    QString fsType;     // "vfat", "fuse", "fuse.sshfs", ...
+    QString source;     // "/dev/sdb1", an image file, "server:/export", ...
+};
+
+// Lines that cannot be read are left out.
+QList<MountEntry> ParseMountInfo(const QByteArray& text);
+// An empty list when the file cannot be read.
+QList<MountEntry> ReadMountInfo(const QString& path);
+
+} // namespace kr471
