@@ -1,23 +1,194 @@
 #include "cli/commands.h"
 
+#include "data/document.h"
+#include "data/setting_reader.h"
+#include "data/setting_writer.h"
+#include "data/step_text.h"
+#include "platform/linux_file_system.h"
+#include "platform/program_folder.h"
+
+#include <optional>
+
 namespace kr471::cli {
 
-// Filled by the setting file work.
-static int NotYet(QTextStream& err) {
-    err << "kr471ctl: not built yet\n";
-    return ExitUsage;
+namespace {
+
+// One line for the terminal: control characters of a file's text shown as "?".
+QString OneLine(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = '?';
+    return text;
 }
-int RunCheck(const QStringList&, QTextStream&, QTextStream& err) {
-    return NotYet(err);
+
+bool WrongUse(const QStringList& args, int count, const char* usage, QTextStream& err) {
+    if (args.size() == count)
+        return false;
+    err << "usage: kr471ctl " << usage << "\n";
+    return true;
 }
-int RunResave(const QStringList&, QTextStream&, QTextStream& err) {
-    return NotYet(err);
+
+// Opens FILE as the application's Open does. Answers the exit code on failure.
+std::optional<int> Open(Document& doc, const QString& path, LinuxFileSystem& fs, QTextStream& err) {
+    doc.NewSetting();
+    const ReadResult read = ReadSettingFile(doc, path, fs);
+    switch (read.Outcome) {
+    case ReadOutcome::Read:
+        return std::nullopt;
+    case ReadOutcome::FormatError:
+        err << "Setting file error!\n"
+            << "kr471ctl: " << OneLine(path) << ": " << OneLine(read.Reason) << "\n";
+        return ExitFormatError;
+    case ReadOutcome::Failed:
+        break;
+    }
+    err << "kr471ctl: " << OneLine(path) << ": " << OneLine(read.Reason) << "\n";
+    return ExitReadFailed;
 }
-int RunCardFile(const QStringList&, QTextStream&, QTextStream& err) {
-    return NotYet(err);
+
+// Runs body on a document read from args[0]; the program folder is the application's own.
+template <typename Body> int WithDocument(const QString& path, QTextStream& err, Body body) {
+    const QString folder = PrepareProgramFolder();
+    if (folder.isEmpty()) {
+        err << "kr471ctl: the program folder cannot be created\n";
+        return ExitReadFailed;
+    }
+    Document doc(folder);
+    LinuxFileSystem fs;
+    if (const std::optional<int> failed = Open(doc, path, fs, err))
+        return *failed;
+    // What Open does after a successful read.
+    doc.ApplyEdits(SecAll);
+    doc.TakeSnapshot();
+    return body(doc, fs);
 }
-int RunShow(const QStringList&, QTextStream&, QTextStream& err) {
-    return NotYet(err);
+
+QString MethodName(uint32_t option) {
+    switch (option & MethodMask) {
+    case MethodContinuous:
+        return QStringLiteral("Continuous");
+    case MethodSingleProgram:
+        return QStringLiteral("Single-Program");
+    case MethodRepeat:
+        return QStringLiteral("Repeat");
+    case MethodEndless:
+        return QStringLiteral("Endless");
+    default:
+        return QStringLiteral("unknown method %1").arg(option & MethodMask, 4, 16, QChar('0'));
+    }
+}
+
+QString CountText(int count) {
+    return count == 0 ? QStringLiteral("endless") : QString::number(count);
+}
+
+QString IntervalText(int code) {
+    if (code == 0)
+        return QStringLiteral("off");
+    if (code >= 1 && code <= 6)
+        return QStringLiteral("%1 s").arg(code * 10);
+    if (code >= 7 && code <= 104)
+        return QStringLiteral("%1 min").arg(code - 5);
+    return QStringLiteral("code %1").arg(code);
+}
+
+QString StepsText(const std::array<QString, StepCount>& steps) {
+    QStringList shown;
+    for (const QString& step : steps) {
+        if (step.isEmpty())
+            continue;
+        const QString display = StepDisplayText(step);
+        // A code the step editor would drop is shown as it stands.
+        shown << (display.isEmpty() ? QLatin1Char('[') + OneLine(step) + QLatin1Char(']')
+                                    : display);
+    }
+    return shown.isEmpty() ? QStringLiteral("none") : shown.join(' ');
+}
+
+void Show(const Document& doc, const QString& path, QTextStream& out) {
+    const SettingData& d = doc.CurrentSetting;
+    const int n = d.SlotCountUsed();
+    const auto row = [&](const char* label, const QString& value) {
+        out << QString::fromLatin1(label).leftJustified(17) << value << "\n";
+    };
+    row("File:", path);
+    row("Project:", OneLine(d.Project.Name));
+    row("Creator:", OneLine(d.Project.Creator));
+    const QStringList lines = d.Project.Explanation.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        row(i == 0 ? "Explanation:" : "", OneLine(lines[i]));
+    row("Sentence folder:", doc.SentenceFolder);
+    row("Surveillance:", doc.SurveillanceOn() ? QStringLiteral("on") : QStringLiteral("off"));
+    row("Card name:", OneLine(d.Card.Name));
+    row("Card size:", QStringLiteral("%1 slots").arg(n));
+    row("Card attribute:",
+        QStringLiteral("%1 (write protection %2)")
+            .arg(QString::number(d.Card.Attribute, 16).toUpper(),
+                 (d.Card.Attribute & CardAttrWriteProtect) ? QStringLiteral("on")
+                                                           : QStringLiteral("off")));
+    int used = 0;
+    for (int i = 0; i < n; ++i)
+        used += d.Slots[i].FileName.isEmpty() ? 0 : 1;
+    row("Used slots:", QStringLiteral("%1 of %2").arg(used).arg(n));
+    for (int i = 0; i < n; ++i)
+        if (!d.Slots[i].FileName.isEmpty())
+            out << "  A" << QString::number(i + 1).rightJustified(3, '0') << "  "
+                << OneLine(d.Slots[i].FileName) << "\n";
+    out << "Programs:\n";
+    for (int p = 0; p < ProgramCount; ++p) {
+        const ProgramRecord& prog = d.Programs[p];
+        out << "  P" << QString::number(p + 1).rightJustified(3, '0') << "  "
+            << OneLine(prog.Name).leftJustified(8) << "  " << MethodName(prog.Option) << ", count "
+            << CountText(prog.RepeatCount) << ", interval " << IntervalText(prog.RepeatInterval)
+            << ", busy output " << ((prog.Option & BusyOutputBit) ? "on" : "off") << ", level "
+            << (((prog.Option & LevelMask) >> 8) + 1);
+        if ((prog.Option & MethodMask) == MethodEndless) {
+            const uint32_t play = (prog.Option & EndlessIntervalMask) >> 3;
+            out << ", play interval "
+                << (play == 0 ? QStringLiteral("off") : QStringLiteral("%1 s").arg(play));
+        }
+        out << "\n        steps: " << StepsText(d.Steps[p]) << "\n";
+    }
+}
+
+} // namespace
+
+int RunCheck(const QStringList& args, QTextStream&, QTextStream& err) {
+    if (WrongUse(args, 1, "check FILE", err))
+        return ExitUsage;
+    return WithDocument(args[0], err, [](Document&, LinuxFileSystem&) { return ExitOk; });
+}
+
+int RunResave(const QStringList& args, QTextStream&, QTextStream& err) {
+    if (WrongUse(args, 2, "resave FILE OUT", err))
+        return ExitUsage;
+    return WithDocument(args[0], err, [&](Document& doc, LinuxFileSystem& fs) {
+        const SaveResult saved = SaveSettingFile(doc, args[1], fs);
+        if (saved.Ok)
+            return ExitOk;
+        err << "kr471ctl: " << args[1] << ": " << OneLine(saved.ErrorText) << "\n";
+        return ExitWriteFailed;
+    });
+}
+
+int RunCardFile(const QStringList& args, QTextStream&, QTextStream& err) {
+    if (WrongUse(args, 2, "card-file FILE OUT", err))
+        return ExitUsage;
+    return WithDocument(args[0], err, [&](Document& doc, LinuxFileSystem& fs) {
+        if (fs.WriteFileAtomic(args[1], WriteCardRecords(doc)))
+            return ExitOk;
+        err << "kr471ctl: " << args[1] << ": " << OneLine(fs.LastErrorText()) << "\n";
+        return ExitWriteFailed;
+    });
+}
+
+int RunShow(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (WrongUse(args, 1, "show FILE", err))
+        return ExitUsage;
+    return WithDocument(args[0], err, [&](Document& doc, LinuxFileSystem&) {
+        Show(doc, args[0], out);
+        return ExitOk;
+    });
 }
 
 } // namespace kr471::cli
