@@ -1,0 +1,142 @@
+// Card slot detection on real FAT images mounted through FUSE, as a card in a reader is.
+#include "card/card_slot.h"
+#include "card/test_card.h"
+#include "data/document.h"
+#include "platform/linux_drive_list.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kr471;
+using kr471::test::OwnMountsDriveList;
+
+namespace {
+
+QStringList Captions(const CardDrives& cards) {
+    QStringList list;
+    for (const CardItem& item : cards.Items())
+        if (!item.caption.isEmpty())
+            list << item.caption;
+    return list;
+}
+
+bool AnyChecked(const CardDrives& cards) {
+    for (const CardItem& item : cards.Items())
+        if (item.checked)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestCardImages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void singleImage_data();
+    void singleImage();
+    void twoCards();
+    void cardAmongTheMachinesDrives();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestCardImages::singleImage_data() {
+    QTest::addColumn<int>("mib");
+    QTest::addColumn<int>("fat");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("64 MiB FAT16") << 64 << 16 << "";
+    QTest::newRow("64 MiB FAT12") << 64 << 12 << "";
+    QTest::newRow("64 MiB FAT32") << 64 << 32 << "not FAT: FAT32";
+    QTest::newRow("256 MiB FAT16") << 256 << 16 << "larger than 128 MiB";
+}
+
+void TestCardImages::singleImage() {
+    QFETCH(int, mib);
+    QFETCH(int, fat);
+    QFETCH(QString, failure);
+    KR471_MOUNT_CARD(card, dir_.path(), QStringLiteral("single%1_%2").arg(mib).arg(fat), mib, fat,
+                     "KR471");
+
+    OwnMountsDriveList drives({card.MountPoint()});
+    const std::optional<DriveInfo> drive = drives.FindDrive(card.MountPoint());
+    QVERIFY(drive);
+    QCOMPARE(drive->type, DriveType::Fixed);
+    QVERIFY(drive->ready);
+    QCOMPARE(drive->label, "KR471");
+    QCOMPARE(drive->fileSystem, fat == 32 ? "FAT32" : "FAT");
+    QCOMPARE(CandidateFailure(*drive), failure);
+
+    Document doc(dir_.path());
+    CardDrives cards(doc, drives);
+    if (failure.isEmpty()) {
+        QVERIFY(cards.ListCardDrives());
+        QCOMPARE(Captions(cards), QStringList{card.MountPoint()});
+        QVERIFY(cards.Items()[0].checked);
+        QCOMPARE(doc.CardSlot, card.MountPoint());
+        QVERIFY(doc.CardSlotReady);
+        // The sizes are what the mounted volume reports, well below the image size.
+        const qint64 total = cards.CardTotalSize.toLongLong();
+        QVERIFY2(total > (mib - 2) * 1024LL * 1024 && total <= mib * 1024LL * 1024,
+                 qPrintable(cards.CardTotalSize));
+        QCOMPARE(cards.CardTotalSize, QString::number(drive->totalBytes));
+        QCOMPARE(cards.CardFreeSpace, QString::number(drive->freeBytes));
+    } else {
+        QVERIFY(!cards.ListCardDrives());
+        QCOMPARE(Captions(cards), QStringList{"Nothing"});
+        QVERIFY(!AnyChecked(cards));
+        QVERIFY(!doc.CardSlotReady);
+    }
+}
+
+void TestCardImages::twoCards() {
+    KR471_MOUNT_CARD(a, dir_.path(), "twoA", 64, 16, "CARDA");
+    KR471_MOUNT_CARD(b, dir_.path(), "twoB", 32, 16, "CARDB");
+    OwnMountsDriveList drives({a.MountPoint(), b.MountPoint()});
+    Document doc(dir_.path());
+    CardDrives cards(doc, drives);
+    doc.CardSlotReady = true;
+
+    QVERIFY(!cards.ListCardDrives());
+    QCOMPARE(Captions(cards), (QStringList{a.MountPoint(), b.MountPoint()}));
+    QVERIFY(!AnyChecked(cards));
+    QCOMPARE(doc.CardSlot, "");
+    QVERIFY(doc.CardSlotReady); // kept as it was
+
+    // Unmounting one of them leaves one candidate, which the removal selects.
+    QVERIFY(a.Unmount());
+    cards.DeviceRemoved();
+    QCOMPARE(Captions(cards), QStringList{b.MountPoint()});
+    QVERIFY(cards.Items()[0].checked);
+    QCOMPARE(doc.CardSlot, b.MountPoint());
+    QVERIFY(doc.CardSlotReady);
+}
+
+// The whole real drive list of the machine: the card is one candidate among the drives, and
+// the machine's own volumes are not.
+void TestCardImages::cardAmongTheMachinesDrives() {
+    KR471_MOUNT_CARD(card, dir_.path(), "among", 64, 16, "KR471");
+    LinuxDriveList drives;
+    const QList<DriveInfo> all = drives.ListDrives();
+    bool seen = false;
+    for (const DriveInfo& d : all) {
+        if (d.name == card.MountPoint()) {
+            seen = true;
+            QVERIFY(IsCandidateDrive(d));
+        }
+        if (d.name == QLatin1String("/")) {
+            QVERIFY(!IsCandidateDrive(d));
+            QCOMPARE(CandidateFailure(d), "system volume");
+        }
+    }
+    QVERIFY(seen);
+
+    Document doc(dir_.path());
+    CardDrives cards(doc, drives);
+    cards.ListCardDrives();
+    QVERIFY(Captions(cards).contains(card.MountPoint()));
+}
+
+QTEST_GUILESS_MAIN(TestCardImages)
+#include "tst_card_images.moc"
