@@ -184,9 +184,14 @@ public:
         bool image = false;
         if (e.major != 0) {
             device = DeviceOf(e);
-            readable = QStringLiteral("/dev/") + device.name;
-            if (e.source.startsWith('/'))
+            // The source may be a name such as /dev/root that is no device node.
+            struct stat st {};
+            if (e.source.startsWith('/') &&
+                ::stat(QFile::encodeName(e.source).constData(), &st) == 0 && S_ISBLK(st.st_mode) &&
+                st.st_rdev == makedev(e.major, e.minor))
                 readable = e.source;
+            else if (device.found)
+                readable = paths_.devRoot + '/' + device.name;
         } else if (e.source.startsWith('/')) {
             // A FUSE volume names its image or device as the source. The image may lie on a
             // network volume itself; then it is not touched.

@@ -22,6 +22,7 @@ public:
         QString mountInfo = QStringLiteral("/proc/self/mountinfo");
         QString sysRoot = QStringLiteral("/sys");
         QString udevData = QStringLiteral("/run/udev/data");
+        QString devRoot = QStringLiteral("/dev"); // where block devices are opened by name
     };
     // nullopt when the volume does not answer.
     using StatVolume = std::function<std::optional<VolumeSizes>(const QString& mountPoint)>;

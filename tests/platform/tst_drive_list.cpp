@@ -1,0 +1,419 @@
+// The Linux drive list on a made-up machine: its own mount table, sysfs tree, udev database and
+// device nodes, with a statvfs that records which mount points are asked.
+#include "platform/linux_drive_list.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kr471;
+
+namespace {
+
+struct Partition {
+    QString name;
+    QString majMin;
+    qint64 sectors = 131072;
+};
+
+class FakeMachine {
+public:
+    FakeMachine() {
+        paths.mountInfo = Path("mountinfo");
+        paths.sysRoot = Path("sys");
+        paths.udevData = Path("udev");
+        paths.devRoot = Path("dev");
+        for (const char* d : {"sys/dev/block", "sys/bus", "udev", "dev"})
+            QDir().mkpath(Path(d));
+    }
+
+    QString Path(const QString& relative) const { return root_.filePath(relative); }
+
+    void Write(const QString& relative, const QByteArray& text) const {
+        QDir().mkpath(QFileInfo(Path(relative)).path());
+        QFile f(Path(relative));
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(relative));
+        f.write(text);
+    }
+
+    // A whole disk at sys/DEVPATH (under devices/), with its partitions as subfolders.
+    void Disk(const QString& devPath, const QString& majMin, bool removable, qint64 sectors,
+              const QList<Partition>& partitions = {}) const {
+        const QString dir = "sys/devices/" + devPath;
+        Write(dir + "/removable", removable ? "1\n" : "0\n");
+        Write(dir + "/size", QByteArray::number(sectors) + '\n');
+        Link("sys/dev/block/" + majMin, "../../devices/" + devPath);
+        for (const Partition& p : partitions) {
+            Write(dir + '/' + p.name + "/partition", "1\n");
+            Write(dir + '/' + p.name + "/size", QByteArray::number(p.sectors) + '\n');
+            Link("sys/dev/block/" + p.majMin, "../../devices/" + devPath + '/' + p.name);
+        }
+    }
+
+    // Marks sys/devices/DEVPATH as a device of a bus (usb, mmc, pci, ...).
+    void Bus(const QString& devPath, const QString& bus) const {
+        QDir().mkpath(Path("sys/bus/" + bus));
+        QDir().mkpath(Path("sys/devices/" + devPath));
+        Link("sys/devices/" + devPath + "/subsystem", Path("sys/bus/" + bus));
+    }
+
+    void Udev(const QString& majMin, const QByteArray& properties) const {
+        Write("udev/b" + majMin, properties);
+    }
+
+    void Mount(const QString& majMin, const QString& mountPoint, const QString& type,
+               const QString& source, const QString& root = "/") {
+        ++id_;
+        table_ += QStringLiteral("%1 1 %2 %3 %4 rw,relatime shared:1 - %5 %6 rw\n")
+                      .arg(id_)
+                      .arg(majMin, root, mountPoint, type, source)
+                      .toUtf8();
+        Write("mountinfo", table_);
+    }
+
+    LinuxDriveList List() {
+        return LinuxDriveList(paths, [this](const QString& mountPoint) {
+            asked << mountPoint;
+            VolumeSizes s;
+            s.blocks = blocks.value(mountPoint, 30000);
+            s.totalBytes = 64 * 1024 * 1024;
+            s.freeBytes = s.totalBytes / 2;
+            s.availableBytes = s.totalBytes / 4;
+            return std::optional<VolumeSizes>(s);
+        });
+    }
+
+    LinuxDriveList::Paths paths;
+    QStringList asked;
+    QHash<QString, qint64> blocks;
+
+private:
+    void Link(const QString& relative, const QString& target) const {
+        QDir().mkpath(QFileInfo(Path(relative)).path());
+        QFile::remove(Path(relative));
+        if (!QFile::link(target, Path(relative)))
+            qFatal("cannot link %s", qPrintable(relative));
+    }
+
+    QTemporaryDir root_;
+    QByteArray table_;
+    int id_ = 20;
+};
+
+bool MakeImage(const QString& path, int fat, const QString& label) {
+    QProcess p;
+    p.start(QStringLiteral(KR471_SOURCE_DIR "/scripts/test-card"),
+            {"make", path, "64", QString::number(fat), label});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool HaveMkfsFat() {
+    return !QStandardPaths::findExecutable("mkfs.fat").isEmpty() ||
+           !QStandardPaths::findExecutable("mkfs.fat", {"/sbin", "/usr/sbin"}).isEmpty();
+}
+
+const char* const Pci = "pci0000:00/0000:00:1f.2";
+const char* const UsbPort = "pci0000:00/0000:00:14.0/usb1/1-2";
+
+} // namespace
+
+Q_DECLARE_METATYPE(DriveType)
+Q_DECLARE_METATYPE(DeviceKind)
+
+class TestDriveList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void drives_data();
+    void drives();
+    void listsVolumesOnlyInMountOrder();
+    void asksOnlyLocalDisksForSizes();
+    void findDriveAsksOnlyThatDrive();
+    void topMountHidesTheOneBelow();
+    void unreadableMountTable();
+
+private:
+    FakeMachine m_;
+    QList<DriveInfo> listed_;
+};
+
+void TestDriveList::initTestCase() {
+    if (!HaveMkfsFat())
+        QSKIP("mkfs.fat is not installed (Debian: dosfstools)");
+    FakeMachine& m = m_;
+
+    // The internal disk: / on sda2, the EFI partition and a data partition beside it.
+    m.Bus(Pci, "pci");
+    const QString sda = QString(Pci) + "/ata1/host0/target0:0:0/0:0:0:0/block/sda";
+    m.Disk(sda, "8:0", false, 500000000, {{"sda1", "8:1"}, {"sda2", "8:2"}, {"sda3", "8:3"}});
+    // A second internal disk that holds no system volume.
+    const QString sdf = QString(Pci) + "/ata2/host1/target1:0:0/1:0:0:0/block/sdf";
+    m.Disk(sdf, "8:80", false, 900000000, {{"sdf1", "8:81"}});
+
+    // An SD card in a built-in reader and disks on USB, all with the removable flag 0.
+    const QString mmcCard = "platform/sdhci.0/mmc_host/mmc0/mmc0:0001";
+    m.Bus(mmcCard, "mmc");
+    m.Disk(mmcCard + "/block/mmcblk0", "179:0", false, 131072, {{"mmcblk0p1", "179:1"}});
+    // The second slot of the reader is empty: a disk without medium, nothing mounted.
+    const QString mmcEmpty = "platform/sdhci.0/mmc_host/mmc1";
+    m.Disk(mmcEmpty + "/block/mmcblk1", "179:8", false, 0);
+    m.Bus(UsbPort, "usb");
+    const QString usb = QString(UsbPort) + "/1-2:1.0/host6/target6:0:0/6:0:0:0/block/";
+    m.Disk(usb + "sdb", "8:16", false, 131072, {{"sdb1", "8:17"}});
+    m.Disk(usb + "sdc", "8:32", false, 131072, {{"sdc1", "8:33"}});
+    m.Disk(usb + "sdd", "8:48", false, 131072, {{"sdd1", "8:49"}});
+    m.Disk(usb + "sdg", "8:96", false, 131072, {{"sdg1", "8:97"}});
+    // A multi-card reader on USB whose card was pulled while mounted.
+    m.Disk(usb + "sde", "8:64", true, 0, {{"sde1", "8:65", 0}});
+    // CD, floppy, RAM and loop devices.
+    m.Disk(QString(Pci) + "/ata3/host2/target2:0:0/2:0:0:0/block/sr0", "11:0", true, 1300000);
+    m.Disk("platform/floppy.0/block/fd0", "2:0", true, 2880);
+    m.Disk("virtual/block/zram0", "253:0", false, 1000000);
+    m.Disk("virtual/block/loop0", "7:0", false, 131072);
+
+    m.Udev("8:1", "E:ID_FS_TYPE=vfat\nE:ID_FS_VERSION=FAT32\nE:ID_FS_LABEL=EFI\n");
+    m.Udev("179:1", "E:ID_FS_TYPE=vfat\nE:ID_FS_VERSION=FAT16\nE:ID_FS_LABEL=SD_CARD\n"
+                    "E:ID_FS_LABEL_ENC=SD\\x20CARD\n");
+    m.Udev("8:33", "E:ID_FS_VERSION=FAT32\nE:ID_FS_LABEL=UDEV\n");
+    m.Udev("8:49", "E:ID_FS_VERSION=FAT16\n");
+    m.Udev("7:0", "E:ID_FS_VERSION=FAT16\nE:ID_FS_LABEL=LOOPCARD\n");
+
+    // Boot sectors the list can read: sdc1 holds FAT16, sdd1 FAT32, and an image file.
+    QVERIFY(MakeImage(m.Path("dev/sdc1"), 16, "STICK"));
+    QVERIFY(MakeImage(m.Path("dev/sdd1"), 32, "BIGSTICK"));
+    QVERIFY(QDir().mkpath(m.Path("images")));
+    QVERIFY(MakeImage(m.Path("images/card.img"), 16, "IMAGECARD"));
+    QVERIFY(MakeImage(m.Path("images/card32.img"), 32, "IMAGE32"));
+
+    m.Mount("0:21", "/proc", "proc", "proc");
+    m.Mount("8:2", "/", "ext4", "/dev/root");
+    m.Mount("8:2", "/etc/hosts", "ext4", "/dev/sda2", "/var/lib/docker/hosts");
+    m.Mount("8:1", "/boot/efi", "vfat", "/dev/sda1");
+    m.Mount("8:3", "/data", "ext4", "/dev/sda3");
+    m.Mount("8:81", "/srv/disk2", "ext4", "/dev/sdf1");
+    m.Mount("0:22", "/sys", "sysfs", "sysfs");
+    m.Mount("0:40", "/merged", "overlay", "overlay");
+    m.Mount("179:1", "/media/u/SDCARD", "vfat", "/dev/mmcblk0p1");
+    m.Mount("8:17", "/media/u/USB", "vfat", "/dev/sdb1");
+    m.blocks.insert("/media/u/USB", 70000);
+    m.Mount("8:33", "/media/u/STICK", "vfat", "/dev/sdc1");
+    m.Mount("8:49", "/media/u/STICK32", "vfat", "/dev/sdd1");
+    m.Mount("8:97", "/media/u/MY\\040CARD", "vfat", "/dev/sdg1");
+    m.Mount("8:65", "/media/u/PULLED", "vfat", "/dev/sde1");
+    m.Mount("0:50", "/mnt/nfs", "nfs4", "server:/export");
+    m.Mount("0:51", "/mnt/share", "cifs", "//server/share");
+    m.Mount("0:52", "/mnt/ssh", "fuse.sshfs", "user@host:/home/user");
+    m.Mount("0:53", "/mnt/nfscard", "fuse", "/mnt/nfs/card.img");
+    m.Mount("0:54", "/dev/shm", "tmpfs", "tmpfs");
+    m.Mount("253:0", "/mnt/zram", "ext4", "/dev/zram0");
+    m.Mount("11:0", "/media/cdrom", "iso9660", "/dev/sr0");
+    m.Mount("2:0", "/media/floppy", "vfat", "/dev/fd0");
+    m.Mount("0:55", "/tmp/card", "fuse", m.Path("images/card.img"));
+    m.Mount("0:56", "/tmp/card32", "fuse", m.Path("images/card32.img"));
+    m.Mount("0:57", "/mnt/something", "fuse", "something");
+    m.Mount("7:0", "/mnt/loop", "vfat", "/dev/loop0");
+
+    LinuxDriveList list = m.List();
+    listed_ = list.ListDrives();
+}
+
+void TestDriveList::drives_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<DriveType>("type");
+    QTest::addColumn<DeviceKind>("device");
+    QTest::addColumn<bool>("system");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<QString>("fileSystem");
+    QTest::addColumn<QString>("label");
+
+    using T = DriveType;
+    using K = DeviceKind;
+    QTest::newRow("root") << "/" << T::Fixed << K::InternalDisk << true << true << "EXT4"
+                          << "";
+    QTest::newRow("EFI on the system disk: udev says FAT32")
+        << "/boot/efi" << T::Fixed << K::InternalDisk << true << true << "FAT32"
+        << "EFI";
+    QTest::newRow("other partition of the system disk")
+        << "/data" << T::Fixed << K::InternalDisk << true << true << "EXT4"
+        << "";
+    QTest::newRow("second internal disk")
+        << "/srv/disk2" << T::Fixed << K::InternalDisk << false << true << "EXT4"
+        << "";
+    QTest::newRow("SD card, removable flag 0, udev FAT16")
+        << "/media/u/SDCARD" << T::Removable << K::RemovableMedia << false << true << "FAT"
+        << "SD CARD";
+    QTest::newRow("USB, no udev, more than 65524 clusters")
+        << "/media/u/USB" << T::Removable << K::RemovableMedia << false << true << "FAT32"
+        << "";
+    QTest::newRow("boot sector FAT16 wins over udev")
+        << "/media/u/STICK" << T::Removable << K::RemovableMedia << false << true << "FAT"
+        << "STICK";
+    QTest::newRow("boot sector FAT32 wins over udev")
+        << "/media/u/STICK32" << T::Removable << K::RemovableMedia << false << true << "FAT32"
+        << "BIGSTICK";
+    QTest::newRow("escaped mount point, few clusters")
+        << "/media/u/MY CARD" << T::Removable << K::RemovableMedia << false << true << "FAT"
+        << "";
+    QTest::newRow("card pulled, still mounted")
+        << "/media/u/PULLED" << T::Removable << K::RemovableMedia << false << false << ""
+        << "";
+    QTest::newRow("NFS") << "/mnt/nfs" << T::Network << K::NotAskable << false << false << "NFS4"
+                         << "";
+    QTest::newRow("CIFS") << "/mnt/share" << T::Network << K::NotAskable << false << false << "CIFS"
+                          << "";
+    QTest::newRow("sshfs") << "/mnt/ssh" << T::Network << K::NotAskable << false << false
+                           << "FUSE.SSHFS"
+                           << "";
+    QTest::newRow("image on NFS") << "/mnt/nfscard" << T::Network << K::NotAskable << false << false
+                                  << "FUSE"
+                                  << "";
+    QTest::newRow("tmpfs") << "/dev/shm" << T::RamDisk << K::NotAskable << false << false << "TMPFS"
+                           << "";
+    QTest::newRow("zram") << "/mnt/zram" << T::RamDisk << K::NotAskable << false << false << "EXT4"
+                          << "";
+    QTest::newRow("CD-ROM") << "/media/cdrom" << T::CdRom << K::RemovableMedia << false << true
+                            << "ISO9660"
+                            << "";
+    QTest::newRow("floppy") << "/media/floppy" << T::Removable << K::Floppy << false << true
+                            << "FAT"
+                            << "";
+    QTest::newRow("FUSE image FAT16")
+        << "/tmp/card" << T::Fixed << K::NotAskable << false << true << "FAT"
+        << "IMAGECARD";
+    QTest::newRow("FUSE image FAT32")
+        << "/tmp/card32" << T::Fixed << K::NotAskable << false << true << "FAT32"
+        << "IMAGE32";
+    QTest::newRow("FUSE without source")
+        << "/mnt/something" << T::Unknown << K::NotAskable << false << false << "FUSE"
+        << "";
+    QTest::newRow("loop device") << "/mnt/loop" << T::Fixed << K::NotAskable << false << true
+                                 << "FAT"
+                                 << "LOOPCARD";
+}
+
+void TestDriveList::drives() {
+    QFETCH(QString, name);
+    QFETCH(DriveType, type);
+    QFETCH(DeviceKind, device);
+    QFETCH(bool, system);
+    QFETCH(bool, ready);
+    QFETCH(QString, fileSystem);
+    QFETCH(QString, label);
+    const auto found = std::find_if(listed_.begin(), listed_.end(),
+                                    [&](const DriveInfo& d) { return d.name == name; });
+    QVERIFY2(found != listed_.end(), qPrintable(name + " is not listed"));
+    QCOMPARE(found->type, type);
+    QCOMPARE(found->device, device);
+    QCOMPARE(found->systemVolume, system);
+    QCOMPARE(found->ready, ready);
+    if (ready) {
+        QCOMPARE(found->totalBytes, 64 * 1024 * 1024);
+        QCOMPARE(found->availableBytes, 16 * 1024 * 1024);
+        QCOMPARE(found->fileSystem, fileSystem);
+        QCOMPARE(found->label, label);
+    } else {
+        QCOMPARE(found->totalBytes, 0);
+        if (!fileSystem.isEmpty())
+            QCOMPARE(found->fileSystem, fileSystem);
+    }
+}
+
+// Pseudo file systems, bind mounts of single folders and empty reader slots are no drives.
+void TestDriveList::listsVolumesOnlyInMountOrder() {
+    QStringList names;
+    for (const DriveInfo& d : listed_)
+        names << d.name;
+    const QStringList expected = {
+        "/",
+        "/boot/efi",
+        "/data",
+        "/srv/disk2",
+        "/media/u/SDCARD",
+        "/media/u/USB",
+        "/media/u/STICK",
+        "/media/u/STICK32",
+        "/media/u/MY CARD",
+        "/media/u/PULLED",
+        "/mnt/nfs",
+        "/mnt/share",
+        "/mnt/ssh",
+        "/mnt/nfscard",
+        "/dev/shm",
+        "/mnt/zram",
+        "/media/cdrom",
+        "/media/floppy",
+        "/tmp/card",
+        "/tmp/card32",
+        "/mnt/something",
+        "/mnt/loop",
+    };
+    QCOMPARE(names, expected);
+}
+
+// A network volume whose server is gone would block statvfs: network, RAM and unknown volumes
+// are never asked, nor is a reader without medium.
+void TestDriveList::asksOnlyLocalDisksForSizes() {
+    m_.asked.clear();
+    m_.List().ListDrives();
+    const QStringList expected = {
+        "/",
+        "/boot/efi",
+        "/data",
+        "/srv/disk2",
+        "/media/u/SDCARD",
+        "/media/u/USB",
+        "/media/u/STICK",
+        "/media/u/STICK32",
+        "/media/u/MY CARD",
+        "/media/cdrom",
+        "/media/floppy",
+        "/tmp/card",
+        "/tmp/card32",
+        "/mnt/loop",
+    };
+    QCOMPARE(m_.asked, expected);
+}
+
+void TestDriveList::findDriveAsksOnlyThatDrive() {
+    LinuxDriveList list = m_.List();
+    m_.asked.clear();
+    const auto nfs = list.FindDrive("/mnt/nfs");
+    QVERIFY(nfs);
+    QCOMPARE(nfs->type, DriveType::Network);
+    QVERIFY(!nfs->ready);
+    QVERIFY(m_.asked.isEmpty());
+
+    const auto card = list.FindDrive("/tmp/card");
+    QVERIFY(card);
+    QCOMPARE(card->fileSystem, "FAT");
+    QCOMPARE(m_.asked, QStringList{"/tmp/card"});
+    QVERIFY(!list.FindDrive("/media/nothing"));
+}
+
+void TestDriveList::topMountHidesTheOneBelow() {
+    FakeMachine m;
+    m.Bus(UsbPort, "usb");
+    m.Disk(QString(UsbPort) + "/1-2:1.0/host6/target6:0:0/6:0:0:0/block/sdb", "8:16", false, 131072,
+           {{"sdb1", "8:17"}});
+    m.Mount("0:50", "/media/card", "nfs", "server:/x");
+    m.Mount("8:17", "/media/card", "vfat", "/dev/sdb1");
+    const QList<DriveInfo> drives = m.List().ListDrives();
+    QCOMPARE(drives.size(), 1);
+    QCOMPARE(drives[0].type, DriveType::Removable);
+    QCOMPARE(drives[0].fileSystem, "FAT");
+}
+
+void TestDriveList::unreadableMountTable() {
+    FakeMachine m;
+    m.paths.mountInfo = m.Path("missing");
+    QVERIFY(m.List().ListDrives().isEmpty());
+    QVERIFY(m.asked.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDriveList)
+#include "tst_drive_list.moc"
