@@ -1,18 +1,29 @@
 #pragma once
 
-#include <QWidget>
+#include "program/program_editor_host.h"
+#include "program/program_numbers.h"
 
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+class QGroupBox;
+class QLabel;
 class QMdiArea;
+class QPushButton;
 class QTabWidget;
 
 namespace kr471 {
 
+class CheckLineEdit;
+class CycleBar;
 class Document;
 class Prompter;
+class frmProg;
 
 // The "Program" tab of the project editor: chooses programs, opens them in program windows (up
 // to eight) and copies programs onto each other.
-class ProgramTab : public QWidget {
+class ProgramTab : public QWidget, public ProgramEditorHost {
     Q_OBJECT
 public:
     // mdi: where program windows open; mainTab: the editor's tab control, whose tabs 0 and 2 are
@@ -24,12 +35,51 @@ public:
     // Closes every program window and its step editor without asking (the project closes).
     void CloseAllProgramWindows();
     int OpenProgramCount() const;
+    // The window of slot 0..7, or nullptr before its first use.
+    frmProg* ProgramWindow(int slot) const;
+    int OpenProgramNo(int slot) const { return table_.OpenProgramNo(slot); }
+
+    QGroupBox* frmTPrgNo;
+    QLabel* lblTPrgNo;
+    CheckLineEdit* txtTPrgNo;
+    CycleBar* scrTPrgNo;
+    QPushButton* cmdTPrgNo;
+    QGroupBox* frmTPrgCpy;
+    CheckLineEdit* txtTPrgCpy;
+    CycleBar* scrTprgCpy;
+    QLabel* Label1;
+    CheckLineEdit* txtTprgCpy2;
+    CycleBar* scrTPrgCpy2;
+    QPushButton* cmdTPrgCpy;
+
+    void cmdTPrgNo_Click();
+    void cmdTPrgCpy_Click();
+
+    // ProgramEditorHost
+    void ProgramWindowOpened() override;
+    void ProgramWindowClosed(int programNo) override;
+    int ChosenProgramNo() const override;
 
 private:
+    struct NumberBox {
+        CheckLineEdit* Box;
+        CycleBar* Spinner;
+        QString Remembered;
+    };
+    void ConnectNumberBox(int which);
+    void CheckNumberBox(int which);
+    void SpinnerChanged(int which, int index);
+    int NumberOf(int which) const;
+    void SetEditorLocked(bool locked);
+
     Document& doc_;
     Prompter& prompter_;
     QMdiArea* mdi_;
     QTabWidget* mainTab_;
+    std::array<NumberBox, 3> boxes_{};
+    bool checking_ = false;
+    ProgramWindowTable table_;
+    std::array<QPointer<frmProg>, ProgramWindowTable::SlotCount> windows_;
 };
 
 } // namespace kr471

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "data/setting_data.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kr471 {
+
+// The answer to every refused entry in a program or step box.
+inline QString IncorrectValueText() {
+    return QStringLiteral("Incorrect value has been entered.");
+}
+
+enum class IntervalUnit { Seconds, Minutes };
+
+// A box check's outcome: what the box shows afterwards, and whether the entry was refused (the
+// caller then shows IncorrectValueText()). The record already holds the valid value.
+struct BoxCheck {
+    QString Text;
+    bool Error = false;
+};
+
+// One row of the playback method list.
+struct MethodRow {
+    QString Name;            // MethodName: "Continuous", "Single-Program", "Repeat", "Endless"
+    uint32_t Bits;           // bits 13-15 of the option word
+    bool RepeatGroup;        // fraPrg1 shown
+    bool IntervalGroup;      // fraPrg2 shown
+    bool BusyGroup;          // fraPrg3 shown
+    QString IntervalCaption; // lblPrgInt; empty: left as it is
+    bool StepInput;          // cmdProgStep enabled
+};
+
+constexpr int MethodRowCount = 4;
+const MethodRow& MethodRowAt(int index);
+// The list entry of the method bits; unknown methods show as Continuous.
+int MethodIndexOf(uint32_t option);
+// Clears bits 13..31 and sets the method of list entry `index`; the other bits stay.
+void SetMethodBits(ProgramRecord& record, int index);
+// The list entry's text: "1.Continuous" ...
+QString MethodItemText(int index);
+
+// The interval box as an opened Endless program shows its play interval (bits 3-5): "OFF",
+// "1".."5"; 6 and 7 are refused and show "OFF".
+BoxCheck EndlessIntervalText(uint32_t option);
+
+// Shows the stored repeat interval: the unit to select and the box text, after the interval
+// check ran on it. boxText is what the box holds before (an Endless window keeps it).
+struct IntervalShown {
+    IntervalUnit Unit;
+    QString Text;
+    bool Error = false;
+};
+IntervalShown ShowInterval(ProgramRecord& record, const QString& boxText, bool endless);
+
+// The check run when the interval box is left.
+BoxCheck CheckInterval(ProgramRecord& record, const QString& text, IntervalUnit unit, bool endless);
+
+// A click on a unit option: seconds start at OFF, minutes at 2. Returns the box text.
+QString ChangeIntervalUnit(ProgramRecord& record, IntervalUnit unit, bool endless);
+
+// The up/down controls: their values in the up direction, the position the record stands at,
+// and storing a new position (which returns the box text).
+QStringList IntervalCycle(IntervalUnit unit, bool endless);
+int IntervalCycleIndex(const ProgramRecord& record, IntervalUnit unit, bool endless);
+QString SetIntervalCycleIndex(ProgramRecord& record, IntervalUnit unit, bool endless, int index);
+
+constexpr int RepeatCountCycleSize = 129; // Endless, 1 .. 128
+QString RepeatCountText(int count);
+// Applied to the repeat-count box on every typed change: a last character that is no digit goes.
+QString FilterRepeatCountTyping(const QString& text);
+BoxCheck CheckRepeatCount(ProgramRecord& record, const QString& text);
+int RepeatCountCycleIndex(const ProgramRecord& record);
+QString SetRepeatCountCycleIndex(ProgramRecord& record, int index);
+
+constexpr int OutputLevelCycleSize = 8;
+int OutputLevel(const ProgramRecord& record); // 1..8
+QString SetOutputLevel(ProgramRecord& record, int level);
+BoxCheck CheckOutputLevel(ProgramRecord& record, const QString& text);
+
+bool BusyOutput(const ProgramRecord& record);
+void SetBusyOutput(ProgramRecord& record, bool on);
+
+// A name of at most 8 characters is kept; a longer one gives way to the stored name.
+QString CheckProgramName(ProgramRecord& record, const QString& text);
+
+// What OK and Apply do to every program before applying: Continuous programs get interval 0,
+// count 1 and the busy output; Single-Program programs count 0; Endless programs interval 0.
+void NormalisePrograms(std::array<ProgramRecord, ProgramCount>& programs);
+
+} // namespace kr471
