@@ -25,7 +25,8 @@ QString Escape(const QString& text) {
             break;
         default:
             if (c.unicode() > 0xFF)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar('0')).toUpper();
+                out += QLatin1String("\\u") +
+                       QStringLiteral("%1").arg(c.unicode(), 4, 16, QChar('0')).toUpper();
             else
                 out += c;
         }
