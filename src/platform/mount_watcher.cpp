@@ -17,7 +17,7 @@ MountWatcher::MountWatcher(const QString& mountInfoPath, int settleMs, QObject* 
     : QObject(parent), path_(mountInfoPath) {
     settle_.setSingleShot(true);
     settle_.setInterval(settleMs);
-    connect(&settle_, &QTimer::timeout, this, &MountWatcher::Rescan);
+    connect(&settle_, &QTimer::timeout, this, &MountWatcher::Report);
     fd_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
         return;
@@ -35,33 +35,40 @@ MountWatcher::~MountWatcher() {
 }
 
 void MountWatcher::Changed() {
-    // Reading the file to its end acknowledges the change, so the notifier stays quiet until the
-    // next one.
-    char buffer[4096];
-    ::lseek(fd_, 0, SEEK_SET);
-    while (::read(fd_, buffer, sizeof buffer) > 0) {
-    }
-    if (!settle_.isActive())
-        settle_.start();
+    // Reading the table at once, not after the quiet while, keeps an unmount followed by a mount
+    // at the same place (a card swapped) from cancelling out.
+    const QHash<QString, QString> now = ReadMounts();
+    for (auto it = mounts_.begin(); it != mounts_.end(); ++it)
+        if (!now.contains(it.key()))
+            pending_.append({false, it.value()});
+    for (auto it = now.begin(); it != now.end(); ++it)
+        if (!mounts_.contains(it.key()))
+            pending_.append({true, it.value()});
+    mounts_ = now;
+    if (!pending_.isEmpty())
+        settle_.start(); // restarted by every change: told once things are quiet
 }
 
 QHash<QString, QString> MountWatcher::ReadMounts() const {
     QHash<QString, QString> mounts;
     for (const MountEntry& e : ReadMountInfo(path_))
-        mounts.insert(e.id, e.mountPoint);
+        mounts.insert(QStringLiteral("%1 %2:%3 %4 %5")
+                          .arg(e.id)
+                          .arg(e.major)
+                          .arg(e.minor)
+                          .arg(e.source, e.mountPoint),
+                      e.mountPoint);
     return mounts;
 }
 
-void MountWatcher::Rescan() {
-    const QHash<QString, QString> now = ReadMounts();
-    const QHash<QString, QString> before = mounts_;
-    mounts_ = now;
-    for (auto it = before.begin(); it != before.end(); ++it)
-        if (!now.contains(it.key()))
-            emit DeviceRemoved(it.value());
-    for (auto it = now.begin(); it != now.end(); ++it)
-        if (!before.contains(it.key()))
-            emit DeviceArrived(it.value());
+void MountWatcher::Report() {
+    const QList<std::pair<bool, QString>> changes = std::exchange(pending_, {});
+    for (const auto& [arrived, mountPoint] : changes) {
+        if (arrived)
+            emit DeviceArrived(mountPoint);
+        else
+            emit DeviceRemoved(mountPoint);
+    }
 }
 
 } // namespace kr471

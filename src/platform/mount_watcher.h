@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -10,8 +11,8 @@ class QSocketNotifier;
 namespace kr471 {
 
 // Reports volumes that appear in or disappear from the mount table. The kernel marks
-// /proc/self/mountinfo with an exception condition on every change; changes are gathered for a
-// short while so that a burst of mounts is read once.
+// /proc/self/mountinfo with an exception condition on every change; the table is read at once,
+// and what changed is told after a short quiet while, so that a burst of mounts is told together.
 class MountWatcher : public QObject {
     Q_OBJECT
 public:
@@ -29,14 +30,18 @@ signals:
 
 private:
     void Changed();
-    void Rescan();
-    QHash<QString, QString> ReadMounts() const; // mount id -> mount point
+    void Report();
+    // A key for each mount -> its mount point. The kernel hands out mount ids again, so the key
+    // also holds the device and the source.
+    QHash<QString, QString> ReadMounts() const;
 
     QString path_;
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QTimer settle_;
     QHash<QString, QString> mounts_;
+    // Changes seen since the last report, in the order they happened; true = arrived.
+    QList<std::pair<bool, QString>> pending_;
 };
 
 } // namespace kr471

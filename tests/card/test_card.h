@@ -50,7 +50,7 @@ public:
                             &error_);
         if (!made_)
             return;
-        mounted_ = RunTestCard({"mount", image_, mountPoint_}, &error_);
+        Mount();
     }
     ~TestCard() { Unmount(); }
     TestCard(const TestCard&) = delete;
@@ -62,6 +62,11 @@ public:
     const QString& MountPoint() const { return mountPoint_; }
     const QString& Image() const { return image_; }
 
+    bool Mount() {
+        if (!mounted_)
+            mounted_ = RunTestCard({"mount", image_, mountPoint_}, &error_);
+        return mounted_;
+    }
     bool Unmount() {
         if (mounted_ && RunTestCard({"unmount", mountPoint_}, &error_))
             mounted_ = false;
