@@ -1,11 +1,17 @@
+#include "shell/application.h"
+#include "shell/resources.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("NORVEX KR-471"));
-    window.resize(800, 600);
-    window.show();
+    // The per-user data folder is named after the application, whatever the program file's name.
+    QApplication::setApplicationName(QStringLiteral("kr471"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kr471"));
+    QApplication::setWindowIcon(kr471::ApplicationIcon());
+
+    kr471::Application application;
+    if (!application.Start())
+        return 0;
     return app.exec();
 }

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QMdiArea;
+
+namespace Ui {
+class frmEdit;
+}
+
+namespace kr471 {
+
+class Document;
+class EditorHost;
+class FileSystem;
+class ProgramTab;
+class Prompter;
+
+// The project editor: the open project's window with its three tabs and the buttons Save, Exit,
+// Apply and Card Write. Closing it closes the project.
+class frmEdit : public QWidget {
+    Q_OBJECT
+public:
+    // mdi: the main window's document area, where program windows open too.
+    frmEdit(Document& doc, Prompter& prompter, FileSystem& fs, EditorHost& host, QMdiArea* mdi,
+            QWidget* parent = nullptr);
+    ~frmEdit() override;
+
+    // Fills the window for the project handed over by the main window (a setting file's path,
+    // or "" / "New File"). False when the project got no name: the project is closed again.
+    bool Load(const QString& handedPath);
+
+    // The window's size in pixels as the tab control's width and the window height ask.
+    QSize DesignSize() const;
+
+    // lblFname and lblFlo from SettingFileName and SettingFileFolder.
+    void RefreshFileLabels();
+    // "KR-471 Setting Software : " and the path.
+    void SetFileCaption(const QString& path);
+    // The card buttons, while no usable card is selected.
+    void DisableCardButtons();
+
+    ProgramTab* Programs() const { return programTab_; }
+
+signals:
+    // The project is closed; the window goes away.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void txtName_Change();
+    void txtName_LostFocus();
+    void txtNo_Change();
+    void txtExp_Change();
+    void txtExp_LostFocus();
+    void cmdSave_Click();
+    void cmdEditApp_Click();
+
+    bool MayClose();
+    void DiscardProject();
+    void ShowExplanation(const QString& stored);
+
+    std::unique_ptr<Ui::frmEdit> ui;
+    Document& doc_;
+    Prompter& prompter_;
+    FileSystem& fs_;
+    EditorHost& host_;
+    ProgramTab* programTab_ = nullptr;
+
+    QString lastExplanation_; // the last accepted text of txtExp, as the box shows it
+    int lastExplanationCursor_ = 0;
+    bool undoingExplanation_ = false;
+    bool clearingName_ = false;
+    bool inNameCheck_ = false;
+    bool discarded_ = false;
+};
+
+} // namespace kr471

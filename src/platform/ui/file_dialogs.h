@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace kr471 {
+
+// One choice of a file dialog's filter list: what the user reads, and the name patterns it
+// stands for.
+struct FileFilter {
+    QString Label;
+    QStringList Patterns;
+};
+
+// The setting files the Open command offers: every "*.stf", or the card's KR471.CSV. File names
+// on Linux are case-sensitive while the card writes KR471.CSV and Windows users write both, so the
+// patterns match every letter case.
+QList<FileFilter> OpenSettingFilters();
+QList<FileFilter> SaveSettingFilters();
+// A pattern that matches text in any letter case: "*.stf" -> "*.[sS][tT][fF]".
+QString AnyCasePattern(const QString& pattern);
+
+// The open and save dialogs, behind a seam tests can script. An empty answer means the user
+// cancelled.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // The chosen file must exist.
+    virtual QString OpenFileName(QWidget* parent, const QList<FileFilter>& filters) = 0;
+    // Asks before an existing file is overwritten; adds no extension.
+    virtual QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters) = 0;
+};
+
+// The real ones: Qt's own file dialog, which understands the any-case patterns.
+class QtFileDialogs : public FileDialogs {
+public:
+    QString OpenFileName(QWidget* parent, const QList<FileFilter>& filters) override;
+    QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters) override;
+};
+
+} // namespace kr471

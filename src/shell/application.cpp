@@ -1,0 +1,52 @@
+#include "shell/application.h"
+
+#include "card/card_slot.h"
+#include "data/document.h"
+#include "platform/linux_drive_list.h"
+#include "platform/linux_file_system.h"
+#include "platform/mount_watcher.h"
+#include "platform/program_folder.h"
+#include "platform/single_instance.h"
+#include "platform/ui/file_dialogs.h"
+#include "platform/ui/prompter.h"
+#include "shell/frm_main.h"
+
+#include <QStandardPaths>
+
+namespace kr471 {
+
+struct Application::Parts {
+    QString folder = PrepareProgramFolder();
+    Document doc{folder};
+    QtPrompter prompter;
+    LinuxFileSystem fs;
+    QtFileDialogs dialogs;
+    LinuxDriveList drives;
+    CardDrives cards{doc, drives};
+    MountWatcher watcher;
+    SingleInstance instance;
+    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards}};
+};
+
+Application::Application() : parts_(std::make_unique<Parts>()) {}
+
+Application::~Application() = default;
+
+bool Application::Start() {
+    if (parts_->folder.isEmpty()) {
+        parts_->prompter.Message(
+            QStringLiteral("The folder for the projects cannot be made: ") +
+                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+            PromptIcon::Information);
+        return false;
+    }
+    parts_->prompter.SetParent(&parts_->main);
+    parts_->main.WatchDevices(parts_->watcher);
+    return parts_->main.Load(parts_->instance);
+}
+
+frmMain& Application::Main() {
+    return parts_->main;
+}
+
+} // namespace kr471

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+namespace kr471 {
+
+class frmMain;
+
+// Everything the running application is made of, built in the order the start-up needs.
+class Application {
+public:
+    Application(); // after the QApplication
+    ~Application();
+
+    // The start-up; false when the program must end at once (another instance runs, or the
+    // program folder cannot be made).
+    bool Start();
+    frmMain& Main();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+} // namespace kr471

@@ -1,0 +1,297 @@
+#include "shell/frm_main.h"
+
+#include "card/card_slot.h"
+#include "data/document.h"
+#include "editor/frm_edit.h"
+#include "platform/mount_watcher.h"
+#include "platform/single_instance.h"
+#include "platform/ui/prompter.h"
+#include "shell/frm_about.h"
+#include "shell/frm_pj_name.h"
+#include "shell/frm_splash.h"
+#include "shell/key_state_panels.h"
+#include "shell/resources.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace kr471 {
+
+namespace {
+
+QAction* Item(QMenu* menu, const QString& caption, const char* name,
+              const QKeySequence& shortcut = {}) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+QMenu* Submenu(QWidget* parent, const QString& caption, const char* name) {
+    auto* menu = new QMenu(caption, parent);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+} // namespace
+
+frmMain::frmMain(const ShellServices& services, QWidget* parent)
+    : QMainWindow(parent), doc_(services.doc), prompter_(services.prompter), fs_(services.fs),
+      dialogs_(services.dialogs), cards_(services.cards) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(ApplicationIcon());
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("mdiArea"));
+    mdi_->setBackground(palette().brush(QPalette::Dark));
+    mdi_->viewport()->installEventFilter(this);
+    setCentralWidget(mdi_);
+
+    BuildMenus();
+    BuildToolbar();
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    keyPanels_ = new KeyStatePanels(statusBar());
+
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(3000);
+    connect(&Timer1, &QTimer::timeout, this, &frmMain::CloseSplash);
+    connect(&cards_, &CardDrives::ItemsChanged, this, &frmMain::ShowCardItems);
+    connect(&doc_, &Document::SurveillanceChanged, mnuSvSet, &QAction::setChecked);
+
+    setWindowTitle(QStringLiteral("NORVEX KR-471"));
+    resize(820, 620);
+}
+
+frmMain::~frmMain() {
+    delete splash_;
+}
+
+frmEdit* frmMain::Editor() const {
+    return editor_;
+}
+
+frmSplash* frmMain::Splash() const {
+    return splash_;
+}
+
+void frmMain::BuildMenus() {
+    mnuFile = Submenu(this, QStringLiteral("File(&F)"), "mnuFile");
+    menuBar()->addMenu(mnuFile);
+    mnuNew = Item(mnuFile, QStringLiteral("New(&N)"), "mnuNew", QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuOpen =
+        Item(mnuFile, QStringLiteral("Open(&S)"), "mnuOpen", QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuSave =
+        Item(mnuFile, QStringLiteral("Save(&S)"), "mnuSave", QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuSave_as = Item(mnuFile, QStringLiteral("Save as(&A)"), "mnuSave_as");
+    mnuWrite = Item(mnuFile, QStringLiteral("Card write"), "mnuWrite");
+    mnuPrint = Submenu(this, QStringLiteral("Print"), "mnuPrint");
+    mnuFile->addMenu(mnuPrint);
+    mnuInfCopy = Item(mnuPrint, QStringLiteral("File information copy"), "mnuInfCopy");
+    mnuAllInfo = Item(mnuPrint, QStringLiteral("All setting data copy"), "mnuAllInfo");
+    mnuAllProgram = Item(mnuPrint, QStringLiteral("All program copy"), "mnuAllProgram");
+    mnuExit = Item(mnuFile, QStringLiteral("Exit"), "mnuExit");
+
+    mnuHelp = menuBar()->addAction(QStringLiteral("Help(&H)"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+
+    mnuTool = Submenu(this, QStringLiteral("Tool(&T)"), "mnuTool");
+    menuBar()->addMenu(mnuTool);
+    mnuSlot = Submenu(this, QStringLiteral("Card slot setting"), "mnuSlot");
+    mnuTool->addMenu(mnuSlot);
+    for (int i = 0; i < CardItemCount; ++i) {
+        QAction* item = mnuSlot->addAction(QString());
+        item->setObjectName(QStringLiteral("mnuCard_%1").arg(i));
+        item->setCheckable(true);
+        item->setVisible(i == 0);
+        connect(item, &QAction::triggered, this, [this, i] { mnuCard_Click(i); });
+        mnuCard[i] = item;
+    }
+    mnuCard[0]->setText(QStringLiteral("Nothing"));
+    mnuSvSet = Item(mnuTool, QStringLiteral("Surveillance file enable"), "mnuSvSet");
+    mnuSvSet->setCheckable(true);
+    mnuSvSet->setChecked(true);
+
+    // Shown by the project editor while a project is open.
+    ShowProjectMenus(false);
+    // Until the card write exists the item has nothing to start.
+    mnuWrite->setEnabled(false);
+
+    connect(mnuNew, &QAction::triggered, this, &frmMain::mnuNew_Click);
+    connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
+    connect(mnuSave, &QAction::triggered, this, &frmMain::SaveCommand);
+    connect(mnuSave_as, &QAction::triggered, this, &frmMain::SaveAsCommand);
+    connect(mnuExit, &QAction::triggered, this, &frmMain::close);
+    connect(mnuHelp, &QAction::triggered, this, &frmMain::ShowAboutBox);
+    connect(mnuSvSet, &QAction::triggered, this, &frmMain::mnuSvSet_Click);
+}
+
+void frmMain::BuildToolbar() {
+    TbrMain = addToolBar(QStringLiteral("TbrMain"));
+    TbrMain->setObjectName(QStringLiteral("TbrMain"));
+    TbrMain->setMovable(false);
+    TbrMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    TbrMain->setIconSize(QSize(24, 24));
+    const struct {
+        const char* key;
+        const char* tip;
+    } buttons[] = {{"new", "New"},
+                   {"open", "Open"},
+                   {"save", "Save"},
+                   {"print", "All setting data copy"},
+                   {"help", "Help"}};
+    for (const auto& b : buttons) {
+        const QString key = QLatin1String(b.key);
+        QAction* button = TbrMain->addAction(ToolbarIcon(key), QLatin1String(b.tip));
+        button->setObjectName(key);
+        button->setData(key);
+        connect(button, &QAction::triggered, this, [this, key] { TbrMain_ButtonClick(key); });
+    }
+    EnableProjectButtons(false);
+}
+
+bool frmMain::Load(SingleInstance& instance) {
+    if (!instance.TryLock()) {
+        prompter_.Message(QStringLiteral("KR-471 Setting soft is starting already"),
+                          PromptIcon::Warning);
+        close();
+        return false;
+    }
+    doc_.NewSetting();
+    setWindowTitle(QStringLiteral("NORVEX KR-471"));
+    doc_.CardSlot.clear();
+    doc_.CardSlotReady = false;
+    doc_.SettingFilePath.clear();
+    doc_.SentenceFolder = doc_.ProgramFolderSlash();
+    doc_.CardSlotReady = cards_.ListCardDrives();
+
+    show();
+    splash_ = new frmSplash();
+    splash_->setWindowIcon(windowIcon());
+    PlaceSplash();
+    splash_->show();
+    Timer1.start();
+
+    cards_.ListCardDrives();
+    return true;
+}
+
+void frmMain::PlaceSplash() {
+    splash_->adjustSize();
+    const QRect frame = frameGeometry();
+    const QSize size = splash_->frameGeometry().size();
+    const int above = (1000 * logicalDpiY() + 720) / 1440;
+    QPoint at(frame.x() + (frame.width() - size.width()) / 2,
+              frame.y() + (frame.height() - size.height()) / 2 - above);
+    if (const QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - size.width())));
+        at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() - size.height())));
+    }
+    splash_->move(at);
+}
+
+void frmMain::CloseSplash() {
+    if (splash_)
+        splash_->close();
+}
+
+void frmMain::WatchDevices(MountWatcher& watcher) {
+    connect(&watcher, &MountWatcher::DeviceArrived, this, &frmMain::DeviceArrived);
+    connect(&watcher, &MountWatcher::DeviceRemoved, this, &frmMain::DeviceRemoved);
+}
+
+void frmMain::DeviceArrived() {
+    cards_.ListCardDrives();
+}
+
+void frmMain::DeviceRemoved() {
+    const bool disable = cards_.DeviceRemoved();
+    if (disable && editor_ && doc_.EditorOpen)
+        editor_->DisableCardButtons();
+    // The card-to-PC copy dialog closes here once it exists, while no card is ready.
+}
+
+void frmMain::ShowCardItems() {
+    const auto& items = cards_.Items();
+    for (int i = 0; i < CardItemCount; ++i) {
+        mnuCard[i]->setText(items[i].caption);
+        mnuCard[i]->setVisible(i == 0 || items[i].shown);
+        mnuCard[i]->setChecked(items[i].checked);
+    }
+}
+
+void frmMain::mnuCard_Click(int index) {
+    cards_.ChooseCardItem(index);
+    ShowCardItems(); // the triggered item toggled its own check mark
+}
+
+void frmMain::mnuSvSet_Click() {
+    doc_.SetSurveillanceOn(!doc_.SurveillanceOn());
+    mnuSvSet->setChecked(doc_.SurveillanceOn());
+}
+
+void frmMain::TbrMain_ButtonClick(const QString& key) {
+    if (key == QLatin1String("new"))
+        mnuNew->trigger();
+    else if (key == QLatin1String("open"))
+        mnuOpen->trigger();
+    else if (key == QLatin1String("save"))
+        SaveCommand();
+    else if (key == QLatin1String("print"))
+        mnuAllInfo->trigger();
+    else if (key == QLatin1String("help"))
+        ShowAboutBox();
+}
+
+void frmMain::ShowProjectMenus(bool shown) {
+    mnuSave->setVisible(shown);
+    mnuSave_as->setVisible(shown);
+    mnuWrite->setVisible(shown);
+    mnuPrint->menuAction()->setVisible(shown);
+}
+
+void frmMain::EnableProjectButtons(bool enabled) {
+    const QList<QAction*> buttons = TbrMain->actions();
+    buttons[2]->setEnabled(enabled);
+    buttons[3]->setEnabled(enabled);
+}
+
+void frmMain::ShowAboutBox() {
+    frmAbout about(this);
+    about.exec();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mdi_->viewport() && event->type() == QEvent::MouseButtonPress)
+        CloseSplash();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    // The project editor closes first and asks its own questions.
+    if (editorWindow_ && !editorWindow_->close()) {
+        event->ignore();
+        return;
+    }
+    const char* question = nullptr;
+    if (!doc_.EditsEqual(SecAll))
+        question = "Updating the contents of edit has not been continued. Does close it?";
+    else if (!doc_.SnapshotEqual())
+        question = "Updating the setting data has not been continued. Does close it?";
+    if (question &&
+        prompter_.Ask(QString::fromLatin1(question), PromptButtons::OkCancel) != PromptAnswer::Ok) {
+        event->ignore();
+        return;
+    }
+    doc_.NewSetting();
+    CloseSplash();
+    mdi_->closeAllSubWindows();
+    event->accept();
+}
+
+} // namespace kr471

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "editor/editor_host.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <array>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace kr471 {
+
+class CardDrives;
+class Document;
+class FileDialogs;
+class FileSystem;
+class KeyStatePanels;
+class MountWatcher;
+class Prompter;
+class SingleInstance;
+class frmEdit;
+class frmSplash;
+
+// What the main window works with; all of it outlives the window.
+struct ShellServices {
+    Document& doc;
+    Prompter& prompter;
+    FileSystem& fs;
+    FileDialogs& dialogs;
+    CardDrives& cards;
+};
+
+// The application's frame: menus, toolbar, status bar, the document area holding the project
+// editor, and the splash window at start.
+class frmMain : public QMainWindow, public EditorHost {
+    Q_OBJECT
+public:
+    explicit frmMain(const ShellServices& services, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The start-up. False when another instance runs already: the caller ends the program.
+    bool Load(SingleInstance& instance);
+    // Device-change notices come from the mount table.
+    void WatchDevices(MountWatcher& watcher);
+
+    void OpenSettingFile();
+    void ShowProjectEditor();
+    void ShowAboutBox();
+    void SaveAsCommand();
+
+    void DeviceArrived();
+    void DeviceRemoved();
+
+    // EditorHost
+    void ShowProjectMenus(bool shown) override;
+    void EnableProjectButtons(bool enabled) override;
+    void AskProjectName() override;
+    void SaveCommand() override;
+
+    frmEdit* Editor() const;
+    frmSplash* Splash() const;
+
+    // The path Open hands to ShowProjectEditor ("" for New).
+    QString OpenPath;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbar();
+    void mnuNew_Click();
+    void mnuOpen_Click();
+    void mnuCard_Click(int index);
+    void mnuSvSet_Click();
+    void TbrMain_ButtonClick(const QString& key);
+    void ShowCardItems();
+    void CloseSplash();
+    void PlaceSplash();
+    void EditorClosed();
+    bool SaveTo(const QString& path);
+
+    Document& doc_;
+    Prompter& prompter_;
+    FileSystem& fs_;
+    FileDialogs& dialogs_;
+    CardDrives& cards_;
+
+    QMdiArea* mdi_ = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuNew = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* mnuSave = nullptr;
+    QAction* mnuSave_as = nullptr;
+    QAction* mnuWrite = nullptr;
+    QMenu* mnuPrint = nullptr;
+    QAction* mnuInfCopy = nullptr;
+    QAction* mnuAllInfo = nullptr;
+    QAction* mnuAllProgram = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuHelp = nullptr;
+    QMenu* mnuTool = nullptr;
+    QMenu* mnuSlot = nullptr;
+    std::array<QAction*, 10> mnuCard{};
+    QAction* mnuSvSet = nullptr;
+    QToolBar* TbrMain = nullptr;
+    KeyStatePanels* keyPanels_ = nullptr;
+    QTimer Timer1;
+
+    QPointer<frmSplash> splash_;
+    QPointer<frmEdit> editor_;
+    QPointer<QMdiSubWindow> editorWindow_;
+};
+
+} // namespace kr471

@@ -1,0 +1,135 @@
+// The File menu's commands of the main window: New, Open, Save and Save as.
+#include "shell/frm_main.h"
+
+#include "data/document.h"
+#include "data/setting_reader.h"
+#include "data/setting_writer.h"
+#include "editor/frm_edit.h"
+#include "platform/ui/file_dialogs.h"
+#include "platform/ui/prompter.h"
+#include "shell/frm_pj_name.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace kr471 {
+
+namespace {
+
+// Only a path that ends in ".stf", written in lower case, is saved to without asking: a card's
+// KR471.CSV or a file named in upper case gets a new name first.
+bool NeedsFileName(const QString& path) {
+    return path.isEmpty() || path == QLatin1String("New File") ||
+           !path.endsWith(QLatin1String(".stf"), Qt::CaseSensitive);
+}
+
+} // namespace
+
+void frmMain::mnuNew_Click() {
+    if (editor_)
+        return;
+    doc_.NewSetting();
+    OpenPath.clear();
+    ShowProjectEditor();
+}
+
+void frmMain::mnuOpen_Click() {
+    if (editor_)
+        return;
+    doc_.NewSetting();
+    OpenSettingFile();
+}
+
+void frmMain::OpenSettingFile() {
+    const QString path = dialogs_.OpenFileName(this, OpenSettingFilters());
+    if (path.isEmpty()) {
+        doc_.SettingFilePath.clear();
+        return;
+    }
+    const ReadResult read = ReadSettingFile(doc_, path, fs_);
+    switch (read.Outcome) {
+    case ReadOutcome::Failed:
+        // What was read before the failure is dropped with the document.
+        doc_.NewSetting();
+        doc_.SettingFilePath.clear();
+        return;
+    case ReadOutcome::FormatError:
+        prompter_.Message(QStringLiteral("Setting file error!"));
+        doc_.NewSetting();
+        break;
+    case ReadOutcome::Read:
+        doc_.SetFileNameParts(path);
+        doc_.ApplyEdits(SecAll);
+        doc_.TakeSnapshot();
+        OpenPath = path;
+        break;
+    }
+    ShowProjectEditor();
+    OpenPath.clear();
+}
+
+void frmMain::ShowProjectEditor() {
+    CloseSplash();
+    if (OpenPath.isEmpty())
+        OpenPath = QStringLiteral("New File");
+    doc_.SettingFilePath = OpenPath;
+
+    auto* editor = new frmEdit(doc_, prompter_, fs_, *this, mdi_);
+    editor->setObjectName(QStringLiteral("frmEdit"));
+    editor_ = editor;
+    connect(editor, &frmEdit::Closed, this, &frmMain::EditorClosed);
+    if (!editor->Load(OpenPath)) {
+        delete editor;
+        return;
+    }
+    editorWindow_ = mdi_->addSubWindow(editor);
+    editorWindow_->setWindowIcon(windowIcon());
+    editorWindow_->resize(editor->DesignSize() +
+                          (editorWindow_->size() - editorWindow_->contentsRect().size()));
+    editorWindow_->show();
+    editor->setFocus();
+}
+
+void frmMain::EditorClosed() {
+    editor_ = nullptr;
+    editorWindow_ = nullptr;
+}
+
+void frmMain::AskProjectName() {
+    frmPjName dialog(doc_, prompter_, fs_, this);
+    dialog.exec();
+}
+
+void frmMain::SaveCommand() {
+    if (NeedsFileName(doc_.SettingFilePath))
+        SaveAsCommand();
+    else
+        SaveTo(doc_.SettingFilePath);
+}
+
+void frmMain::SaveAsCommand() {
+    const QString path = dialogs_.SaveFileName(this, SaveSettingFilters());
+    if (path.isEmpty())
+        return;
+    // A save that failed leaves the project where it was: naming the window after a file that
+    // was never written would send the next Save there as if it held the project.
+    if (!SaveTo(path))
+        return;
+    if (editor_)
+        editor_->SetFileCaption(path);
+    doc_.SettingFilePath = path;
+}
+
+bool frmMain::SaveTo(const QString& path) {
+    const SaveResult saved = SaveSettingFile(doc_, path, fs_);
+    if (!saved.Ok) {
+        // Either answer ends the save; the data still counts as unsaved.
+        prompter_.Ask(saved.ErrorText, PromptButtons::RetryCancel, PromptIcon::Information);
+        return false;
+    }
+    if (editor_)
+        editor_->RefreshFileLabels();
+    return true;
+}
+
+} // namespace kr471

@@ -1,0 +1,55 @@
+#include "shell/frm_pj_name.h"
+
+#include "ui_frm_pj_name.h"
+
+#include "data/document.h"
+#include "data/text_checks.h"
+#include "editor/project_folder.h"
+#include "platform/file_system.h"
+#include "platform/ui/prompter.h"
+
+namespace kr471 {
+
+frmPjName::frmPjName(Document& doc, Prompter& prompter, FileSystem& fs, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmPjName>()), doc_(doc), prompter_(prompter),
+      fs_(fs) {
+    ui->setupUi(this);
+    // Room for the title and for fifteen wide characters.
+    setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('W')) * 15 + 80);
+    connect(ui->txtPj, &QLineEdit::textChanged, this, &frmPjName::txtPj_Change);
+    connect(ui->OKButton, &QPushButton::clicked, this, &frmPjName::OKButton_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmPjName::reject);
+}
+
+frmPjName::~frmPjName() = default;
+
+void frmPjName::txtPj_Change() {
+    if (clearing_ || IsFileNameText(ui->txtPj->text()))
+        return;
+    prompter_.Message(QStringLiteral("Incorrect value has been entered."));
+    clearing_ = true;
+    ui->txtPj->clear();
+    clearing_ = false;
+}
+
+void frmPjName::OKButton_Click() {
+    const QString name = ui->txtPj->text();
+    if (!IsProjectName(name)) {
+        prompter_.Message(QStringLiteral("Incorrect value has been entered."));
+        ui->txtPj->setFocus();
+        return;
+    }
+    if (!fs_.FolderExists(ProjectFolderPath(doc_, name)) &&
+        prompter_.Ask(QStringLiteral(" Set folder of Sentence file:") + name,
+                      PromptButtons::OkCancel) != PromptAnswer::Ok)
+        return;
+    doc_.CurrentSetting.Project.Name = name;
+    accept();
+}
+
+void frmPjName::reject() {
+    doc_.CurrentSetting.Project.Name.clear();
+    QDialog::reject();
+}
+
+} // namespace kr471
