@@ -75,6 +75,13 @@ public:
         Write("mountinfo", table_);
     }
 
+    void Link(const QString& relative, const QString& target) const {
+        QDir().mkpath(QFileInfo(Path(relative)).path());
+        QFile::remove(Path(relative));
+        if (!QFile::link(target, Path(relative)))
+            qFatal("cannot link %s", qPrintable(relative));
+    }
+
     LinuxDriveList List() {
         return LinuxDriveList(paths, [this](const QString& mountPoint) {
             asked << mountPoint;
@@ -92,13 +99,6 @@ public:
     QHash<QString, qint64> blocks;
 
 private:
-    void Link(const QString& relative, const QString& target) const {
-        QDir().mkpath(QFileInfo(Path(relative)).path());
-        QFile::remove(Path(relative));
-        if (!QFile::link(target, Path(relative)))
-            qFatal("cannot link %s", qPrintable(relative));
-    }
-
     QTemporaryDir root_;
     QByteArray table_;
     int id_ = 20;
@@ -175,6 +175,11 @@ void TestDriveList::initTestCase() {
     m.Disk("platform/floppy.0/block/fd0", "2:0", true, 2880);
     m.Disk("virtual/block/zram0", "253:0", false, 1000000);
     m.Disk("virtual/block/loop0", "7:0", false, 131072);
+    // /home on LVM over a third internal disk, which also holds a small FAT partition.
+    const QString sdh = QString(Pci) + "/ata4/host3/target3:0:0/3:0:0:0/block/sdh";
+    m.Disk(sdh, "8:112", false, 900000000, {{"sdh1", "8:113"}, {"sdh2", "8:114"}});
+    m.Disk("virtual/block/dm-1", "254:1", false, 800000000);
+    m.Link("sys/devices/virtual/block/dm-1/slaves/sdh1", "../../../../" + sdh + "/sdh1");
 
     m.Udev("8:1", "E:ID_FS_TYPE=vfat\nE:ID_FS_VERSION=FAT32\nE:ID_FS_LABEL=EFI\n");
     m.Udev("179:1", "E:ID_FS_TYPE=vfat\nE:ID_FS_VERSION=FAT16\nE:ID_FS_LABEL=SD_CARD\n"
@@ -217,6 +222,8 @@ void TestDriveList::initTestCase() {
     m.Mount("0:56", "/tmp/card32", "fuse", m.Path("images/card32.img"));
     m.Mount("0:57", "/mnt/something", "fuse", "something");
     m.Mount("7:0", "/mnt/loop", "vfat", "/dev/loop0");
+    m.Mount("254:1", "/home", "ext4", "/dev/mapper/vg-home");
+    m.Mount("8:114", "/media/u/SAMEDISK", "vfat", "/dev/sdh2");
 
     LinuxDriveList list = m.List();
     listed_ = list.ListDrives();
@@ -294,6 +301,11 @@ void TestDriveList::drives_data() {
     QTest::newRow("loop device") << "/mnt/loop" << T::Fixed << K::NotAskable << false << true
                                  << "FAT"
                                  << "LOOPCARD";
+    QTest::newRow("home on LVM") << "/home" << T::Fixed << K::InternalDisk << true << true << "EXT4"
+                                 << "";
+    QTest::newRow("FAT partition on the disk beneath /home")
+        << "/media/u/SAMEDISK" << T::Fixed << K::InternalDisk << true << true << "FAT"
+        << "";
 }
 
 void TestDriveList::drives() {
@@ -351,6 +363,8 @@ void TestDriveList::listsVolumesOnlyInMountOrder() {
         "/tmp/card32",
         "/mnt/something",
         "/mnt/loop",
+        "/home",
+        "/media/u/SAMEDISK",
     };
     QCOMPARE(names, expected);
 }
@@ -375,6 +389,8 @@ void TestDriveList::asksOnlyLocalDisksForSizes() {
         "/tmp/card",
         "/tmp/card32",
         "/mnt/loop",
+        "/home",
+        "/media/u/SAMEDISK",
     };
     QCOMPARE(m_.asked, expected);
 }
