@@ -236,8 +236,8 @@ public:
             d.type = DriveType::CdRom;
         else if (removable || floppy)
             d.type = DriveType::Removable;
-        else if (device.found || image)
-            d.type = DriveType::Fixed;
+        else if (device.found || image || e.major != 0)
+            d.type = DriveType::Fixed; // a local block device, even where sysfs does not show it
         else {
             d.type = DriveType::Unknown; // nothing tells what lies behind it
             d.fileSystem = e.fsType.toUpper();
