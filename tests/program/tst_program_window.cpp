@@ -1,0 +1,510 @@
+#include "data/document.h"
+#include "helpers/scripted_prompter.h"
+#include "program/check_line_edit.h"
+#include "program/cycle_bar.h"
+#include "program/frmProg.h"
+#include "program/frmStep.h"
+#include "program/program_editor_host.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kr471;
+using kr471::test::ScriptedPrompter;
+
+namespace {
+
+const QString Incorrect = QStringLiteral("Incorrect value has been entered.");
+const QString CloseQuestion =
+    QStringLiteral("Updating the contents of edit has not been continued. Does close it?");
+
+class FakeHost : public ProgramEditorHost {
+public:
+    void ProgramWindowOpened() override { ++Opened; }
+    void ProgramWindowClosed(int programNo) override { Closed.append(programNo); }
+    int ChosenProgramNo() const override { return Chosen; }
+
+    int Opened = 0;
+    QList<int> Closed;
+    int Chosen = 1;
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    Document doc{dir.path()};
+    ScriptedPrompter prompter;
+    FakeHost host;
+    QMdiArea area;
+    frmProg* win;
+
+    Fixture() {
+        area.resize(1200, 900);
+        area.show();
+        win = new frmProg(doc, prompter, host);
+        area.addSubWindow(win);
+    }
+    // Puts the program into both copies, so that only the window can make them differ.
+    void Store(int programNo, uint32_t option, int count, int interval) {
+        for (SettingData* d : {&doc.WorkSetting, &doc.CurrentSetting}) {
+            ProgramRecord& r = d->Programs[programNo - 1];
+            r.Option = option;
+            r.RepeatCount = count;
+            r.RepeatInterval = interval;
+        }
+        doc.TakeSnapshot();
+    }
+    void Open(int programNo) {
+        win->ProgramNo = QString::number(programNo);
+        win->Open();
+    }
+    ProgramRecord& Work(int programNo) { return doc.WorkSetting.Programs[programNo - 1]; }
+    void Choose(int index) {
+        win->cmbPrgMethod->setCurrentIndex(index);
+        emit win->cmbPrgMethod->activated(index);
+    }
+};
+
+void Up(CycleBar* bar) {
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+}
+
+void Down(CycleBar* bar) {
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+int Seconds(const ProgramRecord& r) {
+    return int((r.Option & EndlessIntervalMask) >> 3);
+}
+
+} // namespace
+
+class ProgramWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void openingChangesNothing_data();
+    void openingChangesNothing();
+    void methodRows_data();
+    void methodRows();
+    void unknownMethodOpensAsContinuous();
+    void endlessPlayIntervalOutOfRange();
+    void switchingToEndless();
+    void upDownControlsWrap();
+    void unitOptions();
+    void typedEntriesThroughFocus();
+    void nameEditEnablesApply();
+    void okNormalisesEveryProgram();
+    void applyKeepsWindowOpen();
+    void cancelRevertsAllSections();
+    void closeBoxAsksForStepEdits();
+    void stepInputOwnsOneStepEditor();
+};
+
+void ProgramWindowTest::openingChangesNothing_data() {
+    QTest::addColumn<uint32_t>("option");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("intervalText");
+    QTest::addColumn<QString>("countText");
+
+    QTest::newRow("continuous") << uint32_t(0x2D01) << 1 << 0 << "OFF"
+                                << "1";
+    QTest::newRow("continuous, odd values kept") << uint32_t(0x2D00) << 0 << 50 << "OFF"
+                                                 << "Endless";
+    QTest::newRow("single 30 s") << uint32_t(0x4D00) << 0 << 3 << "30"
+                                 << "Endless";
+    QTest::newRow("single 5 min") << uint32_t(0x4D01) << 7 << 10 << "5"
+                                  << "7";
+    QTest::newRow("repeat endless, 99 min") << uint32_t(0x6D01) << 0 << 104 << "99"
+                                            << "Endless";
+    QTest::newRow("repeat 128, 60 s") << uint32_t(0x6701) << 128 << 6 << "60"
+                                      << "128";
+    QTest::newRow("repeat 2 min") << uint32_t(0x6001) << 3 << 7 << "2"
+                                  << "3";
+    QTest::newRow("endless off") << uint32_t(0xC500) << 1 << 0 << "OFF"
+                                 << "1";
+    QTest::newRow("endless 5 s") << uint32_t(0xC528) << 3 << 0 << "5"
+                                 << "3";
+    QTest::newRow("endless 1 s") << uint32_t(0xCD09) << 1 << 0 << "1"
+                                 << "1";
+}
+
+void ProgramWindowTest::openingChangesNothing() {
+    QFETCH(uint32_t, option);
+    QFETCH(int, count);
+    QFETCH(int, interval);
+    QFETCH(QString, intervalText);
+    QFETCH(QString, countText);
+
+    Fixture f;
+    f.Store(5, option, count, interval);
+    f.Open(5);
+    QVERIFY(f.win->isVisible());
+    QCOMPARE(f.host.Opened, 1);
+    QVERIFY(f.doc.EditsEqual(SecAll));
+    QCOMPARE(f.prompter.Texts(), QStringList());
+    QVERIFY(!f.win->cmdProgSave->isEnabled());
+    QVERIFY(!f.win->cmdPrint->isEnabled());
+    QCOMPARE(f.win->lblProgNo->text(), QString("Program No:P005"));
+    QCOMPARE(f.win->windowTitle(), "Program : " + f.doc.SettingFilePath);
+    QCOMPARE(f.win->txtPrgInt->text(), intervalText);
+    QCOMPARE(f.win->txtPrgNo->text(), countText);
+    QCOMPARE(f.win->txtAutoVol->text(), QString::number(((option & 0x700) >> 8) + 1));
+    QCOMPARE(f.win->optPrgBusy[0]->isChecked(), bool(option & 1));
+
+    f.win->close(); // nothing to ask
+    QVERIFY(!f.win->isVisible());
+    QCOMPARE(f.host.Closed, QList<int>{5});
+    QCOMPARE(f.prompter.Texts(), QStringList());
+}
+
+void ProgramWindowTest::methodRows_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("methodName");
+    QTest::addColumn<bool>("repeatGroup");
+    QTest::addColumn<bool>("intervalGroup");
+    QTest::addColumn<bool>("busyGroup");
+    QTest::addColumn<QString>("intervalCaption");
+    QTest::addColumn<bool>("minutesOffered");
+    QTest::addColumn<bool>("stepInput");
+    QTest::addColumn<uint32_t>("bits");
+
+    QTest::newRow("continuous") << 0 << "Continuous" << false << false << false
+                                << "Repeat Interval:" << true << true << MethodContinuous;
+    QTest::newRow("single") << 1 << "Single-Program" << false << true << true
+                            << "Interval timer:" << true << true << MethodSingleProgram;
+    QTest::newRow("repeat") << 2 << "Repeat" << true << true << true << "Repeat Interval:" << true
+                            << true << MethodRepeat;
+    QTest::newRow("endless") << 3 << "Endless" << false << true << false
+                             << "Play Interval(sec):" << false << false << MethodEndless;
+}
+
+void ProgramWindowTest::methodRows() {
+    QFETCH(int, index);
+    QFETCH(QString, methodName);
+    QFETCH(bool, repeatGroup);
+    QFETCH(bool, intervalGroup);
+    QFETCH(bool, busyGroup);
+    QFETCH(QString, intervalCaption);
+    QFETCH(bool, minutesOffered);
+    QFETCH(bool, stepInput);
+    QFETCH(uint32_t, bits);
+
+    Fixture f;
+    f.Store(2, 0x6D01, 4, 4); // Repeat, 4 times, 40 s
+    f.Open(2);
+    f.Choose(index);
+    QCOMPARE(f.win->MethodName, methodName);
+    QCOMPARE(f.win->fraPrg1->isVisible(), repeatGroup);
+    QCOMPARE(f.win->fraPrg2->isVisible(), intervalGroup);
+    QCOMPARE(f.win->fraPrg3->isVisible(), busyGroup);
+    QCOMPARE(f.win->lblPrgInt->text(), intervalCaption);
+    QCOMPARE(!f.win->optPrgInt[1]->isHidden(), minutesOffered);
+    QCOMPARE(f.win->cmdProgStep->isEnabled(), stepInput);
+    QCOMPARE(f.Work(2).Option & MethodMask, bits);
+    QCOMPARE(f.Work(2).Option & 0x1FFF, uint32_t(0x0D01) | (index == 3 ? 5u << 3 : 0u));
+    QVERIFY(f.win->cmdProgSave->isEnabled());
+    QCOMPARE(f.prompter.Texts(), QStringList());
+}
+
+void ProgramWindowTest::unknownMethodOpensAsContinuous() {
+    Fixture f;
+    f.Store(1, 0xAD39, 1, 0);
+    f.Open(1);
+    QCOMPARE(f.win->cmbPrgMethod->currentIndex(), 0);
+    QCOMPARE(f.Work(1).Option, uint32_t(0x2D39));
+    QVERIFY(!f.doc.EditsEqual(SecTables));
+    // The rewritten method is an unapplied edit: leaving asks.
+    f.prompter.Answer(PromptAnswer::Cancel);
+    f.win->close();
+    QVERIFY(f.win->isVisible());
+    QCOMPARE(f.prompter.Texts(), QStringList{CloseQuestion});
+}
+
+void ProgramWindowTest::endlessPlayIntervalOutOfRange() {
+    Fixture f;
+    f.Store(1, 0xC530, 1, 0); // bits 3-5 hold 6
+    f.Open(1);
+    QCOMPARE(f.prompter.Texts(), QStringList{Incorrect});
+    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    QCOMPARE(Seconds(f.Work(1)), 0);
+    QCOMPARE(f.Work(1).Option & ~EndlessIntervalMask, uint32_t(0xC500));
+}
+
+void ProgramWindowTest::switchingToEndless() {
+    Fixture f;
+    f.Store(1, 0x6D01, 2, 4); // Repeat, 40 s
+    f.Open(1);
+    f.Choose(3);
+    // The seconds left in the box become the play interval, limited to 5.
+    QCOMPARE(f.win->txtPrgInt->text(), QString("5"));
+    QCOMPARE(Seconds(f.Work(1)), 5);
+    QCOMPARE(f.Work(1).RepeatInterval, 0);
+
+    f.Store(2, 0x6D01, 2, 10); // Repeat, 5 min
+    f.Open(2);
+    QVERIFY(f.win->optPrgInt[1]->isChecked());
+    f.Choose(3);
+    QVERIFY(f.win->optPrgInt[0]->isChecked());
+    QVERIFY(!f.win->optPrgInt[1]->isVisible());
+    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    QCOMPARE(Seconds(f.Work(2)), 0);
+    QCOMPARE(f.Work(2).RepeatInterval, 0);
+
+    // Back to Repeat: the play interval stays in the option word, the interval starts off.
+    f.Work(2).Option |= 3u << 3;
+    f.Choose(2);
+    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    QCOMPARE(Seconds(f.Work(2)), 3);
+    QVERIFY(f.win->optPrgInt[1]->isVisible());
+}
+
+void ProgramWindowTest::upDownControlsWrap() {
+    Fixture f;
+    f.Store(1, 0x6F01, 128, 1); // Repeat, 128 times, 10 s, level 8
+    f.Open(1);
+
+    Up(f.win->vscNo);
+    QCOMPARE(f.win->txtPrgNo->text(), QString("Endless"));
+    QCOMPARE(f.Work(1).RepeatCount, 0);
+    QVERIFY(f.win->cmdProgSave->isEnabled());
+    Up(f.win->vscNo);
+    QCOMPARE(f.win->txtPrgNo->text(), QString("1"));
+    Down(f.win->vscNo);
+    Down(f.win->vscNo);
+    QCOMPARE(f.win->txtPrgNo->text(), QString("128"));
+    QCOMPARE(f.Work(1).RepeatCount, 128);
+
+    Down(f.win->vscInt);
+    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    QCOMPARE(f.Work(1).RepeatInterval, 0);
+    Down(f.win->vscInt);
+    QCOMPARE(f.win->txtPrgInt->text(), QString("60"));
+    QCOMPARE(f.Work(1).RepeatInterval, 6);
+    Up(f.win->vscInt);
+    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+
+    Up(f.win->vsAutoVol);
+    QCOMPARE(f.win->txtAutoVol->text(), QString("1"));
+    QCOMPARE(f.Work(1).Option & LevelMask, 0u);
+    Down(f.win->vsAutoVol);
+    QCOMPARE(f.win->txtAutoVol->text(), QString("8"));
+    QCOMPARE(f.Work(1).Option & LevelMask, 0x700u);
+
+    f.Choose(3);
+    for (int i = 0; i < 5; ++i)
+        Up(f.win->vscInt);
+    QCOMPARE(f.win->txtPrgInt->text(), QString("5"));
+    QCOMPARE(Seconds(f.Work(1)), 5);
+    Up(f.win->vscInt);
+    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    QCOMPARE(Seconds(f.Work(1)), 0);
+    QCOMPARE(f.Work(1).RepeatInterval, 0);
+}
+
+void ProgramWindowTest::unitOptions() {
+    Fixture f;
+    f.Store(1, 0x4D01, 0, 5); // Single-Program, 50 s
+    f.Open(1);
+    f.win->optPrgInt[1]->click();
+    QCOMPARE(f.win->txtPrgInt->text(), QString("2"));
+    QCOMPARE(f.Work(1).RepeatInterval, 7);
+    QVERIFY(f.win->cmdProgSave->isEnabled());
+    Down(f.win->vscInt); // minutes wrap from 2 to 99
+    QCOMPARE(f.win->txtPrgInt->text(), QString("99"));
+    QCOMPARE(f.Work(1).RepeatInterval, 104);
+    f.win->optPrgInt[0]->click();
+    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    QCOMPARE(f.Work(1).RepeatInterval, 0);
+
+    f.win->optPrgBusy[1]->click();
+    QVERIFY(!(f.Work(1).Option & BusyOutputBit));
+    f.win->optPrgBusy[0]->click();
+    QVERIFY(f.Work(1).Option & BusyOutputBit);
+}
+
+void ProgramWindowTest::typedEntriesThroughFocus() {
+    Fixture f;
+    f.Store(1, 0x6D01, 2, 0);
+    f.Open(1);
+    QApplication::setActiveWindow(&f.area);
+    QVERIFY(QTest::qWaitForWindowActive(&f.area));
+
+    f.win->txtPrgInt->setFocus();
+    f.win->txtPrgInt->selectAll();
+    QTest::keyClicks(f.win->txtPrgInt, "45");
+    f.win->txtPrgNo->setFocus(); // leaving the interval box checks it
+    QCOMPARE(f.win->txtPrgInt->text(), QString("40"));
+    QCOMPARE(f.Work(1).RepeatInterval, 4);
+
+    f.win->txtPrgNo->selectAll();
+    QTest::keyClicks(f.win->txtPrgNo, "1a2b");
+    QCOMPARE(f.win->txtPrgNo->text(), QString("12")); // letters vanish as they are typed
+    f.win->txtAutoVol->setFocus();
+    QCOMPARE(f.Work(1).RepeatCount, 12);
+
+    f.win->txtAutoVol->selectAll();
+    QTest::keyClicks(f.win->txtAutoVol, "9");
+    f.win->txtProgName->setFocus();
+    QCOMPARE(f.prompter.Texts(), QStringList{Incorrect});
+    QCOMPARE(f.win->txtAutoVol->text(), QString("6"));
+
+    f.win->txtPrgNo->setFocus();
+    f.win->txtPrgNo->clear();
+    f.win->txtAutoVol->setFocus();
+    QCOMPARE(f.prompter.Texts(), (QStringList{Incorrect, Incorrect}));
+    QCOMPARE(f.win->txtPrgNo->text(), QString("1"));
+    QCOMPARE(f.Work(1).RepeatCount, 1);
+}
+
+void ProgramWindowTest::nameEditEnablesApply() {
+    Fixture f;
+    f.Open(3);
+    QVERIFY(!f.win->cmdProgSave->isEnabled());
+    f.win->txtProgName->setFocus();
+    QTest::keyClicks(f.win->txtProgName, "XYZ123456"); // the box takes eight
+    QCOMPARE(f.win->txtProgName->text(), QString("P003XYZ1"));
+    QVERIFY(f.win->cmdProgSave->isEnabled());
+    f.win->txtProgName_LostFocus();
+    QCOMPARE(f.Work(3).Name, QString("P003XYZ1"));
+    f.win->cmdProgSave->click();
+    QCOMPARE(f.doc.CurrentSetting.Programs[2].Name, QString("P003XYZ1"));
+}
+
+void ProgramWindowTest::okNormalisesEveryProgram() {
+    Fixture f;
+    const uint32_t methods[] = {MethodContinuous, MethodSingleProgram, MethodRepeat, MethodEndless};
+    for (int q = 0; q < ProgramCount; ++q) {
+        ProgramRecord& r = f.doc.WorkSetting.Programs[q];
+        r.Option = methods[q % 4] | 0x0500 | (2u << 3);
+        r.RepeatCount = 9;
+        r.RepeatInterval = q % 4 == 3 ? 0 : 40;
+    }
+    f.doc.ApplyEdits(SecAll);
+    f.Open(3); // a Repeat program
+    f.win->cmdProgOk->click();
+    QVERIFY(!f.win->isVisible());
+    QCOMPARE(f.prompter.Texts(), QStringList());
+    QVERIFY(f.doc.EditsEqual(SecAll));
+    for (int q = 0; q < ProgramCount; ++q) {
+        const ProgramRecord& r = f.doc.CurrentSetting.Programs[q];
+        switch (q % 4) {
+        case 0:
+            QCOMPARE(r.RepeatCount, 1);
+            QCOMPARE(r.RepeatInterval, 0);
+            QVERIFY(r.Option & BusyOutputBit);
+            break;
+        case 1:
+            QCOMPARE(r.RepeatCount, 0);
+            QCOMPARE(r.RepeatInterval, 40);
+            break;
+        case 2:
+            QCOMPARE(r.RepeatCount, 9);
+            QCOMPARE(r.RepeatInterval, 40);
+            break;
+        default:
+            QCOMPARE(r.RepeatCount, 9);
+            QCOMPARE(r.RepeatInterval, 0);
+            break;
+        }
+    }
+}
+
+void ProgramWindowTest::applyKeepsWindowOpen() {
+    Fixture f;
+    f.Store(4, 0x6D01, 2, 0);
+    f.Open(4);
+    Up(f.win->vscNo);
+    QVERIFY(f.win->cmdProgSave->isEnabled());
+    QCOMPARE(f.doc.CurrentSetting.Programs[3].RepeatCount, 2);
+    f.win->cmdProgSave->click();
+    QCOMPARE(f.doc.CurrentSetting.Programs[3].RepeatCount, 3);
+    QVERIFY(!f.win->cmdProgSave->isEnabled());
+    QVERIFY(f.win->isVisible());
+    QVERIFY(!f.doc.SnapshotEqual());
+    f.win->close();
+    QCOMPARE(f.prompter.Texts(), QStringList());
+    QVERIFY(!f.win->isVisible());
+}
+
+void ProgramWindowTest::cancelRevertsAllSections() {
+    Fixture f;
+    f.Store(1, 0x6D01, 2, 0);
+    f.Open(1);
+    Up(f.win->vsAutoVol);
+    f.doc.WorkSetting.Steps[40][0] = "2005";       // another program's step editor
+    f.doc.WorkSetting.Programs[50].Name = "OTHER"; // another program window
+    f.doc.WorkSetting.Project.Creator = "someone"; // the data-information tab
+
+    f.prompter.Answer(PromptAnswer::Cancel);
+    f.win->cmdProgClose->click();
+    QVERIFY(f.win->isVisible());
+    QCOMPARE(f.doc.WorkSetting.Steps[40][0], QString("2005"));
+    QCOMPARE(f.Work(1).Option & LevelMask, 0x600u);
+
+    f.prompter.Answer(PromptAnswer::Ok);
+    f.win->cmdProgClose->click();
+    QVERIFY(!f.win->isVisible());
+    QCOMPARE(f.prompter.Texts(), (QStringList{CloseQuestion, CloseQuestion}));
+    QVERIFY(f.doc.EditsEqual(SecAll));
+    QCOMPARE(f.doc.WorkSetting.Steps[40][0], QString("0041"));
+    QCOMPARE(f.host.Closed, QList<int>{1});
+}
+
+void ProgramWindowTest::closeBoxAsksForStepEdits() {
+    Fixture f;
+    f.Open(6);
+    f.doc.WorkSetting.Steps[5][1] = "0010";
+    f.prompter.Answer(PromptAnswer::Cancel);
+    f.win->close();
+    QVERIFY(f.win->isVisible());
+    QVERIFY(f.host.Closed.isEmpty());
+
+    f.prompter.Answer(PromptAnswer::Ok);
+    f.win->close();
+    QVERIFY(!f.win->isVisible());
+    QVERIFY(f.doc.EditsEqual(SecSteps));
+    QCOMPARE(f.host.Closed, QList<int>{6});
+
+    // A closed window opens again from its load steps.
+    f.Store(6, 0x4D01, 0, 2);
+    f.Open(6);
+    QCOMPARE(f.win->cmbPrgMethod->currentIndex(), 1);
+    QCOMPARE(f.win->txtPrgInt->text(), QString("20"));
+    QCOMPARE(f.host.Opened, 2);
+}
+
+void ProgramWindowTest::stepInputOwnsOneStepEditor() {
+    Fixture f;
+    f.doc.SettingFilePath = "/home/a/B.stf";
+    f.Store(3, 0x6D01, 2, 0);
+    f.Open(3);
+    f.win->cmdProgStep->click();
+    QPointer<frmStep> step = f.win->StepWindow;
+    QVERIFY(step);
+    QVERIFY(step->isVisible());
+    QCOMPARE(step->windowTitle(), QString("Repeat - Step Input :  /home/a/B.stf - P003"));
+    QCOMPARE(step->mdiArea(), &f.area);
+
+    // Pressed again it only comes forward; it does not load again.
+    step->txtStpIdx[5]->setText("A009");
+    f.win->cmdProgStep->click();
+    QCOMPARE(f.win->StepWindow.data(), step.data());
+    QCOMPARE(step->txtStpIdx[5]->text(), QString("A009"));
+
+    // The program window takes its step editor with it.
+    step->txtStpIdx[5]->clear();
+    f.win->close();
+    QVERIFY(!step->isVisible());
+    QCOMPARE(f.prompter.Texts(), QStringList());
+}
+
+QTEST_MAIN(ProgramWindowTest)
+#include "tst_program_window.moc"
