@@ -194,6 +194,7 @@ void TestDriveList::initTestCase() {
     QVERIFY(QDir().mkpath(m.Path("images")));
     QVERIFY(MakeImage(m.Path("images/card.img"), 16, "IMAGECARD"));
     QVERIFY(MakeImage(m.Path("images/card32.img"), 32, "IMAGE32"));
+    m.Write("images/zeros.img", QByteArray(1024 * 1024, '\0'));
 
     m.Mount("0:21", "/proc", "proc", "proc");
     m.Mount("8:2", "/", "ext4", "/dev/root");
@@ -220,6 +221,7 @@ void TestDriveList::initTestCase() {
     m.Mount("2:0", "/media/floppy", "vfat", "/dev/fd0");
     m.Mount("0:55", "/tmp/card", "fuse", m.Path("images/card.img"));
     m.Mount("0:56", "/tmp/card32", "fuse", m.Path("images/card32.img"));
+    m.Mount("0:58", "/tmp/zeros", "fuse", m.Path("images/zeros.img"));
     m.Mount("0:57", "/mnt/something", "fuse", "something");
     m.Mount("7:0", "/mnt/loop", "vfat", "/dev/loop0");
     m.Mount("254:1", "/home", "ext4", "/dev/mapper/vg-home");
@@ -295,6 +297,9 @@ void TestDriveList::drives_data() {
     QTest::newRow("FUSE image FAT32")
         << "/tmp/card32" << T::Fixed << K::NotAskable << false << true << "FAT32"
         << "IMAGE32";
+    QTest::newRow("FUSE image that holds no FAT")
+        << "/tmp/zeros" << T::Fixed << K::NotAskable << false << true << "FUSE"
+        << "";
     QTest::newRow("FUSE without source")
         << "/mnt/something" << T::Unknown << K::NotAskable << false << false << "FUSE"
         << "";
@@ -361,6 +366,7 @@ void TestDriveList::listsVolumesOnlyInMountOrder() {
         "/media/floppy",
         "/tmp/card",
         "/tmp/card32",
+        "/tmp/zeros",
         "/mnt/something",
         "/mnt/loop",
         "/home",
@@ -388,6 +394,7 @@ void TestDriveList::asksOnlyLocalDisksForSizes() {
         "/media/floppy",
         "/tmp/card",
         "/tmp/card32",
+        "/tmp/zeros",
         "/mnt/loop",
         "/home",
         "/media/u/SAMEDISK",
