@@ -1,0 +1,821 @@
+#include "shell_fixture.h"
+
+#include "data/setting_reader.h"
+#include "data/setting_writer.h"
+#include "editor/frm_edit.h"
+#include "shell/frm_about.h"
+#include "shell/frm_pj_name.h"
+#include "shell/frm_splash.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace kr471;
+using namespace kr471::test;
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Types the name into frmPjName and presses OK (or Cancel for a null name).
+void AnswerNameDialog(const QString& name) {
+    WhenShown<frmPjName>([name](frmPjName* d) {
+        if (name.isNull()) {
+            d->findChild<QPushButton*>("cmdCancel")->click();
+            return;
+        }
+        QTest::keyClicks(d->findChild<QLineEdit*>("txtPj"), name);
+        d->findChild<QPushButton*>("OKButton")->click();
+    });
+}
+
+// New with a name whose folder does not exist yet: the folder question is answered OK.
+void NewProject(Shell& s, const QString& name) {
+    s.prompter.Answer(PromptAnswer::Ok);
+    AnswerNameDialog(name);
+    s.Act("mnuNew")->trigger();
+}
+
+// Closes the project editor; a new project's name counts as unsaved data, so the question
+// about it is answered OK.
+void CloseProject(Shell& s) {
+    if (!s.doc.EditsEqual(SecAll) || !s.doc.SnapshotEqual())
+        s.prompter.Answer(PromptAnswer::Ok);
+    QVERIFY(s.main.Editor()->close());
+    QCOMPARE(s.prompter.PendingAnswers(), 0);
+}
+
+// A setting file written by the application's own writer.
+QString WriteProjectFile(const QString& folder, const QString& fileName) {
+    Document src(folder);
+    src.WorkSetting.Project.Name = QStringLiteral("Bravo");
+    src.WorkSetting.Project.Creator = QStringLiteral("Kim");
+    src.WorkSetting.Project.Explanation = QStringLiteral("first\r\nsecond");
+    src.WorkSetting.Programs[3].Name = QStringLiteral("DOOR");
+    src.ApplyEdits(SecAll);
+    LinuxFileSystem fs;
+    const QString path = folder + '/' + fileName;
+    if (!SaveSettingFile(src, path, fs).Ok)
+        QTest::qFail("fixture not written", __FILE__, __LINE__);
+    return path;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startUpMenus_data();
+    void startUpMenus();
+    void startUpState();
+    void newWithName();
+    void newWithoutNameAndCancel();
+    void nameDialogRefusals_data();
+    void nameDialogRefusals();
+    void newWhileOpenDoesNothing();
+    void openGoodFile();
+    void openFormatError();
+    void openSilentEnds_data();
+    void openSilentEnds();
+    void openFiltersFindEveryLetterCase();
+    void saveUpperCaseGoesThroughSaveAs();
+    void saveLowerCaseWritesInPlace();
+    void failedSaveAsKeepsThePath();
+    void closingQuestions_data();
+    void closingQuestions();
+    void cardSlotMenu();
+    void cardSlotNothing();
+    void removingSelectedCard();
+    void removingOtherCard();
+    void surveillanceSwitch();
+    void splashCloses_data();
+    void splashCloses();
+    void aboutBox();
+    void secondInstance();
+};
+
+void TestMainWindow::initTestCase() {
+    static QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + "/run").toUtf8());
+    QDir().mkpath(home.path() + "/run");
+    QFile::setPermissions(home.path() + "/run",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestMainWindow::startUpMenus_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("visibleWithProject");
+    QTest::newRow("mnuFile") << "mnuFile"
+                             << "File(&F)"
+                             << "" << true << true;
+    QTest::newRow("mnuNew") << "mnuNew"
+                            << "New(&N)"
+                            << "Ctrl+N" << true << true;
+    QTest::newRow("mnuOpen") << "mnuOpen"
+                             << "Open(&S)"
+                             << "Ctrl+O" << true << true;
+    QTest::newRow("mnuSave") << "mnuSave"
+                             << "Save(&S)"
+                             << "Ctrl+S" << false << true;
+    QTest::newRow("mnuSave_as") << "mnuSave_as"
+                                << "Save as(&A)"
+                                << "" << false << true;
+    QTest::newRow("mnuWrite") << "mnuWrite"
+                              << "Card write"
+                              << "" << false << true;
+    QTest::newRow("mnuPrint") << "mnuPrint"
+                              << "Print"
+                              << "" << false << true;
+    QTest::newRow("mnuInfCopy") << "mnuInfCopy"
+                                << "File information copy"
+                                << "" << true << true;
+    QTest::newRow("mnuAllInfo") << "mnuAllInfo"
+                                << "All setting data copy"
+                                << "" << true << true;
+    QTest::newRow("mnuAllProgram") << "mnuAllProgram"
+                                   << "All program copy"
+                                   << "" << true << true;
+    QTest::newRow("mnuExit") << "mnuExit"
+                             << "Exit"
+                             << "" << true << true;
+    QTest::newRow("mnuHelp") << "mnuHelp"
+                             << "Help(&H)"
+                             << "" << true << true;
+    QTest::newRow("mnuTool") << "mnuTool"
+                             << "Tool(&T)"
+                             << "" << true << true;
+    QTest::newRow("mnuSlot") << "mnuSlot"
+                             << "Card slot setting"
+                             << "" << true << true;
+    QTest::newRow("mnuCard_0") << "mnuCard_0"
+                               << "Nothing"
+                               << "" << true << true;
+    for (int i = 1; i < 10; ++i) {
+        const QByteArray n = "mnuCard_" + QByteArray::number(i);
+        QTest::newRow(n.constData()) << QString(n) << ""
+                                     << "" << false << false;
+    }
+    QTest::newRow("mnuSvSet") << "mnuSvSet"
+                              << "Surveillance file enable"
+                              << "" << true << true;
+}
+
+void TestMainWindow::startUpMenus() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+    QFETCH(bool, visible);
+    QFETCH(bool, visibleWithProject);
+    Shell s;
+    QVERIFY(s.Start());
+    QAction* item = s.Act(name);
+    QVERIFY(item);
+    QCOMPARE(item->text(), caption);
+    QCOMPARE(item->shortcut().toString(), shortcut);
+    QCOMPARE(item->isVisible(), visible);
+
+    NewProject(s, "Alpha");
+    QVERIFY(s.main.Editor());
+    QCOMPARE(item->isVisible(), visibleWithProject);
+    CloseProject(s);
+    QCOMPARE(item->isVisible(), visible);
+}
+
+void TestMainWindow::startUpState() {
+    Shell s;
+    s.doc.SettingFilePath = "left over";
+    QVERIFY(s.Start());
+    QCOMPARE(s.main.windowTitle(), QString("NORVEX KR-471"));
+    QCOMPARE(s.doc.SettingFilePath, QString());
+    QCOMPARE(s.doc.SentenceFolder, s.programFolder + '/');
+    QVERIFY(s.Act("mnuSvSet")->isChecked());
+    QVERIFY(s.doc.SurveillanceOn());
+    QVERIFY(!s.Act("mnuWrite")->isEnabled()); // nothing to start until the card write exists
+
+    auto* toolbar = s.Find<QToolBar>("TbrMain");
+    QVERIFY(toolbar);
+    QStringList keys;
+    for (QAction* b : toolbar->actions()) {
+        keys << b->data().toString();
+        QVERIFY(!b->icon().isNull());
+    }
+    QCOMPARE(keys, QStringList({"new", "open", "save", "print", "help"}));
+    const QList<QAction*> buttons = toolbar->actions();
+    QVERIFY(buttons[0]->isEnabled() && buttons[1]->isEnabled() && buttons[4]->isEnabled());
+    QVERIFY(!buttons[2]->isEnabled());
+    QVERIFY(!buttons[3]->isEnabled());
+
+    QStringList panels;
+    for (const char* n : {"sbrCaps", "sbrNum", "sbrIns"})
+        if (auto* label = s.main.statusBar()->findChild<QLabel*>(n))
+            panels << label->text();
+    QCOMPARE(panels, QStringList({"CAPS", "NUM", "INS"}));
+    QVERIFY(s.prompter.All().isEmpty());
+
+    NewProject(s, "Alpha");
+    QVERIFY(buttons[2]->isEnabled());
+    QVERIFY(buttons[3]->isEnabled());
+    CloseProject(s);
+    QVERIFY(!buttons[2]->isEnabled());
+    QVERIFY(!buttons[3]->isEnabled());
+}
+
+void TestMainWindow::newWithName() {
+    Shell s;
+    QVERIFY(s.Start());
+    QVERIFY(s.main.Splash()->isVisible());
+    NewProject(s, "Alpha");
+    frmEdit* editor = s.main.Editor();
+    QVERIFY(editor);
+    QCOMPARE(s.prompter.Texts(), QStringList({" Set folder of Sentence file:Alpha"}));
+    QCOMPARE(editor->windowTitle(), QString("KR-471 Setting Software : New File"));
+    QCOMPARE(s.doc.SettingFilePath, QString("New File"));
+    QCOMPARE(s.doc.CurrentSetting.Project.Name, QString("Alpha"));
+    QCOMPARE(editor->findChild<QLineEdit*>("txtName")->text(), QString("Alpha"));
+    QCOMPARE(editor->findChild<QLabel*>("lblFname")->text(), QString("New File"));
+    QCOMPARE(editor->findChild<QLabel*>("lblFlo")->text(), QString());
+    QVERIFY(QFileInfo(s.programFolder + "/Alpha").isDir());
+    QVERIFY(s.doc.EditorOpen);
+    QVERIFY(!s.main.Splash()->isVisible());
+    auto* area = s.main.findChild<QMdiArea*>("mdiArea");
+    QCOMPARE(area->subWindowList().size(), 1);
+    QVERIFY(area->subWindowList().first()->isVisible());
+}
+
+void TestMainWindow::newWithoutNameAndCancel() {
+    Shell s;
+    QVERIFY(s.Start());
+    // OK on an empty box is refused and the dialog stays; Cancel then closes it.
+    WhenShown<frmPjName>([](frmPjName* d) {
+        d->findChild<QPushButton*>("OKButton")->click();
+        QVERIFY(d->isVisible());
+        d->findChild<QPushButton*>("cmdCancel")->click();
+    });
+    s.Act("mnuNew")->trigger();
+    QCOMPARE(s.prompter.Texts(), QStringList({"Incorrect value has been entered."}));
+    QVERIFY(!s.main.Editor());
+    QCOMPARE(s.doc.SettingFilePath, QString());
+    QVERIFY(!s.Act("mnuSave")->isVisible());
+    QVERIFY(!s.Find<QToolBar>("TbrMain")->actions()[2]->isEnabled());
+    QVERIFY(!s.doc.EditorOpen);
+
+    // New works again afterwards.
+    s.prompter.Clear();
+    NewProject(s, "Again");
+    QVERIFY(s.main.Editor());
+    QCOMPARE(s.doc.CurrentSetting.Project.Name, QString("Again"));
+}
+
+void TestMainWindow::nameDialogRefusals_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("left"); // what the box holds after typing
+    QTest::addColumn<QStringList>("texts");
+    const QString refused = "Incorrect value has been entered.";
+    QTest::newRow("comma") << "ab,c"
+                           << "c" << QStringList{refused, " Set folder of Sentence file:c"};
+    QTest::newRow("star") << "x*"
+                          << "" << QStringList{refused};
+    QTest::newRow("slash") << "a/b"
+                           << "b" << QStringList{refused, " Set folder of Sentence file:b"};
+    QTest::newRow("dot") << "."
+                         << "." << QStringList{refused};
+    QTest::newRow("dot dot") << ".."
+                             << ".." << QStringList{refused};
+    QTest::newRow("sixteen characters")
+        << "ABCDEFGHIJKLMNOP"
+        << "ABCDEFGHIJKLMNO" << QStringList{" Set folder of Sentence file:ABCDEFGHIJKLMNO"};
+}
+
+void TestMainWindow::nameDialogRefusals() {
+    QFETCH(QString, typed);
+    QFETCH(QString, left);
+    QFETCH(QStringList, texts);
+    Shell s;
+    QVERIFY(s.Start());
+    s.prompter.Answer(PromptAnswer::Cancel); // the folder question, where it comes
+    QString seen;
+    WhenShown<frmPjName>([&](frmPjName* d) {
+        auto* box = d->findChild<QLineEdit*>("txtPj");
+        QTest::keyClicks(box, typed);
+        seen = box->text();
+        d->findChild<QPushButton*>("OKButton")->click();
+        QVERIFY(d->isVisible()); // refused, or the question was cancelled
+        d->findChild<QPushButton*>("cmdCancel")->click();
+    });
+    s.Act("mnuNew")->trigger();
+    QCOMPARE(seen, left);
+    QStringList shown = s.prompter.Texts();
+    if (left.isEmpty()) // an empty box refuses OK as well
+        shown.removeLast();
+    QCOMPARE(shown, texts);
+    QVERIFY(!s.main.Editor());
+}
+
+void TestMainWindow::newWhileOpenDoesNothing() {
+    Shell s;
+    QVERIFY(s.Start());
+    NewProject(s, "Alpha");
+    frmEdit* editor = s.main.Editor();
+    s.prompter.Clear();
+    s.Act("mnuNew")->trigger();
+    s.Act("mnuOpen")->trigger(); // no dialog is scripted: one would fail the test
+    s.Find<QToolBar>("TbrMain")->actions()[0]->trigger();
+    QCOMPARE(s.main.Editor(), editor);
+    QVERIFY(s.prompter.All().isEmpty());
+    QCOMPARE(s.doc.CurrentSetting.Project.Name, QString("Alpha"));
+}
+
+void TestMainWindow::openGoodFile() {
+    Shell s;
+    const QString path = WriteProjectFile(s.dir.path(), "good.stf");
+    QVERIFY(s.Start());
+    s.dialogs.NextFileName(path);
+    s.Act("mnuOpen")->trigger();
+    QCOMPARE(s.dialogs.All().size(), 1);
+    QVERIFY(!s.dialogs.All()[0].Save);
+    QStringList labels;
+    for (const FileFilter& f : s.dialogs.All()[0].Filters)
+        labels << f.Label;
+    QCOMPARE(labels, QStringList({"*.stf", "KR471.csv"}));
+
+    frmEdit* editor = s.main.Editor();
+    QVERIFY(editor);
+    QVERIFY(s.prompter.All().isEmpty()); // the project folder is made without asking
+    QCOMPARE(editor->windowTitle(), "KR-471 Setting Software : " + path);
+    QCOMPARE(s.doc.SettingFilePath, path);
+    QCOMPARE(s.doc.SettingFileName, QString("good.stf"));
+    QCOMPARE(s.doc.SettingFileFolder, s.dir.path() + '/');
+    QCOMPARE(editor->findChild<QLineEdit*>("txtName")->text(), QString("Bravo"));
+    QCOMPARE(editor->findChild<QLineEdit*>("txtNo")->text(), QString("Kim"));
+    QCOMPARE(editor->findChild<QPlainTextEdit*>("txtExp")->toPlainText(), QString("first\nsecond"));
+    QCOMPARE(s.doc.CurrentSetting.Programs[3].Name, QString("DOOR"));
+    QVERIFY(s.doc.EditsEqual(SecAll));
+    QVERIFY(s.doc.SnapshotEqual());
+    QVERIFY(QFileInfo(s.programFolder + "/Bravo").isDir());
+    QCOMPARE(s.main.OpenPath, QString());
+
+    // Closing right after opening asks nothing.
+    QVERIFY(editor->close());
+    QVERIFY(s.prompter.All().isEmpty());
+    QVERIFY(!s.main.Editor());
+}
+
+void TestMainWindow::openFormatError() {
+    Shell s;
+    const QString path = s.dir.path() + "/bad.stf";
+    WriteBytes(path, "PJNAME,Bad,\r\nNOSUCHKEY,1,\r\n");
+    {
+        Document probe(s.programFolder);
+        QCOMPARE(ReadSettingFile(probe, path, s.fs).Outcome, ReadOutcome::FormatError);
+    }
+    QVERIFY(s.Start());
+    s.dialogs.NextFileName(path);
+    s.prompter.Answer(PromptAnswer::Ok);
+    AnswerNameDialog("Fresh");
+    s.Act("mnuOpen")->trigger();
+    QCOMPARE(s.prompter.All().first().Text, QString("Setting file error!"));
+    QCOMPARE(s.prompter.All().first().Icon, PromptIcon::None);
+    QVERIFY(!s.prompter.All().first().Question);
+    // The editor opened on an empty new project, exactly as after New.
+    QVERIFY(s.main.Editor());
+    QCOMPARE(s.main.Editor()->windowTitle(), QString("KR-471 Setting Software : New File"));
+    QCOMPARE(s.doc.SettingFilePath, QString("New File"));
+    QCOMPARE(s.doc.CurrentSetting.Project.Name, QString("Fresh"));
+
+    // Save then asks for a name instead of overwriting the unreadable file.
+    s.dialogs.NextCancel();
+    s.Act("mnuSave")->trigger();
+    QCOMPARE(s.dialogs.All().size(), 2);
+    QVERIFY(s.dialogs.All()[1].Save);
+}
+
+void TestMainWindow::openSilentEnds_data() {
+    QTest::addColumn<QString>("file"); // "" = the dialog is cancelled
+    QTest::newRow("cancelled") << "";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("ends inside a block") << "truncated";
+}
+
+void TestMainWindow::openSilentEnds() {
+    QFETCH(QString, file);
+    Shell s;
+    QString path;
+    if (file == "folder") {
+        path = s.dir.path() + "/folder.stf";
+        QDir().mkpath(path);
+    } else if (file == "truncated") {
+        path = s.dir.path() + "/cut.stf";
+        const QString good = WriteProjectFile(s.dir.path(), "whole.stf");
+        QFile in(good);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray all = in.readAll();
+        WriteBytes(path, all.left(all.indexOf("PRGDATA") + 12));
+        Document probe(s.programFolder);
+        QCOMPARE(ReadSettingFile(probe, path, s.fs).Outcome, ReadOutcome::Failed);
+    }
+    QVERIFY(s.Start());
+    if (path.isEmpty())
+        s.dialogs.NextCancel();
+    else
+        s.dialogs.NextFileName(path);
+    s.Act("mnuOpen")->trigger();
+    QVERIFY(!s.main.Editor());
+    QVERIFY(s.prompter.All().isEmpty());
+    QCOMPARE(s.doc.SettingFilePath, QString());
+    QVERIFY(!s.Act("mnuSave")->isVisible());
+    QCOMPARE(s.doc.CurrentSetting.Project.Name, QString());
+}
+
+void TestMainWindow::openFiltersFindEveryLetterCase() {
+    QTemporaryDir dir;
+    const QStringList files = {"KR471.CSV", "kr471.csv", "Kr471.Csv", "KR471.CSV.bak", "a.stf",
+                               "B.STF",     "c.Stf",     "d.stf~",    "other.csv"};
+    for (const QString& f : files)
+        WriteBytes(dir.path() + '/' + f, "x");
+    const QList<FileFilter> filters = OpenSettingFilters();
+    QCOMPARE(filters.size(), 2);
+    const auto matching = [&](const FileFilter& f) {
+        // Matched as Qt's file dialog does, with letter case counting as on Linux.
+        QStringList names =
+            QDir(dir.path()).entryList(f.Patterns, QDir::Files | QDir::CaseSensitive);
+        names.sort();
+        return names;
+    };
+    QCOMPARE(matching(filters[0]), QStringList({"B.STF", "a.stf", "c.Stf"}));
+    QCOMPARE(matching(filters[1]), QStringList({"KR471.CSV", "Kr471.Csv", "kr471.csv"}));
+    QCOMPARE(matching(SaveSettingFilters()[0]), QStringList({"B.STF", "a.stf", "c.Stf"}));
+}
+
+void TestMainWindow::saveUpperCaseGoesThroughSaveAs() {
+    Shell s;
+    const QString path = WriteProjectFile(s.dir.path(), "UPPER.STF");
+    QVERIFY(s.Start());
+    s.dialogs.NextFileName(path);
+    s.Act("mnuOpen")->trigger();
+    QVERIFY(s.main.Editor());
+
+    const QString target = s.dir.path() + "/renamed.stf";
+    s.dialogs.NextFileName(target);
+    s.Act("mnuSave")->trigger();
+    QCOMPARE(s.dialogs.All().size(), 2);
+    QVERIFY(s.dialogs.All()[1].Save);
+    QCOMPARE(s.dialogs.All()[1].Filters.size(), 1);
+    QCOMPARE(s.dialogs.All()[1].Filters[0].Label, QString("*.stf"));
+    QVERIFY(QFile::exists(target));
+    QCOMPARE(s.doc.SettingFilePath, target);
+    QCOMPARE(s.main.Editor()->windowTitle(), "KR-471 Setting Software : " + target);
+    QCOMPARE(s.main.Editor()->findChild<QLabel*>("lblFname")->text(), QString("renamed.stf"));
+
+    // Cancelling the save dialog changes nothing.
+    s.dialogs.NextCancel();
+    s.Act("mnuSave_as")->trigger();
+    QCOMPARE(s.doc.SettingFilePath, target);
+    QVERIFY(s.prompter.All().isEmpty());
+}
+
+void TestMainWindow::saveLowerCaseWritesInPlace() {
+    Shell s;
+    const QString path = WriteProjectFile(s.dir.path(), "lower.stf");
+    QVERIFY(s.Start());
+    s.dialogs.NextFileName(path);
+    s.Act("mnuOpen")->trigger();
+    auto* creator = s.main.Editor()->findChild<QLineEdit*>("txtNo");
+    creator->setText("Lee");
+    QVERIFY(!s.doc.SnapshotEqual());
+    // The toolbar's save button saves as the menu item does.
+    s.Find<QToolBar>("TbrMain")->actions()[2]->trigger();
+    QCOMPARE(s.dialogs.All().size(), 1); // no save dialog
+    QVERIFY(s.doc.SnapshotEqual());
+    Document back(s.programFolder);
+    QCOMPARE(ReadSettingFile(back, path, s.fs).Outcome, ReadOutcome::Read);
+    QCOMPARE(back.WorkSetting.Project.Creator, QString("Lee"));
+}
+
+void TestMainWindow::failedSaveAsKeepsThePath() {
+    Shell s;
+    QVERIFY(s.Start());
+    NewProject(s, "Alpha");
+    s.prompter.Clear();
+    s.prompter.Answer(PromptAnswer::Retry); // either answer ends the save
+    s.dialogs.NextFileName(s.dir.path() + "/no/such/folder/x.stf");
+    s.Act("mnuSave_as")->trigger();
+    QCOMPARE(s.prompter.All().size(), 1);
+    QVERIFY(s.prompter.All()[0].Question);
+    QCOMPARE(s.prompter.All()[0].Icon, PromptIcon::Information);
+    QVERIFY(!s.prompter.All()[0].Text.isEmpty());
+    QCOMPARE(s.doc.SettingFilePath, QString("New File"));
+    QCOMPARE(s.main.Editor()->windowTitle(), QString("KR-471 Setting Software : New File"));
+    QVERIFY(!s.doc.SnapshotEqual()); // still unsaved
+}
+
+void TestMainWindow::closingQuestions_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    const QString edit = "Updating the contents of edit has not been continued. Does close it?";
+    const QString data = "Updating the setting data has not been continued. Does close it?";
+    QTest::newRow("unapplied, cancel") << "unapplied" << int(PromptAnswer::Cancel) << edit;
+    QTest::newRow("unapplied, ok") << "unapplied" << int(PromptAnswer::Ok) << edit;
+    QTest::newRow("unsaved, cancel") << "unsaved" << int(PromptAnswer::Cancel) << data;
+    QTest::newRow("unsaved, ok") << "unsaved" << int(PromptAnswer::Ok) << data;
+    QTest::newRow("saved") << "saved" << -1 << "";
+}
+
+void TestMainWindow::closingQuestions() {
+    QFETCH(QString, state);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    Shell s;
+    QVERIFY(s.Start());
+    NewProject(s, "Alpha");
+    s.dialogs.NextFileName(s.dir.path() + "/p.stf");
+    s.Act("mnuSave")->trigger();
+    QVERIFY(s.doc.SnapshotEqual());
+    if (state == "unapplied")
+        s.doc.WorkSetting.Programs[0].Name = "CHANGED"; // as a program window leaves it
+    else if (state == "unsaved")
+        s.main.Editor()->findChild<QLineEdit*>("txtNo")->setText("Someone");
+    s.prompter.Clear();
+    if (answer >= 0)
+        s.prompter.Answer(PromptAnswer(answer));
+
+    const bool closed = s.main.close();
+    if (question.isEmpty())
+        QVERIFY(s.prompter.All().isEmpty());
+    else
+        QCOMPARE(s.prompter.Texts(), QStringList({question}));
+    const bool keep = answer == int(PromptAnswer::Cancel);
+    QCOMPARE(closed, !keep);
+    QCOMPARE(s.main.Editor() != nullptr, keep);
+    QCOMPARE(s.main.isVisible(), keep);
+    if (keep) {
+        QCOMPARE(s.doc.SettingFilePath, s.dir.path() + "/p.stf");
+        QVERIFY(s.doc.EditorOpen);
+    } else {
+        QVERIFY(s.doc.EditsEqual(SecAll) && s.doc.SnapshotEqual());
+        QCOMPARE(s.doc.CurrentSetting.Project.Name, QString());
+    }
+}
+
+void TestMainWindow::cardSlotMenu() {
+    Shell s;
+    s.drives.Drives = {CardDrive("/media/u/CARD1"), CardDrive("/media/u/CARD2")};
+    QVERIFY(s.Start());
+    QCOMPARE(s.Act("mnuCard_0")->text(), QString("/media/u/CARD1"));
+    QCOMPARE(s.Act("mnuCard_1")->text(), QString("/media/u/CARD2"));
+    QVERIFY(s.Act("mnuCard_1")->isVisible());
+    QVERIFY(!s.Act("mnuCard_2")->isVisible());
+    QVERIFY(!s.Act("mnuCard_0")->isChecked() && !s.Act("mnuCard_1")->isChecked());
+    QVERIFY(!s.doc.CardSlotReady);
+
+    s.Act("mnuCard_1")->trigger();
+    QVERIFY(s.Act("mnuCard_1")->isChecked());
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD2"));
+    QVERIFY(s.doc.CardSlotReady);
+
+    s.Act("mnuCard_1")->trigger(); // the checked item stays checked
+    QVERIFY(s.Act("mnuCard_1")->isChecked());
+
+    s.Act("mnuCard_0")->trigger(); // another drive moves the check mark
+    QVERIFY(s.Act("mnuCard_0")->isChecked());
+    QVERIFY(!s.Act("mnuCard_1")->isChecked());
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD1"));
+
+    s.drives.Drives[1].ready = false; // CARD2's card was pulled; the mount stays
+    s.Act("mnuCard_1")->trigger();
+    QVERIFY(!s.Act("mnuCard_0")->isChecked());
+    QVERIFY(!s.Act("mnuCard_1")->isChecked());
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD2"));
+    QVERIFY(!s.doc.CardSlotReady);
+
+    s.Act("mnuCard_5")->trigger(); // an empty item does nothing
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD2"));
+    QVERIFY(!s.Act("mnuCard_5")->isChecked());
+}
+
+void TestMainWindow::cardSlotNothing() {
+    Shell s;
+    QVERIFY(s.Start());
+    QCOMPARE(s.Act("mnuCard_0")->text(), QString("Nothing"));
+    s.Act("mnuCard_0")->trigger();
+    QCOMPARE(s.doc.CardSlot, QString("Nothing"));
+    QVERIFY(!s.Act("mnuCard_0")->isChecked());
+    QVERIFY(!s.doc.CardSlotReady);
+
+    // A card arriving is listed, and as the only one it is selected.
+    s.drives.Drives = {CardDrive("/media/u/NEW")};
+    s.main.DeviceArrived();
+    QCOMPARE(s.Act("mnuCard_0")->text(), QString("/media/u/NEW"));
+    QVERIFY(s.Act("mnuCard_0")->isChecked());
+    QVERIFY(s.doc.CardSlotReady);
+}
+
+void TestMainWindow::removingSelectedCard() {
+    Shell s;
+    s.drives.Drives = {CardDrive("/media/u/CARD1"), CardDrive("/media/u/CARD2"),
+                       CardDrive("/media/u/CARD3")};
+    QVERIFY(s.Start());
+    NewProject(s, "Alpha");
+    s.Act("mnuCard_2")->trigger();
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD3"));
+    auto* write = s.main.Editor()->findChild<QPushButton*>("cmdCaWrite");
+    write->setEnabled(true); // as the card timer does while the card is ready
+
+    s.drives.Drives.removeLast();
+    s.main.DeviceRemoved();
+    QCOMPARE(s.doc.CardSlot, QString());
+    QVERIFY(!s.doc.CardSlotReady);
+    QVERIFY(!write->isEnabled());
+    QCOMPARE(s.Act("mnuCard_0")->text(), QString("/media/u/CARD1"));
+    QCOMPARE(s.Act("mnuCard_1")->text(), QString("/media/u/CARD2"));
+    QVERIFY(!s.Act("mnuCard_2")->isVisible());
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(!s.Act(QString("mnuCard_%1").arg(i))->isChecked());
+
+    // The one card left is selected by the listing itself.
+    s.drives.Drives.removeLast();
+    s.main.DeviceRemoved();
+    QVERIFY(s.Act("mnuCard_0")->isChecked());
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD1"));
+
+    write->setEnabled(true);
+    s.drives.Drives.clear();
+    s.main.DeviceRemoved();
+    QCOMPARE(s.Act("mnuCard_0")->text(), QString("Nothing"));
+    QVERIFY(s.Act("mnuCard_0")->isVisible());
+    QVERIFY(!s.Act("mnuCard_0")->isChecked());
+    QCOMPARE(s.doc.CardSlot, QString());
+    QVERIFY(!s.doc.CardSlotReady);
+    QVERIFY(!write->isEnabled());
+}
+
+void TestMainWindow::removingOtherCard() {
+    Shell s;
+    s.drives.Drives = {CardDrive("/media/u/CARD1"), CardDrive("/media/u/CARD2")};
+    QVERIFY(s.Start());
+    NewProject(s, "Alpha");
+    s.Act("mnuCard_0")->trigger();
+    auto* write = s.main.Editor()->findChild<QPushButton*>("cmdCaWrite");
+    write->setEnabled(true);
+    s.drives.Drives.removeLast();
+    s.main.DeviceRemoved();
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD1"));
+    QVERIFY(s.Act("mnuCard_0")->isChecked());
+    QVERIFY(!s.Act("mnuCard_1")->isVisible());
+    QVERIFY(write->isEnabled());
+}
+
+void TestMainWindow::surveillanceSwitch() {
+    Shell s;
+    QVERIFY(s.Start());
+    QAction* sv = s.Act("mnuSvSet");
+    sv->trigger();
+    QVERIFY(!sv->isChecked());
+    QVERIFY(!s.doc.SurveillanceOn());
+    sv->trigger();
+    QVERIFY(sv->isChecked());
+    QVERIFY(s.doc.SurveillanceOn());
+
+    // The check mark follows the flag wherever it is set, and the switch is no change of data.
+    s.doc.SetSurveillanceOn(false);
+    QVERIFY(!sv->isChecked());
+    QVERIFY(s.doc.EditsEqual(SecAll) && s.doc.SnapshotEqual());
+    NewProject(s, "Alpha");
+    QVERIFY(sv->isChecked()); // New starts with the flag on
+    sv->trigger();
+    CloseProject(s); // closing the project switches it on again
+    QVERIFY(sv->isChecked());
+}
+
+void TestMainWindow::splashCloses_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Timer1") << "timer";
+    QTest::newRow("background click") << "background";
+    QTest::newRow("Label1 click") << "label";
+    QTest::newRow("editor opens") << "editor";
+}
+
+void TestMainWindow::splashCloses() {
+    QFETCH(QString, how);
+    Shell s;
+    QVERIFY(s.Start());
+    frmSplash* splash = s.main.Splash();
+    QVERIFY(splash->isVisible());
+    QCOMPARE(splash->findChild<QLabel*>("Label1")->text(), QString("   NORVEX KR-471"));
+    QCOMPARE(splash->findChild<QLabel*>("Label2")->text(), QString("Ver 1.01"));
+    QTest::keyClick(splash, Qt::Key_Escape);
+    QTest::keyClick(splash, Qt::Key_Return);
+    QVERIFY(splash->isVisible());
+
+    if (how == "timer") {
+        QTest::qWait(2000);
+        QVERIFY(splash->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!splash->isVisible(), 3000);
+    } else if (how == "background") {
+        QTest::mouseClick(s.main.findChild<QMdiArea*>("mdiArea")->viewport(), Qt::LeftButton);
+        QVERIFY(!splash->isVisible());
+    } else if (how == "label") {
+        QTest::mouseClick(splash->findChild<QLabel*>("Label1"), Qt::LeftButton);
+        QVERIFY(!splash->isVisible());
+    } else {
+        NewProject(s, "Alpha");
+        QVERIFY(!splash->isVisible());
+    }
+}
+
+void TestMainWindow::aboutBox() {
+    Shell s;
+    QVERIFY(s.Start());
+    for (int round = 0; round < 2; ++round) {
+        QStringList texts;
+        WhenShown<frmAbout>([&](frmAbout* d) {
+            QVERIFY(d->isModal());
+            texts << d->windowTitle() << d->findChild<QLabel*>("lblTitle")->text()
+                  << d->findChild<QLabel*>("lblVersion")->text();
+            QVERIFY(!d->findChild<QLabel*>("lblDescription")->text().isEmpty());
+            QVERIFY(!d->findChild<QLabel*>("picIcon")->pixmap().isNull());
+            d->findChild<QPushButton*>("cmdOK")->click();
+        });
+        if (round == 0)
+            s.Act("mnuHelp")->trigger();
+        else
+            s.Find<QToolBar>("TbrMain")->actions()[4]->trigger();
+        QCOMPARE(texts,
+                 QStringList({"Version Information(KR471pcsoft)", "", "KR471pcsoft Version 1.01"}));
+    }
+}
+
+void TestMainWindow::secondInstance() {
+    QTemporaryDir dir;
+    const QString lockPath = dir.path() + "/kr471.lock";
+    // A first instance in its own process.
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KR471_HOLD_LOCK", lockPath);
+    first.setProcessEnvironment(env);
+    first.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(first.waitForReadyRead(10000));
+    QCOMPARE(first.readLine().trimmed(), QByteArray("locked"));
+
+    {
+        Shell s;
+        SingleInstance second(lockPath);
+        QVERIFY(!s.main.Load(second));
+        QCOMPARE(s.prompter.Texts(), QStringList({"KR-471 Setting soft is starting already"}));
+        QCOMPARE(s.prompter.All()[0].Icon, PromptIcon::Warning);
+        QVERIFY(!s.main.isVisible());
+        QVERIFY(!s.main.Splash());
+    }
+    QCOMPARE(first.state(), QProcess::Running); // the first one is not disturbed
+    QVERIFY(QFile::exists(lockPath));
+
+    // A crashed first instance leaves its lock behind; it does not block the next start.
+    ::kill(pid_t(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished(5000));
+    QVERIFY(QFile::exists(lockPath));
+    Shell s;
+    SingleInstance next(lockPath);
+    QVERIFY(s.main.Load(next));
+    QVERIFY(s.prompter.All().isEmpty());
+    QVERIFY(next.IsLocked());
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet("KR471_HOLD_LOCK")) {
+        QCoreApplication app(argc, argv);
+        SingleInstance lock(qEnvironmentVariable("KR471_HOLD_LOCK"));
+        if (!lock.TryLock())
+            return 3;
+        std::puts("locked");
+        std::fflush(stdout);
+        ::sleep(60);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_main_window.moc"
