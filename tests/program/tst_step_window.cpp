@@ -1,0 +1,298 @@
+#include "data/document.h"
+#include "helpers/scripted_prompter.h"
+#include "program/check_line_edit.h"
+#include "program/frmStep.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kr471;
+using kr471::test::ScriptedPrompter;
+
+namespace {
+
+const QString Incorrect = QStringLiteral("Incorrect value has been entered.");
+const QString AllDeleted = QStringLiteral("All steps deleted. Will set default steps.");
+const QString CloseQuestion =
+    QStringLiteral("Updating the contents of edit has not been continued. Does close it?");
+
+struct Fixture {
+    QTemporaryDir dir;
+    Document doc{dir.path()};
+    ScriptedPrompter prompter;
+    QMdiArea area;
+    frmStep* win;
+
+    Fixture() {
+        area.resize(1200, 700);
+        area.show();
+        win = new frmStep(doc, prompter);
+        area.addSubWindow(win);
+    }
+    // Stores the steps of a program in both copies and opens the editor on it.
+    void Open(int programNo, const QStringList& steps) {
+        for (SettingData* d : {&doc.WorkSetting, &doc.CurrentSetting}) {
+            auto& s = d->Steps[programNo - 1];
+            for (int i = 0; i < StepCount; ++i)
+                s[i] = i < steps.size() ? steps[i] : QString();
+        }
+        win->Load(programNo, QStringLiteral("Repeat"));
+        win->show();
+    }
+    void Activate() {
+        QApplication::setActiveWindow(&area);
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+    }
+    QStringList Shown(int n) const {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out.append(win->txtStpIdx[i]->text());
+        return out;
+    }
+    QStringList Stored(int programNo, int n) const {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out.append(doc.WorkSetting.Steps[programNo - 1][i]);
+        return out;
+    }
+    // Types into box i and leaves it.
+    void Enter(int i, const QString& text) {
+        win->txtStpIdx_GotFocus(i);
+        win->txtStpIdx[i]->setText(text);
+        win->txtStpIdx_LostFocus(i);
+    }
+};
+
+} // namespace
+
+class StepWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loadShowsStoredSteps();
+    void entriesAreCheckedAndStored();
+    void slotCountFollowsCardSize();
+    void emptyingTheLastStepSetsTheDefault();
+    void deleteStep();
+    void insertStep();
+    void insertRefusedAt128();
+    void moveForward();
+    void applyOkAndCancel();
+    void enterMovesOnAndScrolls();
+    void scrollBarShowsColumns();
+};
+
+void StepWindowTest::loadShowsStoredSteps() {
+    Fixture f;
+    f.doc.SettingFilePath = "/home/a/B.stf";
+    f.Open(3, {"0012", "2005", "2012", "2215", "2200", "1234", "0003"});
+    QCOMPARE(f.win->windowTitle(), QString("Repeat - Step Input :  /home/a/B.stf - P003"));
+    QCOMPARE(f.Shown(8), (QStringList{"A012", "M5.0", "M012", "M1.5", "M0.0", "", "A003", ""}));
+    QCOMPARE(f.Stored(3, 7), (QStringList{"0012", "2005", "2012", "2215", "2200", "", "0003"}));
+    QCOMPARE(f.win->lblStpIdx[0]->text(), QString("001:"));
+    QCOMPARE(f.win->lblStpIdx[127]->text(), QString("128:"));
+    QCOMPARE(f.win->txtStpIdx[9]->accessibleName(), QString("Step 010"));
+    // The removed code is an edit that can be applied.
+    QVERIFY(f.win->cmdStpSave->isEnabled());
+    QVERIFY(!f.doc.EditsEqual(SecSteps));
+
+    f.Open(4, {"0004"});
+    QVERIFY(!f.win->cmdStpSave->isEnabled());
+    QCOMPARE(f.prompter.Texts(), QStringList());
+}
+
+void StepWindowTest::entriesAreCheckedAndStored() {
+    Fixture f;
+    f.Open(1, {"0001", "0002"});
+    f.Enter(1, "m1.5");
+    QCOMPARE(f.win->txtStpIdx[1]->text(), QString("M1.5"));
+    QCOMPARE(f.Stored(1, 2), (QStringList{"0001", "2215"}));
+    QVERIFY(f.win->cmdStpSave->isEnabled());
+
+    f.Enter(2, "M5");
+    QCOMPARE(f.win->txtStpIdx[2]->text(), QString("M005"));
+    QCOMPARE(f.doc.WorkSetting.Steps[0][2], QString("2005"));
+
+    // A refused entry empties the box but leaves the stored step until the box is left again.
+    f.Enter(1, "M1.");
+    QCOMPARE(f.prompter.Texts(), QStringList{Incorrect});
+    QCOMPARE(f.win->txtStpIdx[1]->text(), QString());
+    QCOMPARE(f.doc.WorkSetting.Steps[0][1], QString("2215"));
+    f.win->txtStpIdx_LostFocus(1);
+    QCOMPARE(f.doc.WorkSetting.Steps[0][1], QString());
+    QCOMPARE(f.prompter.Texts(), QStringList{Incorrect});
+}
+
+void StepWindowTest::slotCountFollowsCardSize() {
+    Fixture f;
+    f.Open(1, {"0001"});
+    f.doc.WorkSetting.Card.Attribute &= ~CardAttr512Slots;
+    f.Enter(1, "A129");
+    QCOMPARE(f.prompter.Texts(), QStringList{Incorrect});
+    f.doc.WorkSetting.Card.Attribute |= CardAttr512Slots;
+    f.Enter(1, "A129");
+    QCOMPARE(f.doc.WorkSetting.Steps[0][1], QString("0129"));
+    f.Enter(2, "A513");
+    QCOMPARE(f.prompter.Texts(), (QStringList{Incorrect, Incorrect}));
+}
+
+void StepWindowTest::emptyingTheLastStepSetsTheDefault() {
+    Fixture f;
+    f.Open(9, {"", "", "", "0004"});
+    f.Enter(3, "");
+    QCOMPARE(f.prompter.Texts(), QStringList{AllDeleted});
+    QCOMPARE(f.win->txtStpIdx[0]->text(), QString("A009"));
+    QCOMPARE(f.Stored(9, 4), (QStringList{"0009", "", "", ""}));
+
+    // Opening a program without any step puts the default back without a word.
+    f.prompter.Clear();
+    f.Open(10, {});
+    QCOMPARE(f.win->txtStpIdx[0]->text(), QString("A010"));
+    QCOMPARE(f.doc.WorkSetting.Steps[9][0], QString("0010"));
+    QCOMPARE(f.prompter.Texts(), QStringList());
+
+    // Deleting the only step does the same, with the message.
+    f.win->txtStpIdx_GotFocus(0);
+    f.win->cmdStpDelte->click();
+    QCOMPARE(f.prompter.Texts(), QStringList{AllDeleted});
+    QCOMPARE(f.doc.WorkSetting.Steps[9][0], QString("0010"));
+}
+
+void StepWindowTest::deleteStep() {
+    Fixture f;
+    f.Open(1, {"0001", "0002", "0003", "0004"});
+    f.win->txtStpIdx_GotFocus(2);
+    f.win->cmdStpDelte->click();
+    QCOMPARE(f.Shown(4), (QStringList{"A001", "A002", "A004", ""}));
+    QCOMPARE(f.Stored(1, 4), (QStringList{"0001", "0002", "0004", ""}));
+    QCOMPARE(f.win->CurrentStep, 2);
+    QCOMPARE(f.prompter.Texts(), QStringList());
+}
+
+void StepWindowTest::insertStep() {
+    Fixture f;
+    f.Open(1, {"0001", "0002", "0003"});
+    f.win->txtStpIdx_GotFocus(1);
+    f.win->cmdStpIns->click();
+    QCOMPARE(f.Shown(4), (QStringList{"A001", "", "A002", "A003"}));
+    QCOMPARE(f.Stored(1, 4), (QStringList{"0001", "", "0002", "0003"}));
+    QVERIFY(f.win->cmdStpSave->isEnabled());
+}
+
+void StepWindowTest::insertRefusedAt128() {
+    Fixture f;
+    QStringList full;
+    for (int i = 1; i <= StepCount; ++i)
+        full.append(QStringLiteral("%1").arg(i, 4, 10, QChar('0')));
+    f.Open(1, full);
+    f.win->txtStpIdx_GotFocus(5);
+    f.win->cmdStpIns->click();
+    QCOMPARE(f.prompter.Texts(), QStringList{"128 step is programmed. Can not insert"});
+    QCOMPARE(f.Stored(1, StepCount), full);
+    QVERIFY(f.doc.EditsEqual(SecSteps));
+}
+
+void StepWindowTest::moveForward() {
+    Fixture f;
+    f.Open(1, {"0001", "", "", "0004", "", "0006"});
+    f.win->cmdStpMov->click();
+    QCOMPARE(f.Shown(6), (QStringList{"A001", "A004", "A006", "", "", ""}));
+    QCOMPARE(f.Stored(1, 6), (QStringList{"0001", "0004", "0006", "", "", ""}));
+}
+
+void StepWindowTest::applyOkAndCancel() {
+    Fixture f;
+    f.Open(2, {"0002"});
+    f.doc.WorkSetting.Steps[30][4] = "2100"; // another program's unapplied step
+    f.Enter(1, "7");
+    f.win->cmdStpSave->click();
+    QVERIFY(!f.win->cmdStpSave->isEnabled());
+    QCOMPARE(f.doc.CurrentSetting.Steps[1][1], QString("0007"));
+    QCOMPARE(f.doc.CurrentSetting.Steps[30][4], QString("2100")); // the whole section
+    f.win->close();
+    QVERIFY(!f.win->isVisible());
+    QCOMPARE(f.prompter.Texts(), QStringList());
+
+    f.Open(2, {"0002"});
+    f.doc.WorkSetting.Steps[30][4] = "2101";
+    f.Enter(1, "8");
+    f.prompter.Answer(PromptAnswer::Cancel);
+    f.win->cmdStpClose->click();
+    QVERIFY(f.win->isVisible());
+    QCOMPARE(f.win->txtStpIdx[1]->text(), QString("A008"));
+    QCOMPARE(f.doc.WorkSetting.Steps[1][1], QString("0008"));
+
+    f.prompter.Answer(PromptAnswer::Ok);
+    f.win->cmdStpClose->click();
+    QVERIFY(!f.win->isVisible());
+    QCOMPARE(f.prompter.Texts(), (QStringList{CloseQuestion, CloseQuestion}));
+    QVERIFY(f.doc.EditsEqual(SecSteps));
+    QCOMPARE(f.doc.WorkSetting.Steps[30][4], QString("2100"));
+
+    f.Open(2, {"0002"});
+    f.Enter(1, "9");
+    f.win->cmdStepOk->click();
+    QVERIFY(!f.win->isVisible());
+    QCOMPARE(f.doc.CurrentSetting.Steps[1][1], QString("0009"));
+}
+
+void StepWindowTest::enterMovesOnAndScrolls() {
+    Fixture f;
+    f.Open(1, {"0001"});
+    f.Activate();
+    f.win->txtStpIdx[63]->setFocus();
+    QCOMPARE(f.win->CurrentStep, 63);
+    QTest::keyClicks(f.win->txtStpIdx[63], "a5");
+    QTest::keyClick(f.win->txtStpIdx[63], Qt::Key_Return);
+    QCOMPARE(f.win->txtStpIdx[63]->text(), QString("A005"));
+    QCOMPARE(f.doc.WorkSetting.Steps[0][63], QString("0005"));
+    QVERIFY(f.win->txtStpIdx[64]->hasFocus());
+    QCOMPARE(f.win->CurrentStep, 64);
+    // Box 64 stands in the ninth column, which the grid scrolled into view.
+    QCOMPARE(f.win->hscStep->value(), 1);
+
+    f.win->txtStpIdx[127]->setFocus();
+    QCOMPARE(f.win->hscStep->value(), 8);
+    QTest::keyClicks(f.win->txtStpIdx[127], "M9.9");
+    QTest::keyClick(f.win->txtStpIdx[127], Qt::Key_Return);
+    QCOMPARE(f.doc.WorkSetting.Steps[0][127], QString("2299"));
+    QVERIFY(f.win->txtStpIdx[127]->hasFocus());
+    QCOMPARE(f.win->CurrentStep, 127);
+
+    // A wrong entry takes the focus back to its box.
+    f.win->txtStpIdx[10]->setFocus();
+    QTest::keyClicks(f.win->txtStpIdx[10], "5A");
+    f.win->txtStpIdx[11]->setFocus();
+    QCOMPARE(f.prompter.Texts(), QStringList{Incorrect});
+    QVERIFY(f.win->txtStpIdx[10]->hasFocus());
+    QCOMPARE(f.win->txtStpIdx[10]->text(), QString());
+}
+
+void StepWindowTest::scrollBarShowsColumns() {
+    Fixture f;
+    f.Open(1, {"0001"});
+    f.Activate();
+    QCOMPARE(f.win->hscStep->minimum(), 0);
+    QCOMPARE(f.win->hscStep->maximum(), 8);
+    f.win->hscStep->setValue(4);
+    QVERIFY(f.win->txtStpIdx[32]->hasFocus());
+    QCOMPARE(f.win->CurrentStep, 32);
+
+    const auto visible = [&](int i) {
+        const QRect box(f.win->txtStpIdx[i]->mapTo(f.win->fraStep, QPoint(0, 0)),
+                        f.win->txtStpIdx[i]->size());
+        return f.win->fraStep->rect().contains(box);
+    };
+    QVERIFY(!visible(31));
+    QVERIFY(visible(32));
+    QVERIFY(visible(95));
+    QVERIFY(!visible(96));
+}
+
+QTEST_MAIN(StepWindowTest)
+#include "tst_step_window.moc"
