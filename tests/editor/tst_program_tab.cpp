@@ -1,0 +1,268 @@
+#include "data/document.h"
+#include "editor/program_tab.h"
+#include "helpers/scripted_prompter.h"
+#include "program/check_line_edit.h"
+#include "program/cycle_bar.h"
+#include "program/frmProg.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace kr471;
+using kr471::test::ScriptedPrompter;
+
+namespace {
+
+const QString Incorrect = QStringLiteral("Incorrect value has been entered.");
+
+struct Fixture {
+    QTemporaryDir dir;
+    Document doc{dir.path()};
+    ScriptedPrompter prompter;
+    QWidget top;
+    QTabWidget* mainTab;
+    QMdiArea* area;
+    ProgramTab* tab;
+
+    Fixture() {
+        auto* layout = new QVBoxLayout(&top);
+        mainTab = new QTabWidget(&top);
+        area = new QMdiArea(&top);
+        layout->addWidget(mainTab);
+        layout->addWidget(area, 1);
+        mainTab->addTab(new QWidget, "Data information");
+        tab = new ProgramTab(doc, prompter, area, mainTab);
+        mainTab->addTab(tab, "Program");
+        mainTab->addTab(new QWidget, "Card Edit");
+        mainTab->setCurrentIndex(1);
+        top.resize(1200, 900);
+        top.show();
+        QApplication::setActiveWindow(&top);
+    }
+    CheckLineEdit* Box(int which) const {
+        return std::array{tab->txtTPrgNo, tab->txtTPrgCpy, tab->txtTprgCpy2}[which];
+    }
+    CycleBar* Spinner(int which) const {
+        return std::array{tab->scrTPrgNo, tab->scrTprgCpy, tab->scrTPrgCpy2}[which];
+    }
+    // Chooses program n with the spinner and presses Open.
+    void OpenProgram(int n) {
+        tab->scrTPrgNo->SetIndex(n - 1);
+        tab->cmdTPrgNo->click();
+    }
+    bool Locked() const {
+        return !mainTab->isTabEnabled(0) && !mainTab->isTabEnabled(2) &&
+               !tab->cmdTPrgCpy->isEnabled();
+    }
+    bool Unlocked() const {
+        return mainTab->isTabEnabled(0) && mainTab->isTabEnabled(2) && tab->cmdTPrgCpy->isEnabled();
+    }
+};
+
+} // namespace
+
+class ProgramTabTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startValues();
+    void entryRules_data();
+    void entryRules();
+    void spinnersWrap_data();
+    void spinnersWrap();
+    void eightWindowsAndSlotReuse();
+    void copyAsksAndChangesBothCopies();
+    void closeAllAsksNothing();
+};
+
+void ProgramTabTest::startValues() {
+    Fixture f;
+    QCOMPARE(f.tab->txtTPrgNo->text(), QString("P001"));
+    QCOMPARE(f.tab->txtTPrgCpy->text(), QString("P001"));
+    QCOMPARE(f.tab->txtTprgCpy2->text(), QString("P002"));
+    QCOMPARE(f.tab->scrTPrgNo->value(), 64);
+    QCOMPARE(f.tab->scrTprgCpy->value(), 64);
+    QCOMPARE(f.tab->scrTPrgCpy2->value(), 63);
+    QCOMPARE(f.tab->Label1->text(), QString("   ---->"));
+    QCOMPARE(f.tab->txtTPrgNo->accessibleName(), QString("Program No:"));
+    QCOMPARE(f.tab->findChild<QPushButton*>("cmdTPrgCpy"), f.tab->cmdTPrgCpy);
+}
+
+void ProgramTabTest::entryRules_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("refused");
+
+    for (int which = 0; which < 3; ++which) {
+        const QString before = which == 2 ? "P002" : "P001";
+        const QByteArray tag = QByteArray::number(which) + ": ";
+        QTest::newRow(tag + "P0") << which << "P0"
+                                  << "P001" << false;
+        QTest::newRow(tag + "0") << which << "0"
+                                 << "P001" << false;
+        QTest::newRow(tag + "65") << which << "65"
+                                  << "P064" << false;
+        QTest::newRow(tag + "999") << which << "999"
+                                   << "P064" << false;
+        QTest::newRow(tag + "p7") << which << "p7"
+                                  << "P007" << false;
+        QTest::newRow(tag + "007") << which << "007"
+                                   << "P007" << false;
+        QTest::newRow(tag + "1P") << which << "1P" << before << true;
+        QTest::newRow(tag + "P-1") << which << "P-1" << before << true;
+        QTest::newRow(tag + "P") << which << "P" << before << true;
+        QTest::newRow(tag + "empty") << which << "" << before << true;
+    }
+}
+
+void ProgramTabTest::entryRules() {
+    QFETCH(int, which);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(bool, refused);
+
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowActive(&f.top));
+    CheckLineEdit* box = f.Box(which);
+    const int spinnerBefore = f.Spinner(which)->value();
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, typed);
+    f.tab->cmdTPrgNo->setFocus(); // leaving the box checks it
+    QCOMPARE(box->text(), shown);
+    QCOMPARE(f.prompter.Texts(), refused ? QStringList{Incorrect} : QStringList());
+    QCOMPARE(f.Spinner(which)->value(), refused ? spinnerBefore : 65 - shown.mid(1).toInt());
+
+    // Enter checks at once, without leaving the box.
+    f.prompter.Clear();
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, "12");
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(box->text(), QString("P012"));
+    QVERIFY(box->hasFocus());
+}
+
+void ProgramTabTest::spinnersWrap_data() {
+    QTest::addColumn<int>("which");
+    QTest::newRow("open") << 0;
+    QTest::newRow("copy source") << 1;
+    QTest::newRow("copy target") << 2;
+}
+
+void ProgramTabTest::spinnersWrap() {
+    QFETCH(int, which);
+    Fixture f;
+    CycleBar* bar = f.Spinner(which);
+    bar->SetIndex(62);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub); // up
+    QCOMPARE(f.Box(which)->text(), QString("P064"));
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(f.Box(which)->text(), QString("P001"));
+    QCOMPARE(bar->value(), 64);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); // down
+    QCOMPARE(f.Box(which)->text(), QString("P064"));
+    QCOMPARE(bar->value(), 1);
+}
+
+void ProgramTabTest::eightWindowsAndSlotReuse() {
+    Fixture f;
+    QVERIFY(f.Unlocked());
+    for (int n = 1; n <= 8; ++n)
+        f.OpenProgram(n * 2);
+    QCOMPARE(f.tab->OpenProgramCount(), 8);
+    QCOMPARE(f.prompter.Texts(), QStringList());
+    QVERIFY(f.Locked());
+    QCOMPARE(f.area->subWindowList().size(), 8);
+    QCOMPARE(f.tab->ProgramWindow(2)->lblProgNo->text(), QString("Program No:P006"));
+
+    // The ninth is refused even when it is one of the open programs.
+    f.OpenProgram(4);
+    f.OpenProgram(40);
+    QCOMPARE(f.prompter.Texts(),
+             (QStringList{"Program setting open 8 pattern", "Program setting open 8 pattern"}));
+    QCOMPARE(f.tab->OpenProgramCount(), 8);
+
+    frmProg* third = f.tab->ProgramWindow(2);
+    third->close();
+    QCOMPARE(f.tab->OpenProgramCount(), 7);
+    QCOMPARE(f.tab->OpenProgramNo(2), 0);
+    QVERIFY(f.Locked());
+
+    f.prompter.Clear();
+    f.OpenProgram(10);
+    QCOMPARE(f.prompter.Texts(), QStringList{"This Program number is already open"});
+    QCOMPARE(f.tab->OpenProgramCount(), 7);
+
+    f.OpenProgram(40);
+    QCOMPARE(f.tab->OpenProgramNo(2), 40);
+    QCOMPARE(f.tab->ProgramWindow(2), third); // the same window, loaded afresh
+    QVERIFY(third->isVisible());
+    QCOMPARE(third->lblProgNo->text(), QString("Program No:P040"));
+    QCOMPARE(f.tab->OpenProgramCount(), 8);
+
+    for (int slot = 0; slot < 8; ++slot) {
+        QVERIFY(f.Locked());
+        f.tab->ProgramWindow(slot)->close();
+    }
+    QCOMPARE(f.tab->OpenProgramCount(), 0);
+    QVERIFY(f.Unlocked());
+}
+
+void ProgramTabTest::copyAsksAndChangesBothCopies() {
+    Fixture f;
+    ProgramRecord& source = f.doc.CurrentSetting.Programs[4];
+    source = {QStringLiteral("CHIME"), 0x6F01, 5, 30};
+    f.doc.CurrentSetting.Steps[4][0] = "0009";
+    f.doc.CurrentSetting.Steps[4][1] = "2215";
+    f.doc.RevertEdits(SecAll);
+    f.doc.TakeSnapshot();
+    f.tab->scrTprgCpy->SetIndex(4);
+    f.tab->txtTPrgCpy->setText("P005");
+    f.tab->txtTprgCpy2->setText("P012");
+
+    f.prompter.Answer(PromptAnswer::Cancel);
+    f.tab->cmdTPrgCpy->click();
+    QCOMPARE(f.prompter.Texts(), QStringList{"Program setting copy P005->P012"});
+    QVERIFY(f.doc.SnapshotEqual());
+
+    f.prompter.Answer(PromptAnswer::Ok);
+    f.tab->cmdTPrgCpy->click();
+    for (const SettingData* d : {&f.doc.CurrentSetting, &f.doc.WorkSetting}) {
+        QCOMPARE(d->Programs[11].Name, QString("CHIME"));
+        QCOMPARE(d->Programs[11].Option, uint32_t(0x6F01));
+        QCOMPARE(d->Programs[11].RepeatCount, 5);
+        QCOMPARE(d->Programs[11].RepeatInterval, 30);
+        QCOMPARE(d->Steps[11], d->Steps[4]);
+    }
+    QVERIFY(f.doc.EditsEqual(SecAll)); // never an unapplied edit
+    QVERIFY(!f.doc.SnapshotEqual());   // but an unsaved one
+
+    // While a program window is open the copy cannot be run.
+    f.OpenProgram(12);
+    QVERIFY(!f.tab->cmdTPrgCpy->isEnabled());
+}
+
+void ProgramTabTest::closeAllAsksNothing() {
+    Fixture f;
+    f.OpenProgram(1);
+    f.OpenProgram(2);
+    f.tab->ProgramWindow(0)->cmdProgStep->click();
+    f.doc.WorkSetting.Steps[0][3] = "0004";
+    f.doc.WorkSetting.Programs[1].RepeatCount = 7;
+    f.tab->CloseAllProgramWindows(); // the project closes: no question
+    QCOMPARE(f.prompter.Texts(), QStringList());
+    QCOMPARE(f.tab->OpenProgramCount(), 0);
+    QVERIFY(f.Unlocked());
+    for (QMdiSubWindow* w : f.area->subWindowList())
+        QVERIFY(!w->isVisible());
+}
+
+QTEST_MAIN(ProgramTabTest)
+#include "tst_program_tab.moc"
