@@ -291,13 +291,13 @@ private:
                 Fail(QStringLiteral("program %1 has more than 128 steps").arg(program + 1));
             if (pos >= text.size())
                 Fail(QStringLiteral("program %1 has no end mark 3000").arg(program + 1));
-            const QString window = text.mid(pos, 5);
-            const qsizetype comma = window.indexOf(',');
-            const QString token = comma < 0 ? window : window.left(comma);
-            if (!token.isEmpty() && IsDigitText(token))
+            const QStringView window = QStringView(text).mid(pos, 5);
+            const qsizetype comma = window.indexOf(u',');
+            const QStringView token = comma < 0 ? window : window.left(comma);
+            if (!token.isEmpty() && IsDigitText(token.toString()) && token.size() != 4)
                 steps[s] = QString::number(token.toInt()).rightJustified(4, '0');
             else
-                steps[s] = token;
+                steps[s] = token.toString(); // four digits already, or kept as it stands
             pos += token.size() + 1;
         }
     }
