@@ -1,0 +1,464 @@
+#include "data/document.h"
+#include "editor/editor_host.h"
+#include "editor/explanation_limits.h"
+#include "editor/file_labels.h"
+#include "editor/frm_edit.h"
+#include "editor/program_tab.h"
+#include "helpers/scripted_prompter.h"
+#include "platform/linux_file_system.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kr471;
+using namespace kr471::test;
+
+namespace {
+
+// The main window as the editor sees it.
+class FakeHost : public EditorHost {
+public:
+    bool menusShown = false;
+    bool buttonsEnabled = false;
+    int saves = 0;
+    QString nameToGive; // what the project name dialog answers
+    Document* doc = nullptr;
+
+    void ShowProjectMenus(bool shown) override { menusShown = shown; }
+    void EnableProjectButtons(bool enabled) override { buttonsEnabled = enabled; }
+    void AskProjectName() override { doc->CurrentSetting.Project.Name = nameToGive; }
+    void SaveCommand() override {
+        ++saves;
+        doc->TakeSnapshot();
+    }
+};
+
+// An open project editor on a temporary program folder.
+struct Editor {
+    QTemporaryDir dir;
+    QString programFolder = dir.path() + QStringLiteral("/program");
+    bool made = QDir().mkpath(programFolder);
+    Document doc{programFolder};
+    ScriptedPrompter prompter;
+    LinuxFileSystem fs;
+    FakeHost host;
+    QMdiArea mdi;
+    frmEdit* edit = nullptr;
+
+    explicit Editor(const QString& name = QStringLiteral("Alpha")) {
+        host.doc = &doc;
+        doc.CurrentSetting.Project.Name = name;
+        doc.SettingFilePath = QStringLiteral("New File");
+        edit = new frmEdit(doc, prompter, fs, host, &mdi);
+    }
+    ~Editor() { delete edit; }
+
+    bool Load(const QString& path = QStringLiteral("New File")) { return edit->Load(path); }
+    // Shown and active, so that the focus moves as it does for a user.
+    bool Show() {
+        edit->show();
+        QApplication::setActiveWindow(edit);
+        return QTest::qWaitForWindowActive(edit);
+    }
+    template <typename T> T* Get(const char* name) { return edit->findChild<T*>(name); }
+    QLineEdit* Name() { return Get<QLineEdit>("txtName"); }
+    QPlainTextEdit* Exp() { return Get<QPlainTextEdit>("txtExp"); }
+    // Leaves the box with the focus for another one, as a click elsewhere does.
+    void Leave(QWidget* box) {
+        box->setFocus();
+        QApplication::processEvents();
+        Get<QLineEdit>("txtNo")->setFocus();
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+class TestProjectEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void loadsTheProject();
+    void loadWithoutNameCloses();
+    void badNameFromFileIsAskedAgain();
+    void folderLabel_data();
+    void folderLabel();
+    void explanationLimits_data();
+    void explanationLimits();
+    void explanationTypedAndLeft();
+    void explanationFromFileIsKept();
+    void creatorGoesToBothCopies();
+    void forbiddenCharacterClearsName();
+    void renameCopiesTheFolder();
+    void renameCancelled();
+    void renameRefused_data();
+    void renameRefused();
+    void leavingUnchangedNameDoesNothing();
+    void saveButton();
+    void applyButton();
+    void closingQuestions_data();
+    void closingQuestions();
+};
+
+void TestProjectEditor::loadsTheProject() {
+    Editor e;
+    e.doc.CurrentSetting.Project.Creator = "Kim";
+    e.doc.CurrentSetting.Project.Explanation = "one\r\ntwo";
+    e.doc.WorkSetting = e.doc.CurrentSetting;
+    QVERIFY(e.Load());
+    auto* tabs = e.Get<QTabWidget>("MainTab");
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), QString("Data information"));
+    QCOMPARE(tabs->tabText(1), QString("Program"));
+    QCOMPARE(tabs->tabText(2), QString("Card Edit"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(e.edit->Programs());
+    QCOMPARE(e.edit->Programs()->parentWidget(), tabs->widget(1));
+    QCOMPARE(e.Name()->text(), QString("Alpha"));
+    QCOMPARE(e.Name()->maxLength(), 15);
+    QCOMPARE(e.Get<QLineEdit>("txtNo")->maxLength(), 50);
+    QCOMPARE(e.Get<QLineEdit>("txtNo")->text(), QString("Kim"));
+    QCOMPARE(e.Exp()->toPlainText(), QString("one\ntwo"));
+    QVERIFY(QFileInfo(e.programFolder + "/Alpha").isDir());
+    QCOMPARE(e.edit->windowTitle(), QString("KR-471 Setting Software : New File"));
+    for (const char* b : {"cmdSave", "cmdClose", "cmdEditApp"})
+        QVERIFY(e.Get<QPushButton>(b)->isEnabled());
+    QVERIFY(!e.Get<QPushButton>("cmdCaWrite")->isEnabled());
+    QCOMPARE(e.Get<QPushButton>("cmdClose")->text(), QString("Exit"));
+    QVERIFY(e.host.menusShown);
+    QVERIFY(e.host.buttonsEnabled);
+    QVERIFY(e.doc.EditorOpen);
+    QVERIFY(e.doc.EditsEqual(SecAll));
+    for (const char* box : {"txtName", "txtNo", "txtExp"})
+        QVERIFY(!e.Get<QWidget>(box)->accessibleName().isEmpty());
+    QVERIFY(e.prompter.All().isEmpty());
+}
+
+void TestProjectEditor::loadWithoutNameCloses() {
+    Editor e("");
+    bool closed = false;
+    QObject::connect(e.edit, &frmEdit::Closed, [&] { closed = true; });
+    e.host.nameToGive = "";
+    QVERIFY(!e.Load());
+    QVERIFY(closed);
+    QVERIFY(!e.host.menusShown);
+    QVERIFY(!e.host.buttonsEnabled);
+    QCOMPARE(e.doc.SettingFilePath, QString());
+    QVERIFY(!e.doc.EditorOpen);
+    QCOMPARE(QDir(e.programFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestProjectEditor::badNameFromFileIsAskedAgain() {
+    Editor e("../outside");
+    e.host.nameToGive = "Inside";
+    QVERIFY(e.Load("/some/file.stf"));
+    QCOMPARE(e.Name()->text(), QString("Inside"));
+    QVERIFY(QFileInfo(e.programFolder + "/Inside").isDir());
+    QVERIFY(!QFileInfo(e.dir.path() + "/outside").exists());
+}
+
+void TestProjectEditor::folderLabel_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("shown");
+    const QString thirty = "/home/abcdefghij/klmnopqrstuvw/";
+    QCOMPARE(thirty.size(), 31);
+    const QString exactly30 = thirty.left(29) + "/";
+    QTest::newRow("30 characters whole") << "a.stf" << exactly30 << exactly30;
+    QTest::newRow("31 characters shortened")
+        << "a.stf" << thirty << thirty.left(15) + "..." + thirty.right(13);
+    QTest::newRow("long") << "a.stf"
+                          << "/media/user/KR471/projects/2026/december/"
+                          << "/media/user/KR4...026/december/";
+    QTest::newRow("new file") << "New File" << thirty << "";
+    QTest::newRow("no file") << "" << thirty << "";
+}
+
+void TestProjectEditor::folderLabel() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, folder);
+    QFETCH(QString, shown);
+    QCOMPARE(FolderLabelText(fileName, folder), shown);
+    Editor e;
+    QVERIFY(e.Load());
+    e.doc.SettingFileName = fileName;
+    e.doc.SettingFileFolder = folder;
+    e.edit->RefreshFileLabels();
+    QCOMPARE(e.Get<QLabel>("lblFlo")->text(), shown);
+    QCOMPARE(e.Get<QLabel>("lblFname")->text(), fileName);
+}
+
+void TestProjectEditor::explanationLimits_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("kept");
+    const QString lines11 = QStringList(11, "x").join('\n'); // 10 line breaks
+    QTest::newRow("350 characters") << "" << QString(350, 'a') << true;
+    QTest::newRow("351 characters") << "keep" << QString(351, 'a') << false;
+    // A line break counts as the two characters the file holds for it.
+    QTest::newRow("349 and a break") << "" << QString(348, 'a') + "\nb" << false;
+    QTest::newRow("347 and a break") << "" << QString(347, 'a') + "\nb" << true;
+    QTest::newRow("10 line breaks") << "" << lines11 << true;
+    QTest::newRow("11 line breaks") << lines11 << lines11 + "\nx" << false;
+    QTest::newRow("a line ending in a comma") << "a"
+                                              << "a,\nb" << false;
+    QTest::newRow("the last line ending in a comma") << "a"
+                                                     << "a\nb," << true;
+}
+
+void TestProjectEditor::explanationLimits() {
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(bool, kept);
+    QCOMPARE(ExplanationFits(pasted), kept);
+    Editor e;
+    QVERIFY(e.Load());
+    QPlainTextEdit* box = e.Exp();
+    box->setPlainText(before);
+    QCOMPARE(box->toPlainText(), before);
+    box->selectAll();
+    box->insertPlainText(pasted);
+    QCOMPARE(box->toPlainText(), kept ? pasted : before);
+    QVERIFY(e.prompter.All().isEmpty()); // undone silently
+}
+
+void TestProjectEditor::explanationTypedAndLeft() {
+    Editor e;
+    QVERIFY(e.Load());
+    QVERIFY(e.Show());
+    QPlainTextEdit* box = e.Exp();
+    box->setFocus();
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClicks(box, "l");
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QTest::keyClicks(box, "last");
+    QCOMPARE(box->toPlainText().count('\n'), 10);
+    QTest::keyClick(box, Qt::Key_Return); // the 11th line break is undone
+    QCOMPARE(box->toPlainText().count('\n'), 10);
+    QTest::keyClicks(box, "!"); // typing goes on where it was
+    QVERIFY(box->toPlainText().endsWith("last!"));
+    QCOMPARE(e.doc.CurrentSetting.Project.Explanation, QString()); // only leaving stores it
+    e.Get<QLineEdit>("txtNo")->setFocus();
+    QApplication::processEvents();
+    const QString stored = QStringList(10, "l").join("\r\n") + "\r\nlast!";
+    QCOMPARE(e.doc.CurrentSetting.Project.Explanation, stored);
+    QCOMPARE(e.doc.WorkSetting.Project.Explanation, stored);
+}
+
+void TestProjectEditor::explanationFromFileIsKept() {
+    Editor e;
+    const QString twelve = QStringList(12, "z").join("\r\n"); // the reader takes up to 12 lines
+    e.doc.CurrentSetting.Project.Explanation = twelve;
+    e.doc.WorkSetting = e.doc.CurrentSetting;
+    QVERIFY(e.Load());
+    QCOMPARE(ExplanationFromBox(e.Exp()->toPlainText()), twelve);
+    e.Exp()->moveCursor(QTextCursor::End);
+    e.Exp()->insertPlainText("more"); // still too many lines: undone to the text from the file
+    QCOMPARE(ExplanationFromBox(e.Exp()->toPlainText()), twelve);
+}
+
+void TestProjectEditor::creatorGoesToBothCopies() {
+    Editor e;
+    QVERIFY(e.Load());
+    QTest::keyClicks(e.Get<QLineEdit>("txtNo"), "Kim");
+    QCOMPARE(e.doc.WorkSetting.Project.Creator, QString("Kim"));
+    QCOMPARE(e.doc.CurrentSetting.Project.Creator, QString("Kim"));
+    QVERIFY(e.doc.EditsEqual(SecAll));
+    QVERIFY(!e.doc.SnapshotEqual());
+}
+
+void TestProjectEditor::forbiddenCharacterClearsName() {
+    Editor e;
+    QVERIFY(e.Load());
+    e.Name()->setCursorPosition(5);
+    QTest::keyClicks(e.Name(), "*");
+    QCOMPARE(e.prompter.Texts(), QStringList({"Incorrect value has been entered."}));
+    QCOMPARE(e.Name()->text(), QString());
+    QCOMPARE(e.doc.WorkSetting.Project.Name, QString());
+    QCOMPARE(e.doc.CurrentSetting.Project.Name, QString("Alpha"));
+}
+
+void TestProjectEditor::renameCopiesTheFolder() {
+    Editor e;
+    QVERIFY(e.Load());
+    QVERIFY(e.Show());
+    const QString old = e.programFolder + "/Alpha/";
+    for (const char* f : {"ONE.MP2", "TWO.MP2"}) {
+        QFile file(old + f);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(f);
+    }
+    QDir().mkpath(e.programFolder + "/Beta");
+    QFile existing(e.programFolder + "/Beta/ONE.MP2");
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("older");
+    existing.close();
+
+    e.prompter.Answer(PromptAnswer::Ok);
+    e.Name()->setFocus();
+    e.Name()->setText("Beta");
+    QCOMPARE(e.doc.WorkSetting.Project.Name, QString("Beta"));
+    QCOMPARE(e.doc.CurrentSetting.Project.Name, QString("Alpha"));
+    e.Leave(e.Name());
+    QCOMPARE(e.prompter.Texts(), QStringList({" Set folder of Sentence file:Beta"}));
+    QCOMPARE(e.doc.CurrentSetting.Project.Name, QString("Beta"));
+    QStringList copied = QDir(e.programFolder + "/Beta").entryList(QDir::Files);
+    QCOMPARE(copied, QStringList({"ONE.MP2", "TWO.MP2"}));
+    QFile one(e.programFolder + "/Beta/ONE.MP2");
+    QVERIFY(one.open(QIODevice::ReadOnly));
+    QCOMPARE(one.readAll(), QByteArray("ONE.MP2"));       // replaced
+    QCOMPARE(QDir(old).entryList(QDir::Files).size(), 2); // the old folder stays
+
+    // A new name whose old folder is missing: the folder is made, nothing copied.
+    QDir(old).removeRecursively();
+    e.prompter.Clear();
+    e.prompter.Answer(PromptAnswer::Ok);
+    e.Name()->setFocus();
+    e.Name()->setText("Gamma");
+    e.Leave(e.Name());
+    QVERIFY(QFileInfo(e.programFolder + "/Gamma").isDir());
+    QCOMPARE(QDir(e.programFolder + "/Gamma").entryList(QDir::Files).size(), 2);
+}
+
+void TestProjectEditor::renameCancelled() {
+    Editor e;
+    QVERIFY(e.Load());
+    QVERIFY(e.Show());
+    e.prompter.Answer(PromptAnswer::Cancel);
+    e.Name()->setFocus();
+    e.Name()->setText("Beta");
+    e.Get<QLineEdit>("txtNo")->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(e.Name()->text(), QString("Alpha"));
+    QVERIFY(e.Name()->hasFocus());
+    QCOMPARE(e.doc.CurrentSetting.Project.Name, QString("Alpha"));
+    QVERIFY(!QFileInfo(e.programFolder + "/Beta").exists());
+}
+
+void TestProjectEditor::renameRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "";
+    QTest::newRow("dot") << ".";
+    QTest::newRow("dot dot") << "..";
+}
+
+void TestProjectEditor::renameRefused() {
+    QFETCH(QString, name);
+    Editor e;
+    QVERIFY(e.Load());
+    QVERIFY(e.Show());
+    e.prompter.Answer(PromptAnswer::Ok);
+    e.Name()->setFocus();
+    e.Name()->setText(name);
+    e.Get<QLineEdit>("txtNo")->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(e.prompter.Texts(), QStringList({" Set folder of Sentence file:" + name,
+                                              "Incorrect value has been entered."}));
+    QCOMPARE(e.Name()->text(), QString());
+    QVERIFY(e.Name()->hasFocus());
+    QCOMPARE(e.doc.WorkSetting.Project.Name, QString());
+    QCOMPARE(e.doc.CurrentSetting.Project.Name, QString("Alpha"));
+    QCOMPARE(QDir(e.programFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({"Alpha"}));
+}
+
+void TestProjectEditor::leavingUnchangedNameDoesNothing() {
+    Editor e;
+    QVERIFY(e.Load());
+    QVERIFY(e.Show());
+    QDir(e.programFolder + "/Alpha").removeRecursively();
+    e.Leave(e.Name());
+    QVERIFY(e.prompter.All().isEmpty());
+    QVERIFY(!QFileInfo(e.programFolder + "/Alpha").exists());
+}
+
+void TestProjectEditor::saveButton() {
+    Editor e;
+    QVERIFY(e.Load());
+    e.doc.SettingFilePath = "/x/p.stf";
+    e.Get<QPushButton>("cmdSave")->click();
+    QCOMPARE(e.host.saves, 1);
+    QVERIFY(e.prompter.All().isEmpty());
+
+    e.doc.WorkSetting.Project.Name = "Other"; // typed, not yet left
+    e.prompter.Answer(PromptAnswer::Cancel);
+    e.Get<QPushButton>("cmdSave")->click();
+    QCOMPARE(e.prompter.Texts(), QStringList({"Save changes to KR-471 Setting Software /x/p.stf"}));
+    QCOMPARE(e.host.saves, 1);
+    e.prompter.Answer(PromptAnswer::Ok);
+    e.Get<QPushButton>("cmdSave")->click();
+    QCOMPARE(e.host.saves, 2);
+}
+
+void TestProjectEditor::applyButton() {
+    Editor e;
+    QVERIFY(e.Load());
+    e.doc.WorkSetting.Programs[5].Name = "BELL";
+    e.doc.WorkSetting.Steps[5][1] = "0007";
+    QVERIFY(!e.doc.EditsEqual(SecAll));
+    e.Get<QPushButton>("cmdEditApp")->click();
+    QVERIFY(e.doc.EditsEqual(SecAll));
+    QCOMPARE(e.doc.CurrentSetting.Programs[5].Name, QString("BELL"));
+}
+
+void TestProjectEditor::closingQuestions_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("question");
+    const QString edit = "Updating the contents of edit has not been continued. Does close it?";
+    const QString data = "Updating the setting data has not been continued. Does close it?";
+    QTest::newRow("unapplied, cancel") << "unapplied" << false << edit;
+    QTest::newRow("unapplied, ok") << "unapplied" << true << edit;
+    QTest::newRow("unsaved, cancel") << "unsaved" << false << data;
+    QTest::newRow("unsaved, ok") << "unsaved" << true << data;
+    QTest::newRow("typed explanation") << "explanation" << false << data;
+    QTest::newRow("saved") << "saved" << true << "";
+}
+
+void TestProjectEditor::closingQuestions() {
+    QFETCH(QString, state);
+    QFETCH(bool, ok);
+    QFETCH(QString, question);
+    Editor e;
+    QVERIFY(e.Load());
+    e.doc.TakeSnapshot();
+    if (state == "unapplied")
+        e.doc.WorkSetting.Steps[0][3] = "0004";
+    else if (state == "unsaved")
+        e.doc.WorkSetting.Programs[0].Name = e.doc.CurrentSetting.Programs[0].Name = "APPLIED";
+    else if (state == "explanation") {
+        QVERIFY(e.Show());
+        e.Exp()->setFocus();
+        QTest::keyClicks(e.Exp(), "typed just now");
+    }
+    if (!question.isEmpty())
+        e.prompter.Answer(ok ? PromptAnswer::Ok : PromptAnswer::Cancel);
+    bool closed = false;
+    QObject::connect(e.edit, &frmEdit::Closed, [&] { closed = true; });
+    QCOMPARE(e.edit->close(), ok);
+    QCOMPARE(e.prompter.Texts(), question.isEmpty() ? QStringList() : QStringList({question}));
+    QCOMPARE(closed, ok);
+    QCOMPARE(e.host.menusShown, !ok);
+    QCOMPARE(e.host.buttonsEnabled, !ok);
+    QCOMPARE(e.doc.EditorOpen, !ok);
+    if (ok) {
+        QCOMPARE(e.doc.SettingFilePath, QString());
+        QCOMPARE(e.doc.SentenceFolder, e.programFolder + '/');
+        QCOMPARE(e.doc.CurrentSetting.Project.Name, QString());
+        QVERIFY(e.doc.SurveillanceOn());
+    } else {
+        QCOMPARE(e.doc.CurrentSetting.Project.Name, QString("Alpha"));
+    }
+}
+
+QTEST_MAIN(TestProjectEditor)
+#include "tst_project_editor.moc"
