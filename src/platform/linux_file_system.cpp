@@ -19,6 +19,11 @@ namespace kr471 {
 
 namespace {
 
+// A NUL cannot be part of a path: the system would cut the path there.
+bool IsPath(const QString& path) {
+    return !path.isEmpty() && !path.contains(QChar(0));
+}
+
 bool IsHiddenName(const QString& name) {
     return name.startsWith('.');
 }
@@ -113,15 +118,23 @@ bool LinuxFileSystem::FailErrno(int error) const {
 }
 
 bool LinuxFileSystem::FileExists(const QString& path) const {
+    if (!IsPath(path))
+        return false;
     const QFileInfo info(path);
     return info.isFile() && !IsHiddenName(info.fileName());
 }
 
 bool LinuxFileSystem::FolderExists(const QString& path) const {
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    if (!IsPath(path))
+        return false;
+    return QFileInfo(path).isDir();
 }
 
 qint64 LinuxFileSystem::FileSize(const QString& path) const {
+    if (!IsPath(path)) {
+        FailErrno(ENOENT);
+        return -1;
+    }
     const QFileInfo info(path);
     if (!info.isFile()) {
         FailErrno(info.exists() ? EISDIR : ENOENT);
@@ -131,6 +144,8 @@ qint64 LinuxFileSystem::FileSize(const QString& path) const {
 }
 
 bool LinuxFileSystem::IsReadOnly(const QString& path) const {
+    if (!IsPath(path))
+        return false;
     const int fd = OpenForAttributes(path);
     if (fd >= 0) {
         const std::optional<uint32_t> attr = FatAttributes(fd);
@@ -145,6 +160,8 @@ bool LinuxFileSystem::IsReadOnly(const QString& path) const {
 }
 
 bool LinuxFileSystem::SetReadOnly(const QString& path, bool readOnly) {
+    if (!IsPath(path))
+        return FailErrno(ENOENT);
     const QByteArray native = QFile::encodeName(path);
     const int fd = OpenForAttributes(path);
     if (fd < 0)
@@ -178,6 +195,8 @@ bool LinuxFileSystem::SetReadOnly(const QString& path, bool readOnly) {
 }
 
 bool LinuxFileSystem::CreateFolder(const QString& path) {
+    if (!IsPath(path))
+        return FailErrno(ENOENT);
     if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
         return true;
     const int error = errno;
@@ -187,6 +206,8 @@ bool LinuxFileSystem::CreateFolder(const QString& path) {
 }
 
 bool LinuxFileSystem::CopyFile(const QString& source, const QString& target) {
+    if (!IsPath(source) || !IsPath(target))
+        return FailErrno(ENOENT);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return Fail(in.errorString());
@@ -230,8 +251,12 @@ bool LinuxFileSystem::DeleteFiles(const QString& folder, const QString& pattern)
 }
 
 QStringList LinuxFileSystem::ListFiles(const QString& folder, const QString& pattern) const {
+    if (!IsPath(folder)) {
+        FailErrno(ENOENT);
+        return {};
+    }
     QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists()) {
+    if (!dir.exists()) {
         FailErrno(ENOENT);
         return {};
     }
@@ -248,6 +273,10 @@ QStringList LinuxFileSystem::ListFiles(const QString& folder, const QString& pat
 }
 
 std::unique_ptr<TextReader> LinuxFileSystem::OpenText(const QString& path) {
+    if (!IsPath(path)) {
+        FailErrno(ENOENT);
+        return nullptr;
+    }
     const QFileInfo info(path);
     if (!info.exists()) {
         FailErrno(ENOENT);
@@ -267,6 +296,8 @@ std::unique_ptr<TextReader> LinuxFileSystem::OpenText(const QString& path) {
 }
 
 bool LinuxFileSystem::WriteFileAtomic(const QString& path, const QByteArray& bytes) {
+    if (!IsPath(path))
+        return FailErrno(ENOENT);
     const QFileInfo info(path);
     if (info.isDir())
         return FailErrno(EISDIR);

@@ -2,6 +2,7 @@
 #include "platform/memory_text_reader.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,6 +112,14 @@ private slots:
         QVERIFY(!fs.FolderExists(QString()));
         QCOMPARE(fs.FileSize(tmp_->filePath("A.MP2")), qint64(5));
         QCOMPARE(fs.FileSize(tmp_->filePath("none")), qint64(-1));
+        // A path read from a file may hold a NUL; the system would cut it there.
+        QTest::failOnWarning(QRegularExpression(".*"));
+        const QString cut = tmp_->path() + QChar(0) + "/x";
+        QVERIFY(!fs.FolderExists(cut));
+        QVERIFY(!fs.FileExists(tmp_->filePath("A.MP2") + QChar(0)));
+        QVERIFY(!fs.OpenText(tmp_->filePath("A.MP2") + QChar(0)));
+        QVERIFY(!fs.WriteFileAtomic(tmp_->filePath("A.MP2") + QChar(0) + "x", "y"));
+        QCOMPARE(fs.FileSize(tmp_->filePath("A.MP2")), qint64(5));
     }
 
     void readOnlyFollowsTheAttributeNotTheWrite() {
