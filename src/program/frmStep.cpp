@@ -45,7 +45,9 @@ frmStep::frmStep(Document& doc, Prompter& prompter, QWidget* parent)
     fraStep = new QFrame(content);
     fraStep->setObjectName(QStringLiteral("fraStep"));
     fraStep->setFrameShape(QFrame::StyledPanel);
-    grid_ = new QWidget(fraStep);
+    // The view clips the grid at whole columns; the grid slides inside it.
+    auto* view = new QWidget(fraStep);
+    grid_ = new QWidget(view);
 
     // Each column is at least an inch wide, and wide enough for its label and a box that shows
     // the widest code.
@@ -74,16 +76,19 @@ frmStep::frmStep(Document& doc, Prompter& prompter, QWidget* parent)
         });
     }
     for (int i = 0; i < StepCount; ++i) {
-        const int x = (i / Rows) * columnWidth_ + 6;
-        const int y = (i % Rows) * rowHeight + 6;
+        // Each column keeps a margin on both sides, so no part of a hidden column shows.
+        const int x = (i / Rows) * columnWidth_ + 7;
+        const int y = (i % Rows) * rowHeight + 5;
         const int boxHeight = txtStpIdx[i]->sizeHint().height();
         lblStpIdx[i]->setGeometry(x, y, labelWidth, boxHeight);
         txtStpIdx[i]->setGeometry(x + labelWidth, y, boxWidth, boxHeight);
     }
     for (int i = 1; i < StepCount; ++i)
         setTabOrder(txtStpIdx[i - 1], txtStpIdx[i]);
-    grid_->setFixedSize(Columns * columnWidth_ + 6, Rows * rowHeight + 10);
-    fraStep->setFixedSize(VisibleColumns * columnWidth_ + 8, grid_->height() + 2);
+    grid_->setFixedSize(Columns * columnWidth_, Rows * rowHeight + 8);
+    const int fw = fraStep->frameWidth();
+    view->setGeometry(fw, fw, VisibleColumns * columnWidth_, grid_->height());
+    fraStep->setFixedSize(view->width() + 2 * fw, view->height() + 2 * fw);
 
     hscStep = new QScrollBar(Qt::Horizontal, content);
     hscStep->setObjectName(QStringLiteral("hscStep"));
@@ -236,7 +241,7 @@ void frmStep::hscStep_Change(int value) {
 }
 
 void frmStep::PlaceGrid(int firstColumn) {
-    grid_->move(-firstColumn * columnWidth_ + 1, 1);
+    grid_->move(-firstColumn * columnWidth_, 0);
 }
 
 void frmStep::ShowColumnOf(int index) {

@@ -1,0 +1,281 @@
+// Opens program windows with their step editors and compares the time with creating the same
+// number of plain line edits, in the same run. With --screens DIR it instead walks through the
+// program tab as a user would and saves pictures of the windows into DIR.
+
+#include "data/document.h"
+#include "editor/program_tab.h"
+#include "platform/ui/prompter.h"
+#include "program/check_line_edit.h"
+#include "program/cycle_bar.h"
+#include "program/frmProg.h"
+#include "program/frmStep.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace kr471;
+
+namespace {
+
+// Answers every question with OK and prints what was shown, so a walk-through shows its messages.
+class PrintingPrompter : public Prompter {
+public:
+    void Message(const QString& text, PromptIcon) override {
+        std::printf("message: %s\n", qPrintable(text));
+        ++Shown;
+    }
+    PromptAnswer Ask(const QString& text, PromptButtons, PromptIcon) override {
+        std::printf("question: %s\n", qPrintable(text));
+        ++Shown;
+        return PromptAnswer::Ok;
+    }
+    int Shown = 0;
+};
+
+struct Harness {
+    QTemporaryDir dir;
+    Document doc{dir.path()};
+    PrintingPrompter prompter;
+    QWidget top;
+    QTabWidget* mainTab;
+    QMdiArea* area;
+    ProgramTab* tab;
+
+    Harness() {
+        doc.SettingFilePath = QStringLiteral("/home/user/Station.stf");
+        auto* layout = new QVBoxLayout(&top);
+        mainTab = new QTabWidget(&top);
+        area = new QMdiArea(&top);
+        layout->addWidget(mainTab);
+        layout->addWidget(area, 1);
+        mainTab->addTab(new QWidget, QStringLiteral("Data information"));
+        tab = new ProgramTab(doc, prompter, area, mainTab);
+        mainTab->addTab(tab, QStringLiteral("Program"));
+        mainTab->addTab(new QWidget, QStringLiteral("Card Edit"));
+        mainTab->setCurrentIndex(1);
+        // The editor's tab control is 7300 twips wide.
+        mainTab->setFixedWidth(7300 * top.logicalDpiX() / 1440);
+        top.resize(1280, 1000);
+        top.show();
+    }
+    frmProg* Open(int programNo) {
+        tab->scrTPrgNo->SetIndex(programNo - 1);
+        tab->txtTPrgNo->setText(QStringLiteral("P%1").arg(programNo, 3, 10, QChar('0')));
+        tab->cmdTPrgNo_Click();
+        for (int slot = 0; slot < 8; ++slot)
+            if (tab->OpenProgramNo(slot) == programNo)
+                return tab->ProgramWindow(slot);
+        return nullptr;
+    }
+};
+
+void Settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+void Save(QWidget* w, const QString& path) {
+    Settle();
+    if (!w->grab().save(path))
+        std::printf("could not save %s\n", qPrintable(path));
+    else
+        std::printf("saved %s\n", qPrintable(path));
+}
+
+void Choose(frmProg* w, int method) {
+    w->cmbPrgMethod->setCurrentIndex(method);
+    w->cmbPrgMethod_Click();
+}
+
+int Screens(const QString& folder) {
+    Harness h;
+    Settle();
+    Save(h.mainTab, folder + "/prog_tab.png");
+
+    frmProg* p1 = h.Open(1);
+    p1->move(0, 0);
+    Save(p1, folder + "/prog_window_continuous.png");
+
+    frmProg* p2 = h.Open(2);
+    p2->move(40, 40);
+    Choose(p2, 1);
+    p2->txtPrgInt->setText(QStringLiteral("35"));
+    p2->txtPrgInt_LostFocus();
+    Save(p2, folder + "/prog_window_single.png");
+
+    frmProg* p3 = h.Open(3);
+    p3->move(80, 80);
+    Choose(p3, 2);
+    p3->txtPrgNo->setText(QStringLiteral("5"));
+    p3->txtPrgNo_LostFocus();
+    p3->optPrgInt[1]->click();
+    p3->txtPrgInt->setText(QStringLiteral("10"));
+    p3->txtPrgInt_LostFocus();
+    p3->txtProgName->setText(QStringLiteral("Morning"));
+    p3->txtProgName_LostFocus();
+    Save(p3, folder + "/prog_window_repeat.png");
+    p3->cmdProgSave->click();
+
+    Choose(p1, 3);
+    p1->txtPrgInt->setText(QStringLiteral("3"));
+    p1->txtPrgInt_LostFocus();
+    Save(p1, folder + "/prog_window_endless.png");
+
+    p3->cmdProgStep->click();
+    frmStep* step = p3->StepWindow;
+    step->move(10, 330);
+    const char* entries[] = {"a5", "M12", "m1.5", "17", "M2.0", "a128"};
+    for (int i = 0; i < 40; ++i) {
+        const int box = i;
+        step->txtStpIdx_GotFocus(box);
+        step->txtStpIdx[box]->setText(QString::fromLatin1(entries[i % 6]));
+        step->txtStpIdx_LostFocus(box);
+    }
+    step->hscStep->setValue(4);
+    Save(step, folder + "/prog_step_middle.png");
+    step->cmdStpSave->click();
+    Save(&h.top, folder + "/prog_three_windows.png");
+
+    // Apply and close everything: nothing may be asked.
+    const int before = h.prompter.Shown;
+    step->cmdStepOk->click();
+    p1->cmdProgOk->click();
+    p2->cmdProgOk->click();
+    p3->cmdProgOk->click();
+    std::printf("open windows after closing: %d, texts shown while closing: %d\n",
+                h.tab->OpenProgramCount(), h.prompter.Shown - before);
+    std::printf("program 3 in the applied copy: %s, count %d, interval code %d, steps %s %s\n",
+                qPrintable(h.doc.CurrentSetting.Programs[2].Name),
+                h.doc.CurrentSetting.Programs[2].RepeatCount,
+                h.doc.CurrentSetting.Programs[2].RepeatInterval,
+                qPrintable(h.doc.CurrentSetting.Steps[2][0]),
+                qPrintable(h.doc.CurrentSetting.Steps[2][39]));
+    return 0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The plain Qt baseline: a shown widget holding `count` line edits.
+double PlainLineEdits(int count, int rounds) {
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        auto holder = std::make_unique<QWidget>();
+        auto* grid = new QGridLayout(holder.get());
+        for (int i = 0; i < count; ++i)
+            grid->addWidget(new QLineEdit(holder.get()), i % 8, i / 8);
+        holder->show();
+        Settle();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return Median(times);
+}
+
+// One program window with its step editor, opened from the tab.
+double ProgramWindowWithSteps(int rounds) {
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        Harness h;
+        Settle();
+        QElapsedTimer t;
+        t.start();
+        frmProg* w = h.Open(1 + r % 64);
+        w->cmdProgStep->click();
+        Settle();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return Median(times);
+}
+
+// Eight windows and their step editors: how long one typed step takes to be checked and drawn.
+void EightWindows(int rounds) {
+    Harness h;
+    QElapsedTimer open;
+    open.start();
+    std::vector<frmProg*> windows;
+    for (int n = 1; n <= 8; ++n) {
+        frmProg* w = h.Open(n);
+        w->cmdProgStep->click();
+        windows.push_back(w);
+    }
+    Settle();
+    const double openMs = open.nsecsElapsed() / 1e6;
+
+    std::vector<double> entry;
+    frmStep* step = windows.back()->StepWindow;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        step->txtStpIdx_GotFocus(r % 128);
+        step->txtStpIdx[r % 128]->setText(QStringLiteral("A%1").arg(1 + r % 100));
+        step->txtStpIdx_LostFocus(r % 128);
+        h.top.repaint();
+        Settle();
+        entry.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::vector<double> plain;
+    QWidget holder;
+    auto* grid = new QGridLayout(&holder);
+    std::vector<QLineEdit*> edits;
+    for (int i = 0; i < 8 * 132; ++i) {
+        edits.push_back(new QLineEdit(&holder));
+        grid->addWidget(edits.back(), i % 32, i / 32);
+    }
+    holder.resize(h.top.size());
+    holder.show();
+    Settle();
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        edits[r % edits.size()]->setText(QStringLiteral("A%1").arg(1 + r % 100));
+        holder.repaint();
+        Settle();
+        plain.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("eight program windows with step editors opened in %.1f ms\n", openMs);
+    std::printf("one step entry checked and the window redrawn: %.2f ms; a plain line edit "
+                "among %zu redrawn: %.2f ms; ratio %.2f\n",
+                Median(entry), edits.size(), Median(plain), Median(entry) / Median(plain));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int screens = int(args.indexOf(QStringLiteral("--screens")));
+    if (screens >= 0 && screens + 1 < args.size())
+        return Screens(args[screens + 1]);
+
+    constexpr int Rounds = 15;
+    // The line edits of one program window (4) and of its step editor (128).
+    constexpr int LineEdits = 4 + 128;
+    PlainLineEdits(LineEdits, 3); // warm-up
+    ProgramWindowWithSteps(3);
+    const double plain = PlainLineEdits(LineEdits, Rounds);
+    const double window = ProgramWindowWithSteps(Rounds);
+    std::printf("%d plain line edits: %.2f ms (median of %d)\n", LineEdits, plain, Rounds);
+    std::printf("one program window with its step editor: %.2f ms (median of %d)\n", window,
+                Rounds);
+    std::printf("ratio: %.2f\n", window / plain);
+    EightWindows(40);
+    return 0;
+}
