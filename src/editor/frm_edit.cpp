@@ -176,6 +176,10 @@ void frmEdit::txtExp_Change() {
     lastExplanationCursor_ = ui->txtExp->textCursor().position();
 }
 
+void frmEdit::CommitExplanation() {
+    txtExp_LostFocus();
+}
+
 void frmEdit::txtExp_LostFocus() {
     const QString stored = ExplanationFromBox(ui->txtExp->toPlainText());
     doc_.WorkSetting.Project.Explanation = stored;
@@ -184,14 +188,15 @@ void frmEdit::txtExp_LostFocus() {
 
 bool frmEdit::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
-        // Leaving the application or opening a menu is no leaving of the box.
+        // Opening a menu or leaving the application is no leaving of the name box: its question
+        // waits until the user goes on in this window. Storing the explanation is harmless
+        // whenever it happens.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == ui->txtName)
-                txtName_LostFocus();
-            else if (watched == ui->txtExp)
-                txtExp_LostFocus();
-        }
+        if (watched == ui->txtExp)
+            txtExp_LostFocus();
+        else if (watched == ui->txtName && reason != Qt::ActiveWindowFocusReason &&
+                 reason != Qt::PopupFocusReason)
+            txtName_LostFocus();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -235,8 +240,7 @@ void frmEdit::DiscardProject() {
 void frmEdit::closeEvent(QCloseEvent* event) {
     if (!discarded_) {
         // The box being left may hold what was typed last.
-        if (ui->txtExp->hasFocus())
-            txtExp_LostFocus();
+        CommitExplanation();
         if (!MayClose()) {
             event->ignore();
             return;

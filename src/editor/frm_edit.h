@@ -39,6 +39,9 @@ public:
     void RefreshFileLabels();
     // "KR-471 Setting Software : " and the path.
     void SetFileCaption(const QString& path);
+    // Stores what the explanation box holds, as leaving the box does: a save started from the
+    // menu or the toolbar leaves the focus where it is.
+    void CommitExplanation();
     // The card buttons, while no usable card is selected.
     void DisableCardButtons();
 

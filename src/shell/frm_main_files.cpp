@@ -41,7 +41,8 @@ void frmMain::mnuOpen_Click() {
 }
 
 void frmMain::OpenSettingFile() {
-    const QString path = dialogs_.OpenFileName(this, OpenSettingFilters());
+    // Projects are kept in the program folder unless the user chose another place.
+    const QString path = dialogs_.OpenFileName(this, OpenSettingFilters(), doc_.ProgramFolder());
     if (path.isEmpty()) {
         doc_.SettingFilePath.clear();
         return;
@@ -108,7 +109,7 @@ void frmMain::SaveCommand() {
 }
 
 void frmMain::SaveAsCommand() {
-    const QString path = dialogs_.SaveFileName(this, SaveSettingFilters());
+    const QString path = dialogs_.SaveFileName(this, SaveSettingFilters(), doc_.SettingFileFolder);
     if (path.isEmpty())
         return;
     // A save that failed leaves the project where it was: naming the window after a file that
@@ -121,6 +122,8 @@ void frmMain::SaveAsCommand() {
 }
 
 bool frmMain::SaveTo(const QString& path) {
+    if (editor_)
+        editor_->CommitExplanation();
     const SaveResult saved = SaveSettingFile(doc_, path, fs_);
     if (!saved.Ok) {
         // Either answer ends the save; the data still counts as unsaved.

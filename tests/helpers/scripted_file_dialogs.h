@@ -15,19 +15,22 @@ public:
     struct Shown {
         bool Save;
         QList<FileFilter> Filters;
+        QString Folder;
     };
 
     void NextFileName(const QString& path) { answers_.append(path); }
     void NextCancel() { answers_.append(QString()); }
 
-    QString OpenFileName(QWidget* parent, const QList<FileFilter>& filters) override;
-    QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters) override;
+    QString OpenFileName(QWidget* parent, const QList<FileFilter>& filters,
+                         const QString& folder) override;
+    QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters,
+                         const QString& folder) override;
 
     const QList<Shown>& All() const { return shown_; }
     int PendingAnswers() const { return int(answers_.size()); }
 
 private:
-    QString Next(bool save, const QList<FileFilter>& filters);
+    QString Next(bool save, const QList<FileFilter>& filters, const QString& folder);
 
     QList<Shown> shown_;
     QList<QString> answers_;

@@ -355,6 +355,7 @@ void TestMainWindow::openGoodFile() {
     s.Act("mnuOpen")->trigger();
     QCOMPARE(s.dialogs.All().size(), 1);
     QVERIFY(!s.dialogs.All()[0].Save);
+    QCOMPARE(s.dialogs.All()[0].Folder, s.programFolder);
     QStringList labels;
     for (const FileFilter& f : s.dialogs.All()[0].Filters)
         labels << f.Label;
@@ -481,6 +482,7 @@ void TestMainWindow::saveUpperCaseGoesThroughSaveAs() {
     s.Act("mnuSave")->trigger();
     QCOMPARE(s.dialogs.All().size(), 2);
     QVERIFY(s.dialogs.All()[1].Save);
+    QCOMPARE(s.dialogs.All()[1].Folder, s.dir.path() + '/'); // where the project's file is
     QCOMPARE(s.dialogs.All()[1].Filters.size(), 1);
     QCOMPARE(s.dialogs.All()[1].Filters[0].Label, QString("*.stf"));
     QVERIFY(QFile::exists(target));
@@ -504,6 +506,10 @@ void TestMainWindow::saveLowerCaseWritesInPlace() {
     auto* creator = s.main.Editor()->findChild<QLineEdit*>("txtNo");
     creator->setText("Lee");
     QVERIFY(!s.doc.SnapshotEqual());
+    // Typed into the explanation, which is never left: the save takes it all the same.
+    auto* explanation = s.main.Editor()->findChild<QPlainTextEdit*>("txtExp");
+    explanation->moveCursor(QTextCursor::End);
+    explanation->insertPlainText("\nthird");
     // The toolbar's save button saves as the menu item does.
     s.Find<QToolBar>("TbrMain")->actions()[2]->trigger();
     QCOMPARE(s.dialogs.All().size(), 1); // no save dialog
@@ -511,6 +517,7 @@ void TestMainWindow::saveLowerCaseWritesInPlace() {
     Document back(s.programFolder);
     QCOMPARE(ReadSettingFile(back, path, s.fs).Outcome, ReadOutcome::Read);
     QCOMPARE(back.WorkSetting.Project.Creator, QString("Lee"));
+    QCOMPARE(back.WorkSetting.Project.Explanation, QString("first\r\nsecond\r\nthird"));
 }
 
 void TestMainWindow::failedSaveAsKeepsThePath() {

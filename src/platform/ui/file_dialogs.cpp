@@ -39,8 +39,8 @@ QStringList QtFilters(const QList<FileFilter>& filters) {
     return out;
 }
 
-QString Run(QWidget* parent, const QList<FileFilter>& filters, bool save) {
-    QFileDialog dialog(parent, QString::fromLatin1(ApplicationTitle()));
+QString Run(QWidget* parent, const QList<FileFilter>& filters, const QString& folder, bool save) {
+    QFileDialog dialog(parent, QString::fromLatin1(ApplicationTitle()), folder);
     // The any-case patterns would show as clutter; the labels say what each choice is.
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(QtFilters(filters));
@@ -58,12 +58,14 @@ QString Run(QWidget* parent, const QList<FileFilter>& filters, bool save) {
 
 } // namespace
 
-QString QtFileDialogs::OpenFileName(QWidget* parent, const QList<FileFilter>& filters) {
-    return Run(parent, filters, false);
+QString QtFileDialogs::OpenFileName(QWidget* parent, const QList<FileFilter>& filters,
+                                    const QString& folder) {
+    return Run(parent, filters, folder, false);
 }
 
-QString QtFileDialogs::SaveFileName(QWidget* parent, const QList<FileFilter>& filters) {
-    return Run(parent, filters, true);
+QString QtFileDialogs::SaveFileName(QWidget* parent, const QList<FileFilter>& filters,
+                                    const QString& folder) {
+    return Run(parent, filters, folder, true);
 }
 
 } // namespace kr471

@@ -28,17 +28,21 @@ QString AnyCasePattern(const QString& pattern);
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    // The chosen file must exist.
-    virtual QString OpenFileName(QWidget* parent, const QList<FileFilter>& filters) = 0;
+    // The chosen file must exist. folder: where the dialog starts.
+    virtual QString OpenFileName(QWidget* parent, const QList<FileFilter>& filters,
+                                 const QString& folder) = 0;
     // Asks before an existing file is overwritten; adds no extension.
-    virtual QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters) = 0;
+    virtual QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters,
+                                 const QString& folder) = 0;
 };
 
 // The real ones: Qt's own file dialog, which understands the any-case patterns.
 class QtFileDialogs : public FileDialogs {
 public:
-    QString OpenFileName(QWidget* parent, const QList<FileFilter>& filters) override;
-    QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters) override;
+    QString OpenFileName(QWidget* parent, const QList<FileFilter>& filters,
+                         const QString& folder) override;
+    QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters,
+                         const QString& folder) override;
 };
 
 } // namespace kr471
