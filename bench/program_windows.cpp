@@ -7,8 +7,8 @@
 #include "platform/ui/prompter.h"
 #include "program/check_line_edit.h"
 #include "program/cycle_bar.h"
-#include "program/frmProg.h"
-#include "program/frmStep.h"
+#include "program/frm_prog.h"
+#include "program/frm_step.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -11,7 +11,8 @@ namespace kr471 {
 class CycleBar : public QScrollBar {
     Q_OBJECT
 public:
-    explicit CycleBar(int count, QWidget* parent = nullptr);
+    explicit CycleBar(QWidget* parent = nullptr) : CycleBar(1, parent) {}
+    CycleBar(int count, QWidget* parent);
 
     int Count() const { return count_; }
     int Index() const { return count_ - value(); }

@@ -2,8 +2,8 @@
 #include "helpers/scripted_prompter.h"
 #include "program/check_line_edit.h"
 #include "program/cycle_bar.h"
-#include "program/frmProg.h"
-#include "program/frmStep.h"
+#include "program/frm_prog.h"
+#include "program/frm_step.h"
 #include "program/program_editor_host.h"
 
 #include <QApplication>

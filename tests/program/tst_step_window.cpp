@@ -1,7 +1,7 @@
 #include "data/document.h"
 #include "helpers/scripted_prompter.h"
 #include "program/check_line_edit.h"
-#include "program/frmStep.h"
+#include "program/frm_step.h"
 
 #include <QApplication>
 #include <QFrame>

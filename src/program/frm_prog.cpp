@@ -1,50 +1,32 @@
-#include "program/frmProg.h"
+#include "program/frm_prog.h"
 
 #include "data/document.h"
 #include "platform/ui/prompter.h"
 #include "program/check_line_edit.h"
 #include "program/cycle_bar.h"
-#include "program/frmStep.h"
+#include "program/frm_step.h"
 #include "program/program_editor_host.h"
 #include "program/program_numbers.h"
+#include "ui_frm_prog.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace kr471 {
 
 namespace {
 
-template <typename T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLabel* Label(const char* name, const QString& caption, QWidget* parent) {
-    return Named(new QLabel(caption, parent), name);
-}
-
-QPushButton* Button(const char* name, const QString& caption, QWidget* parent) {
-    return Named(new QPushButton(caption, parent), name);
-}
-
-CheckLineEdit* Box(const char* name, int maxLength, const QString& widest, QWidget* parent) {
-    auto* box = Named(new CheckLineEdit(parent), name);
-    box->setMaxLength(maxLength);
+void FitWidth(QLineEdit* box, const QString& widest) {
     box->setFixedWidth(box->fontMetrics().horizontalAdvance(widest) + 18);
-    return box;
 }
 
 void RetainSpace(QWidget* w) {
@@ -53,82 +35,67 @@ void RetainSpace(QWidget* w) {
     w->setSizePolicy(p);
 }
 
-QHBoxLayout* Row(QWidget* parent = nullptr) {
-    auto* row = parent ? new QHBoxLayout(parent) : new QHBoxLayout;
-    return row;
-}
-
 } // namespace
 
 frmProg::frmProg(Document& doc, Prompter& prompter, ProgramEditorHost& host, QWidget* parent)
-    : QMdiSubWindow(parent), doc_(doc), prompter_(prompter), host_(host) {
+    : QMdiSubWindow(parent), ui(std::make_unique<Ui::frmProg>()), doc_(doc), prompter_(prompter),
+      host_(host) {
     setObjectName(QStringLiteral("frmProg"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* content = new QWidget(this);
+    ui->setupUi(content);
+    setWidget(content);
 
-    lblProgNo = Label("lblProgNo", QStringLiteral("Program No:"), content);
-    QFont bold = lblProgNo->font();
-    bold.setBold(true);
-    lblProgNo->setFont(bold);
+    lblProgNo = ui->lblProgNo;
+    lblProgName = ui->lblProgName;
+    txtProgName = ui->txtProgName;
+    lblProgMethod = ui->lblProgMethod;
+    cmbPrgMethod = ui->cmbPrgMethod;
+    frmProgProg = ui->frmProgProg;
+    fraPrg1 = ui->fraPrg1;
+    lblPrgNo = ui->lblPrgNo;
+    txtPrgNo = ui->txtPrgNo;
+    vscNo = ui->vscNo;
+    fraPrg2 = ui->fraPrg2;
+    lblPrgInt = ui->lblPrgInt;
+    txtPrgInt = ui->txtPrgInt;
+    vscInt = ui->vscInt;
+    optPrgInt = {ui->optPrgInt_0, ui->optPrgInt_1};
+    fraPrg3 = ui->fraPrg3;
+    lblPrgBOn = ui->lblPrgBOn;
+    lblPrgBOff = ui->lblPrgBOff;
+    optPrgBusy = {ui->optPrgBusy_0, ui->optPrgBusy_1};
+    lblAutoVol = ui->lblAutoVol;
+    txtAutoVol = ui->txtAutoVol;
+    vsAutoVol = ui->vsAutoVol;
+    cmdProgStep = ui->cmdProgStep;
+    cmdProgSave = ui->cmdProgSave;
+    cmdProgOk = ui->cmdProgOk;
+    cmdProgClose = ui->cmdProgClose;
+    cmdPrint = ui->cmdPrint; // stays disabled until the print dialog can be shown from here
 
-    lblProgName = Label("lblProgName", QStringLiteral("Program name:"), content);
-    txtProgName = Box("txtProgName", 8, QStringLiteral("WWWWWWWW"), content);
-    lblProgName->setBuddy(txtProgName);
-    lblProgMethod = Label("lblProgMethod", QStringLiteral("Playback method"), content);
-    cmbPrgMethod = Named(new QComboBox(content), "cmbPrgMethod");
     for (int i = 0; i < MethodRowCount; ++i)
         cmbPrgMethod->addItem(MethodItemText(i));
-    lblProgMethod->setBuddy(cmbPrgMethod);
+    vscNo->SetCount(RepeatCountCycleSize);
+    vscInt->SetCount(int(IntervalCycle(IntervalUnit::Seconds, false).size()));
+    vsAutoVol->SetCount(OutputLevelCycleSize);
 
-    frmProgProg = Named(new QGroupBox(content), "frmProgProg");
-
-    fraPrg1 = Named(new QFrame(frmProgProg), "fraPrg1");
-    lblPrgNo = Label("lblPrgNo", QStringLiteral("Repeat No:"), fraPrg1);
-    txtPrgNo = Box("txtPrgNo", 7, QStringLiteral("Endless0"), fraPrg1);
-    vscNo = Named(new CycleBar(RepeatCountCycleSize, fraPrg1), "vscNo");
-    lblPrgNo->setBuddy(txtPrgNo);
-    vscNo->setAccessibleName(QStringLiteral("Repeat No: up/down"));
-
-    fraPrg2 = Named(new QFrame(frmProgProg), "fraPrg2");
-    lblPrgInt = Label("lblPrgInt", QStringLiteral("Repeat Interval:"), fraPrg2);
-    txtPrgInt = Box("txtPrgInt", 3, QStringLiteral("OFF00"), fraPrg2);
-    vscInt = Named(new CycleBar(7, fraPrg2), "vscInt");
-    lblPrgInt->setBuddy(txtPrgInt);
-    vscInt->setAccessibleName(QStringLiteral("Interval up/down"));
-    optPrgInt[0] = Named(new QRadioButton(QStringLiteral("sec"), fraPrg2), "optPrgInt_0");
-    optPrgInt[1] = Named(new QRadioButton(QStringLiteral("min"), fraPrg2), "optPrgInt_1");
     optPrgIntGroup = new QButtonGroup(this);
     optPrgIntGroup->addButton(optPrgInt[0], 0);
     optPrgIntGroup->addButton(optPrgInt[1], 1);
-
-    fraPrg3 = Named(new QGroupBox(QStringLiteral("Interval busy"), frmProgProg), "fraPrg3");
-    optPrgBusy[0] = Named(new QRadioButton(fraPrg3), "optPrgBusy_0");
-    optPrgBusy[1] = Named(new QRadioButton(fraPrg3), "optPrgBusy_1");
-    lblPrgBOn = Label("lblPrgBOn", QStringLiteral("ON"), fraPrg3);
-    lblPrgBOff = Label("lblPrgBOff", QStringLiteral("OFF"), fraPrg3);
-    optPrgBusy[0]->setAccessibleName(QStringLiteral("Interval busy ON"));
-    optPrgBusy[1]->setAccessibleName(QStringLiteral("Interval busy OFF"));
-    // The captions stand beside the options; clicking one chooses its option.
-    lblPrgBOn->installEventFilter(this);
-    lblPrgBOff->installEventFilter(this);
     optPrgBusyGroup = new QButtonGroup(this);
     optPrgBusyGroup->addButton(optPrgBusy[0], 0);
     optPrgBusyGroup->addButton(optPrgBusy[1], 1);
+    // The captions stand beside the options; clicking one chooses its option.
+    lblPrgBOn->installEventFilter(this);
+    lblPrgBOff->installEventFilter(this);
 
-    lblAutoVol = Label("lblAutoVol", QStringLiteral("Output level"), content);
-    txtAutoVol = Box("txtAutoVol", 1, QStringLiteral("00"), content);
-    vsAutoVol = Named(new CycleBar(OutputLevelCycleSize, content), "vsAutoVol");
-    lblAutoVol->setBuddy(txtAutoVol);
-    vsAutoVol->setAccessibleName(QStringLiteral("Output level up/down"));
-
-    cmdProgStep = Button("cmdProgStep", QStringLiteral("Step input"), content);
-    cmdProgSave = Button("cmdProgSave", QStringLiteral("Apply"), content);
-    cmdProgOk = Button("cmdProgOk", QStringLiteral("OK"), content);
-    cmdProgClose = Button("cmdProgClose", QStringLiteral("Cancel"), content);
-    cmdPrint = Button("cmdPrint", QStringLiteral("Print"), content);
-    cmdPrint->setEnabled(false); // until the print dialog can be shown from here
-
-    // Layout: the captions of the value boxes share one column so the boxes line up.
+    // The boxes are as wide as their widest text, and the captions share one width so that the
+    // boxes line up.
+    FitWidth(txtProgName, QStringLiteral("WWWWWWWW"));
+    FitWidth(txtPrgNo, QStringLiteral("Endless0"));
+    FitWidth(txtPrgInt, QStringLiteral("OFF00"));
+    FitWidth(txtAutoVol, QStringLiteral("00"));
     const QFontMetrics fm(font());
     const int captionWidth = std::max({fm.horizontalAdvance(QStringLiteral("Play Interval(sec):")),
                                        fm.horizontalAdvance(QStringLiteral("Program name:")),
@@ -136,71 +103,10 @@ frmProg::frmProg(Document& doc, Prompter& prompter, ProgramEditorHost& host, QWi
                              12;
     for (QLabel* l : {lblPrgNo, lblPrgInt, lblProgName, lblProgMethod, lblAutoVol})
         l->setFixedWidth(captionWidth);
-
-    auto* r1 = Row(fraPrg1);
-    r1->setContentsMargins(0, 0, 0, 0);
-    r1->addWidget(lblPrgNo);
-    r1->addWidget(txtPrgNo);
-    r1->addWidget(vscNo);
-    r1->addStretch(1);
-
-    auto* r2 = Row(fraPrg2);
-    r2->setContentsMargins(0, 0, 0, 0);
-    r2->addWidget(lblPrgInt);
-    r2->addWidget(txtPrgInt);
-    r2->addWidget(vscInt);
-    r2->addSpacing(8);
-    r2->addWidget(optPrgInt[0]);
-    r2->addWidget(optPrgInt[1]);
-    r2->addStretch(1);
-
-    auto* r3 = Row(fraPrg3);
-    r3->addWidget(optPrgBusy[0]);
-    r3->addWidget(lblPrgBOn);
-    r3->addSpacing(24);
-    r3->addWidget(optPrgBusy[1]);
-    r3->addWidget(lblPrgBOff);
-    r3->addStretch(1);
-
+    // The window keeps its size when a method hides a group.
     for (QWidget* w : {static_cast<QWidget*>(fraPrg1), static_cast<QWidget*>(fraPrg2),
                        static_cast<QWidget*>(fraPrg3), static_cast<QWidget*>(optPrgInt[1])})
         RetainSpace(w);
-
-    auto* playback = new QVBoxLayout(frmProgProg);
-    playback->addWidget(fraPrg1);
-    playback->addWidget(fraPrg2);
-    playback->addWidget(fraPrg3);
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(lblProgName, 0, 0);
-    fields->addWidget(txtProgName, 0, 1, Qt::AlignLeft);
-    fields->addWidget(lblProgMethod, 1, 0);
-    fields->addWidget(cmbPrgMethod, 1, 1, Qt::AlignLeft);
-    fields->setColumnStretch(1, 1);
-
-    auto* level = Row();
-    level->addWidget(lblAutoVol);
-    level->addWidget(txtAutoVol);
-    level->addWidget(vsAutoVol);
-    level->addStretch(1);
-
-    auto* buttons = Row();
-    buttons->addWidget(cmdProgStep);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdProgSave);
-    buttons->addWidget(cmdProgOk);
-    buttons->addWidget(cmdProgClose);
-    buttons->addWidget(cmdPrint);
-
-    auto* layout = new QVBoxLayout(content);
-    layout->addWidget(lblProgNo);
-    layout->addLayout(fields);
-    layout->addWidget(frmProgProg);
-    layout->addLayout(level);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    setWidget(content);
 
     connect(cmbPrgMethod, &QComboBox::activated, this, [this] { cmbPrgMethod_Click(); });
     connect(optPrgIntGroup, &QButtonGroup::idClicked, this, &frmProg::optPrgInt_Click);

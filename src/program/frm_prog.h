@@ -4,6 +4,7 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <memory>
 
 class QButtonGroup;
 class QComboBox;
@@ -12,6 +13,10 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+
+namespace Ui {
+class frmProg;
+}
 
 namespace kr471 {
 
@@ -103,6 +108,7 @@ private:
     void EnableApply();
     bool Ready() const;
 
+    std::unique_ptr<Ui::frmProg> ui;
     Document& doc_;
     Prompter& prompter_;
     ProgramEditorHost& host_;

@@ -1,4 +1,4 @@
-#include "program/frmStep.h"
+#include "program/frm_step.h"
 
 #include "data/document.h"
 #include "platform/ui/prompter.h"
