@@ -4,17 +4,15 @@
 #include "platform/ui/prompter.h"
 #include "program/check_line_edit.h"
 #include "program/cycle_bar.h"
-#include "program/frmProg.h"
+#include "program/frm_prog.h"
 #include "program/program_checks.h"
+#include "ui_program_tab.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace kr471 {
 
@@ -22,73 +20,29 @@ namespace {
 
 enum Which { OpenNo = 0, CopySource = 1, CopyTarget = 2 };
 
-CheckLineEdit* NumberEdit(const char* name, const QString& accessible, QWidget* parent) {
-    auto* box = new CheckLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setAccessibleName(accessible);
-    box->setMaxLength(4);
-    box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("P0000")) + 18);
-    return box;
-}
-
-CycleBar* Spinner(const char* name, const QString& accessible, QWidget* parent) {
-    auto* bar = new CycleBar(ProgramCount, parent);
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->setAccessibleName(accessible);
-    return bar;
-}
-
 } // namespace
 
 ProgramTab::ProgramTab(Document& doc, Prompter& prompter, QMdiArea* mdi, QTabWidget* mainTab,
                        QWidget* parent)
-    : QWidget(parent), doc_(doc), prompter_(prompter), mdi_(mdi), mainTab_(mainTab) {
-    setObjectName(QStringLiteral("ProgramTab"));
-
-    frmTPrgNo = new QGroupBox(QStringLiteral("Program edit"), this);
-    frmTPrgNo->setObjectName(QStringLiteral("frmTPrgNo"));
-    lblTPrgNo = new QLabel(QStringLiteral("Program No:"), frmTPrgNo);
-    lblTPrgNo->setObjectName(QStringLiteral("lblTPrgNo"));
-    txtTPrgNo = NumberEdit("txtTPrgNo", QStringLiteral("Program No:"), frmTPrgNo);
-    lblTPrgNo->setBuddy(txtTPrgNo);
-    scrTPrgNo = Spinner("scrTPrgNo", QStringLiteral("Program No: up/down"), frmTPrgNo);
-    cmdTPrgNo = new QPushButton(QStringLiteral("Open"), frmTPrgNo);
-    cmdTPrgNo->setObjectName(QStringLiteral("cmdTPrgNo"));
-
-    frmTPrgCpy = new QGroupBox(QStringLiteral("Program copying"), this);
-    frmTPrgCpy->setObjectName(QStringLiteral("frmTPrgCpy"));
-    txtTPrgCpy = NumberEdit("txtTPrgCpy", QStringLiteral("Copy from program"), frmTPrgCpy);
-    scrTprgCpy = Spinner("scrTprgCpy", QStringLiteral("Copy from program up/down"), frmTPrgCpy);
-    Label1 = new QLabel(QStringLiteral("   ---->"), frmTPrgCpy);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    txtTprgCpy2 = NumberEdit("txtTprgCpy2", QStringLiteral("Copy to program"), frmTPrgCpy);
-    scrTPrgCpy2 = Spinner("scrTPrgCpy2", QStringLiteral("Copy to program up/down"), frmTPrgCpy);
-    cmdTPrgCpy = new QPushButton(QStringLiteral("Execute"), frmTPrgCpy);
-    cmdTPrgCpy->setObjectName(QStringLiteral("cmdTPrgCpy"));
-
-    auto* openRow = new QHBoxLayout(frmTPrgNo);
-    openRow->addWidget(lblTPrgNo);
-    openRow->addWidget(txtTPrgNo);
-    openRow->addWidget(scrTPrgNo);
-    openRow->addSpacing(16);
-    openRow->addWidget(cmdTPrgNo);
-    openRow->addStretch(1);
-
-    auto* copyRow = new QHBoxLayout(frmTPrgCpy);
-    copyRow->addWidget(txtTPrgCpy);
-    copyRow->addWidget(scrTprgCpy);
-    copyRow->addWidget(Label1);
-    copyRow->addSpacing(8);
-    copyRow->addWidget(txtTprgCpy2);
-    copyRow->addWidget(scrTPrgCpy2);
-    copyRow->addSpacing(16);
-    copyRow->addWidget(cmdTPrgCpy);
-    copyRow->addStretch(1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(frmTPrgNo);
-    layout->addWidget(frmTPrgCpy);
-    layout->addStretch(1);
+    : QWidget(parent), ui(std::make_unique<Ui::ProgramTab>()), doc_(doc), prompter_(prompter),
+      mdi_(mdi), mainTab_(mainTab) {
+    ui->setupUi(this);
+    frmTPrgNo = ui->frmTPrgNo;
+    lblTPrgNo = ui->lblTPrgNo;
+    txtTPrgNo = ui->txtTPrgNo;
+    scrTPrgNo = ui->scrTPrgNo;
+    cmdTPrgNo = ui->cmdTPrgNo;
+    frmTPrgCpy = ui->frmTPrgCpy;
+    txtTPrgCpy = ui->txtTPrgCpy;
+    scrTprgCpy = ui->scrTprgCpy;
+    Label1 = ui->Label1;
+    txtTprgCpy2 = ui->txtTprgCpy2;
+    scrTPrgCpy2 = ui->scrTPrgCpy2;
+    cmdTPrgCpy = ui->cmdTPrgCpy;
+    for (CheckLineEdit* box : {txtTPrgNo, txtTPrgCpy, txtTprgCpy2})
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("P0000")) + 18);
+    for (CycleBar* bar : {scrTPrgNo, scrTprgCpy, scrTPrgCpy2})
+        bar->SetCount(ProgramCount);
 
     boxes_[OpenNo] = {txtTPrgNo, scrTPrgNo, QString()};
     boxes_[CopySource] = {txtTPrgCpy, scrTprgCpy, QString()};

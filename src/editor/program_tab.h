@@ -6,12 +6,17 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
 class QMdiArea;
 class QPushButton;
 class QTabWidget;
+
+namespace Ui {
+class ProgramTab;
+}
 
 namespace kr471 {
 
@@ -72,6 +77,7 @@ private:
     int NumberOf(int which) const;
     void SetEditorLocked(bool locked);
 
+    std::unique_ptr<Ui::ProgramTab> ui;
     Document& doc_;
     Prompter& prompter_;
     QMdiArea* mdi_;

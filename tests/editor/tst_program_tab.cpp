@@ -3,7 +3,7 @@
 #include "helpers/scripted_prompter.h"
 #include "program/check_line_edit.h"
 #include "program/cycle_bar.h"
-#include "program/frmProg.h"
+#include "program/frm_prog.h"
 
 #include <QApplication>
 #include <QLabel>
