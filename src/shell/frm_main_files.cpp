@@ -92,6 +92,11 @@ void frmMain::ShowProjectEditor() {
 }
 
 void frmMain::EditorClosed() {
+    // The editor may close itself (its Exit button): its frame in the document area goes too.
+    if (QMdiSubWindow* frame = editorWindow_) {
+        frame->hide();
+        frame->deleteLater();
+    }
     editor_ = nullptr;
     editorWindow_ = nullptr;
 }

@@ -262,6 +262,15 @@ void TestMainWindow::newWithName() {
     auto* area = s.main.findChild<QMdiArea*>("mdiArea");
     QCOMPARE(area->subWindowList().size(), 1);
     QVERIFY(area->subWindowList().first()->isVisible());
+
+    // Exit closes the project and takes the editor's frame away with it.
+    s.prompter.Clear();
+    s.prompter.Answer(PromptAnswer::Ok); // the new project's name is not saved
+    editor->findChild<QPushButton*>("cmdClose")->click();
+    QCOMPARE(s.prompter.Texts(),
+             QStringList({"Updating the setting data has not been continued. Does close it?"}));
+    QVERIFY(!s.main.Editor());
+    QTRY_COMPARE(area->subWindowList().size(), 0);
 }
 
 void TestMainWindow::newWithoutNameAndCancel() {
