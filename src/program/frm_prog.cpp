@@ -89,6 +89,8 @@ frmProg::frmProg(Document& doc, Prompter& prompter, ProgramEditorHost& host, QWi
     // The captions stand beside the options; clicking one chooses its option.
     lblPrgBOn->installEventFilter(this);
     lblPrgBOff->installEventFilter(this);
+    // Leaving the list writes its method once more, over whatever a revert elsewhere put there.
+    cmbPrgMethod->installEventFilter(this);
 
     // The boxes are as wide as their widest text, and the captions share one width so that the
     // boxes line up.
@@ -420,6 +422,10 @@ void frmProg::closeEvent(QCloseEvent* event) {
 }
 
 bool frmProg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cmbPrgMethod && event->type() == QEvent::FocusOut && Ready()) {
+        SetMethodBits(Record(), std::max(cmbPrgMethod->currentIndex(), 0));
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == lblPrgBOn) {
             optPrgBusy[0]->click();

@@ -5,6 +5,7 @@
 #include "program/cycle_bar.h"
 #include "program/frm_prog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -91,6 +92,12 @@ void ProgramTabTest::startValues() {
     QCOMPARE(f.tab->Label1->text(), QString("   ---->"));
     QCOMPARE(f.tab->txtTPrgNo->accessibleName(), QString("Program No:"));
     QCOMPARE(f.tab->findChild<QPushButton*>("cmdTPrgCpy"), f.tab->cmdTPrgCpy);
+    for (int which = 0; which < 3; ++which)
+        for (QWidget* input :
+             {static_cast<QWidget*>(f.Box(which)), static_cast<QWidget*>(f.Spinner(which))})
+            QVERIFY2(
+                !QAccessible::queryAccessibleInterface(input)->text(QAccessible::Name).isEmpty(),
+                qPrintable(input->objectName()));
 }
 
 void ProgramTabTest::entryRules_data() {

@@ -6,6 +6,7 @@
 #include "program/frm_step.h"
 #include "program/program_editor_host.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,6 +107,7 @@ private slots:
     void cancelRevertsAllSections();
     void closeBoxAsksForStepEdits();
     void stepInputOwnsOneStepEditor();
+    void everyInputHasAName();
 };
 
 void ProgramWindowTest::openingChangesNothing_data() {
@@ -504,6 +507,30 @@ void ProgramWindowTest::stepInputOwnsOneStepEditor() {
     f.win->close();
     QVERIFY(!step->isVisible());
     QCOMPARE(f.prompter.Texts(), QStringList());
+}
+
+void ProgramWindowTest::everyInputHasAName() {
+    Fixture f;
+    f.Open(1);
+    f.win->cmdProgStep->click();
+    for (QWidget* window :
+         {static_cast<QWidget*>(f.win), static_cast<QWidget*>(f.win->StepWindow)}) {
+        QList<QWidget*> inputs;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                qobject_cast<QAbstractSlider*>(w) || qobject_cast<QRadioButton*>(w))
+                inputs.append(w);
+        QVERIFY(inputs.size() >= 10);
+        for (QWidget* w : inputs) {
+            if (w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
+                continue; // the combo box's own parts
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(a);
+            QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
+        }
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.win->txtPrgInt)->text(QAccessible::Name),
+             QString("Repeat Interval:"));
 }
 
 QTEST_MAIN(ProgramWindowTest)
