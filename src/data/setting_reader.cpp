@@ -55,7 +55,7 @@ class Reader {
 public:
     Reader(Document& doc, TextReader& in) : doc_(doc), w_(doc.WorkSetting), in_(in) {}
 
-    // True when reading ended at the early end mark.
+    // Reads to the end of the file or to the early end mark; anything else throws.
     void Run() {
         bool anyLine = false;
         while (!in_.AtEnd()) {
