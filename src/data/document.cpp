@@ -145,6 +145,14 @@ bool Document::SnapshotEqual() const {
     return SectionEqual(SecAll, CurrentSetting, SettingSnapshot);
 }
 
+QString Document::CloseQuestion() const {
+    if (!EditsEqual(SecAll))
+        return QString::fromLatin1(EditsNotAppliedQuestion);
+    if (!SnapshotEqual())
+        return QString::fromLatin1(DataNotSavedQuestion);
+    return {};
+}
+
 void Document::SetFileNameParts(const QString& path) {
     const qsizetype cut = path.lastIndexOf('/');
     if (cut < 0)

@@ -40,6 +40,10 @@ public:
     void TakeSnapshot();
     bool SnapshotEqual() const;
 
+    // The closing question a window asks before dropping the document: "" when there is
+    // nothing to lose, else the one for edits not applied or for applied data not saved.
+    QString CloseQuestion() const;
+
     // Splits a path at its last "/": SettingFileName after it, SettingFileFolder up to and
     // including it. A path without "/" leaves both unchanged.
     void SetFileNameParts(const QString& path);
@@ -52,6 +56,12 @@ private:
     QString programFolder_;
     bool surveillanceOn_ = true;
 };
+
+// The two closing questions, asked in these words wherever a window drops edits or data.
+inline const char* const EditsNotAppliedQuestion =
+    "Updating the contents of edit has not been continued. Does close it?";
+inline const char* const DataNotSavedQuestion =
+    "Updating the setting data has not been continued. Does close it?";
 
 // Section copy and comparison on plain records; Document uses these on its copies.
 void CopySection(int section, const SettingData& from, SettingData& to);

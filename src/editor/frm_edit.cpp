@@ -215,13 +215,9 @@ void frmEdit::cmdEditApp_Click() {
 }
 
 bool frmEdit::MayClose() {
-    const char* question = nullptr;
-    if (!doc_.EditsEqual(SecAll))
-        question = "Updating the contents of edit has not been continued. Does close it?";
-    else if (!doc_.SnapshotEqual())
-        question = "Updating the setting data has not been continued. Does close it?";
-    return !question || prompter_.Ask(QString::fromLatin1(question), PromptButtons::OkCancel) ==
-                            PromptAnswer::Ok;
+    const QString question = doc_.CloseQuestion();
+    return question.isEmpty() ||
+           prompter_.Ask(question, PromptButtons::OkCancel) == PromptAnswer::Ok;
 }
 
 void frmEdit::DiscardProject() {

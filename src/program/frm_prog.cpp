@@ -377,9 +377,8 @@ void frmProg::cmdProgOk_Click() {
 
 void frmProg::cmdProgClose_Click() {
     if (!doc_.EditsEqual(SecTables)) {
-        const PromptAnswer answer = prompter_.Ask(
-            QStringLiteral("Updating the contents of edit has not been continued. Does close it?"),
-            PromptButtons::OkCancel);
+        const PromptAnswer answer =
+            prompter_.Ask(QString::fromLatin1(EditsNotAppliedQuestion), PromptButtons::OkCancel);
         if (answer != PromptAnswer::Ok)
             return;
         doc_.RevertEdits(SecAll);
@@ -399,9 +398,8 @@ void frmProg::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!force_ && (!doc_.EditsEqual(SecTables) || !doc_.EditsEqual(SecSteps))) {
-        const PromptAnswer answer = prompter_.Ask(
-            QStringLiteral("Updating the contents of edit has not been continued. Does close it?"),
-            PromptButtons::OkCancel);
+        const PromptAnswer answer =
+            prompter_.Ask(QString::fromLatin1(EditsNotAppliedQuestion), PromptButtons::OkCancel);
         if (answer != PromptAnswer::Ok) {
             event->ignore();
             return;

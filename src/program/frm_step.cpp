@@ -300,9 +300,8 @@ void frmStep::cmdStpClose_Click() {
 
 void frmStep::closeEvent(QCloseEvent* event) {
     if (!force_ && !doc_.EditsEqual(SecSteps)) {
-        const PromptAnswer answer = prompter_.Ask(
-            QStringLiteral("Updating the contents of edit has not been continued. Does close it?"),
-            PromptButtons::OkCancel);
+        const PromptAnswer answer =
+            prompter_.Ask(QString::fromLatin1(EditsNotAppliedQuestion), PromptButtons::OkCancel);
         if (answer != PromptAnswer::Ok) {
             event->ignore();
             return;

@@ -278,13 +278,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    const char* question = nullptr;
-    if (!doc_.EditsEqual(SecAll))
-        question = "Updating the contents of edit has not been continued. Does close it?";
-    else if (!doc_.SnapshotEqual())
-        question = "Updating the setting data has not been continued. Does close it?";
-    if (question &&
-        prompter_.Ask(QString::fromLatin1(question), PromptButtons::OkCancel) != PromptAnswer::Ok) {
+    const QString question = doc_.CloseQuestion();
+    if (!question.isEmpty() &&
+        prompter_.Ask(question, PromptButtons::OkCancel) != PromptAnswer::Ok) {
         event->ignore();
         return;
     }
