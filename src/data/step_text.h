@@ -4,8 +4,10 @@
 
 namespace kr471 {
 
-// The display form of a stored step: sentence step 0012 -> A012; M step 2005 -> M5.0,
-// 2012 -> M012, 2215 -> M1.5. Answers "" for a stored text that is no step code of either kind.
+// A stored step code as its box shows it: 0nnn is the sentence step Annn, 2nnn (nnn up to 127)
+// the M step Mn.0 or Mnnn, 22xy the M step Mx.y. Anything else is no step and shows "".
 QString StepDisplayText(const QString& stored);
+// True for the codes StepDisplayText can show.
+bool IsStepCode(const QString& stored);
 
 } // namespace kr471

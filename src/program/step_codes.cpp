@@ -26,31 +26,6 @@ StepEntry Refused() {
 
 } // namespace
 
-bool IsStepCode(const QString& stored) {
-    if (stored.size() != 4 || !IsAsciiDigit(stored[1]) || !IsAsciiDigit(stored[2]) ||
-        !IsAsciiDigit(stored[3]))
-        return false;
-    const int n = stored.mid(1).toInt();
-    if (stored[0] == u'0')
-        return n >= 1 && n <= SlotCount; // kept whatever the card size, which may change back
-    if (stored[0] == u'2')
-        return n <= 127 || (n >= 200 && n <= 299);
-    return false;
-}
-
-QString StepDisplayText(const QString& stored) {
-    if (!IsStepCode(stored))
-        return QString();
-    if (stored[0] == u'0')
-        return 'A' + stored.mid(1);
-    if (stored[1] == u'2')
-        return QString('M') + stored[2] + '.' + stored[3];
-    const int v = stored.mid(1).toInt();
-    if (v < 10)
-        return QString('M') + stored[3] + ".0";
-    return 'M' + stored.mid(1);
-}
-
 StepEntry CheckStepEntry(const QString& text, int slotCount) {
     if (text.isEmpty())
         return {StepEntry::Kind::Empty, QString(), QString()};
