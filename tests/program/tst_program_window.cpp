@@ -101,6 +101,8 @@ private slots:
     void upDownControlsWrap();
     void unitOptions();
     void typedEntriesThroughFocus();
+    void outputLevelTyped_data();
+    void outputLevelTyped();
     void nameEditEnablesApply();
     void okNormalisesEveryProgram();
     void applyKeepsWindowOpen();
@@ -365,6 +367,39 @@ void ProgramWindowTest::typedEntriesThroughFocus() {
     QCOMPARE(f.prompter.Texts(), (QStringList{Incorrect, Incorrect}));
     QCOMPARE(f.win->txtPrgNo->text(), QString("1"));
     QCOMPARE(f.Work(1).RepeatCount, 1);
+}
+
+void ProgramWindowTest::outputLevelTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("3") << "3"
+                       << "3" << false;
+    QTest::newRow("12") << "12"
+                        << "6" << true;
+    QTest::newRow("0") << "0"
+                       << "6" << true;
+    QTest::newRow("empty") << ""
+                           << "6" << true;
+}
+
+void ProgramWindowTest::outputLevelTyped() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(bool, refused);
+
+    Fixture f;
+    f.Store(1, 0x6D01, 2, 0); // level 6
+    f.Open(1);
+    QApplication::setActiveWindow(&f.area);
+    QVERIFY(QTest::qWaitForWindowActive(&f.area));
+    f.win->txtAutoVol->setFocus();
+    f.win->txtAutoVol->clear();
+    QTest::keyClicks(f.win->txtAutoVol, typed);
+    f.win->txtProgName->setFocus();
+    QCOMPARE(f.win->txtAutoVol->text(), shown);
+    QCOMPARE(f.prompter.Texts(), refused ? QStringList{Incorrect} : QStringList());
+    QCOMPARE(OutputLevel(f.Work(1)), shown.toInt());
 }
 
 void ProgramWindowTest::nameEditEnablesApply() {
