@@ -211,6 +211,14 @@ bool LinuxFileSystem::CopyFile(const QString& source, const QString& target) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return Fail(in.errorString());
+    // The target is written in place: when it is the source under another name, truncating it
+    // would empty both. It already holds the source's bytes.
+    struct stat from {
+    }, to{};
+    if (::fstat(in.handle(), &from) == 0 &&
+        ::stat(QFile::encodeName(target).constData(), &to) == 0 && from.st_dev == to.st_dev &&
+        from.st_ino == to.st_ino)
+        return true;
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return Fail(out.errorString());

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kr471;
 
@@ -159,6 +160,28 @@ private slots:
         QCOMPARE(ReadBytes(tmp_->filePath("dst")), QByteArray("new bytes"));
         QVERIFY(!fs.CopyFile(tmp_->filePath("none"), tmp_->filePath("dst2")));
         QVERIFY(!QFile::exists(tmp_->filePath("dst2")));
+    }
+
+    // A sentence folder that is the work folder copies a file onto itself: the target must not
+    // be emptied before the source is read, whichever name reaches the same file.
+    void copyFileOntoItselfKeepsTheFile_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("same path") << "A.MP2";
+        QTest::newRow("other spelling") << "./A.MP2";
+        QTest::newRow("symbolic link") << "link.MP2";
+        QTest::newRow("hard link") << "hard.MP2";
+    }
+    void copyFileOntoItselfKeepsTheFile() {
+        QFETCH(QString, target);
+        LinuxFileSystem fs;
+        const QString source = tmp_->filePath("A.MP2");
+        WriteBytes(source, "sound bytes");
+        QVERIFY(QFile::link(source, tmp_->filePath("link.MP2")));
+        QCOMPARE(::link(QFile::encodeName(source).constData(),
+                        QFile::encodeName(tmp_->filePath("hard.MP2")).constData()),
+                 0);
+        QVERIFY(fs.CopyFile(source, tmp_->filePath(target)));
+        QCOMPARE(ReadBytes(source), QByteArray("sound bytes"));
     }
 
     void patterns_data() {
