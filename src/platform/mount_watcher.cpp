@@ -18,6 +18,9 @@ MountWatcher::MountWatcher(const QString& mountInfoPath, int settleMs, QObject* 
     settle_.setSingleShot(true);
     settle_.setInterval(settleMs);
     connect(&settle_, &QTimer::timeout, this, &MountWatcher::Report);
+    deadline_.setSingleShot(true);
+    deadline_.setInterval(2 * settleMs);
+    connect(&deadline_, &QTimer::timeout, this, &MountWatcher::Report);
     fd_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
         return;
@@ -45,8 +48,11 @@ void MountWatcher::Changed() {
         if (!mounts_.contains(it.key()))
             pending_.append({true, it.value()});
     mounts_ = now;
-    if (!pending_.isEmpty())
-        settle_.start(); // restarted by every change: told once things are quiet
+    if (pending_.isEmpty())
+        return;
+    settle_.start(); // restarted by every change: told once things are quiet
+    if (!deadline_.isActive())
+        deadline_.start();
 }
 
 QHash<QString, QString> MountWatcher::ReadMounts() const {
@@ -62,6 +68,8 @@ QHash<QString, QString> MountWatcher::ReadMounts() const {
 }
 
 void MountWatcher::Report() {
+    settle_.stop();
+    deadline_.stop();
     const QList<std::pair<bool, QString>> changes = std::exchange(pending_, {});
     for (const auto& [arrived, mountPoint] : changes) {
         if (arrived)

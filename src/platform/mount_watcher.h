@@ -13,6 +13,8 @@ namespace kr471 {
 // Reports volumes that appear in or disappear from the mount table. The kernel marks
 // /proc/self/mountinfo with an exception condition on every change; the table is read at once,
 // and what changed is told after a short quiet while, so that a burst of mounts is told together.
+// A table that never keeps quiet (containers, automounters) is told at the latest after twice
+// that while.
 class MountWatcher : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +41,7 @@ private:
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QTimer settle_;
+    QTimer deadline_; // started by the first change that waits, not restarted
     QHash<QString, QString> mounts_;
     // Changes seen since the last report, in the order they happened; true = arrived.
     QList<std::pair<bool, QString>> pending_;

@@ -2,7 +2,10 @@
 
 #include "card/test_card.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +19,7 @@ private slots:
     void reportsArrivalAndRemoval();
     void quickMountsAreAllReported();
     void cardSwappedAtTheSameMountPoint();
+    void reportsWhileOtherMountsKeepChanging();
     void missingMountTable();
 };
 
@@ -60,14 +64,50 @@ void TestMountWatcher::cardSwappedAtTheSameMountPoint() {
     MountWatcher watcher(QStringLiteral("/proc/self/mountinfo"), 1500);
     QSignalSpy arrived(&watcher, &MountWatcher::DeviceArrived);
     QSignalSpy removed(&watcher, &MountWatcher::DeviceRemoved);
+    const QVariantList swapped{card.MountPoint()};
     QVERIFY(card.Unmount());
     QTest::qWait(100); // the application's event loop runs between the two, as it always does
-    QVERIFY(removed.isEmpty()); // still gathering
     QVERIFY(card.Mount());
-    QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 1, 5000);
-    QCOMPARE(arrived.takeFirst(), QVariantList{card.MountPoint()});
-    QCOMPARE(removed.count(), 1);
-    QCOMPARE(removed.takeFirst(), QVariantList{card.MountPoint()});
+    // Other tests may mount their own cards meanwhile: only this mount point is counted.
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.count(swapped), 1, 5000);
+    QCOMPARE(removed.count(swapped), 1);
+}
+
+// A mount table that never keeps quiet for the settling while (another program mounting and
+// unmounting all the time) must not hold back the news of a card.
+void TestMountWatcher::reportsWhileOtherMountsKeepChanging() {
+    if (const QString why = kr471::test::TestCardsUnusable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QTemporaryDir dir;
+    const QString image = dir.filePath("busy.img");
+    const QString busyPoint = dir.filePath("busy");
+    QVERIFY(QDir().mkpath(busyPoint));
+    QVERIFY(kr471::test::RunTestCard({"make", image, "16", "16", "BUSY"}));
+    // Mounts and unmounts a change every 100 ms or so, for six seconds at most, until told to
+    // stop; it always ends unmounted.
+    const QString stop = dir.filePath("stop");
+    QProcess busy;
+    busy.start("bash",
+               {"-c",
+                "for i in $(seq 30); do [ -e \"$3\" ] && break; \"$0\" mount \"$1\" \"$2\"; "
+                "sleep 0.1; \"$0\" unmount \"$2\"; sleep 0.1; done",
+                QStringLiteral(KR471_SOURCE_DIR "/scripts/test-card"), image, busyPoint, stop});
+    QVERIFY(busy.waitForStarted());
+    const auto stopBusy = qScopeGuard([&] {
+        QFile(stop).open(QIODevice::WriteOnly);
+        busy.waitForFinished(10000);
+    });
+
+    const int settleMs = 500;
+    MountWatcher watcher(QStringLiteral("/proc/self/mountinfo"), settleMs);
+    QSignalSpy arrived(&watcher, &MountWatcher::DeviceArrived);
+    QTest::qWait(500);
+    KR471_MOUNT_CARD(card, dir.path(), "wanted", 16, 16, "KR471");
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(arrived.contains(QVariantList{card.MountPoint()}), 2 * settleMs + 500);
+    qInfo("arrival reported after %lld ms among other changes", clock.elapsed());
+    QVERIFY2(busy.state() == QProcess::Running, "the other mounts stopped too early to tell");
 }
 
 void TestMountWatcher::missingMountTable() {
