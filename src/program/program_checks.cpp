@@ -175,9 +175,12 @@ QString RepeatCountText(int count) {
 }
 
 QString FilterRepeatCountTyping(const QString& text) {
-    if (text.isEmpty() || text == Endless || IsAsciiDigit(text.back()))
-        return text;
-    return text.left(text.size() - 1);
+    // Removing a letter is itself a change of the box, which is filtered again: so a pasted
+    // "12ab" keeps 12, and the rest of "Endless" goes once one letter of it is taken off.
+    QString kept = text;
+    while (!kept.isEmpty() && kept != Endless && !IsAsciiDigit(kept.back()))
+        kept.chop(1);
+    return kept;
 }
 
 BoxCheck CheckRepeatCount(ProgramRecord& record, const QString& text) {

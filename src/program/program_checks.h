@@ -68,7 +68,8 @@ QString SetIntervalCycleIndex(ProgramRecord& record, IntervalUnit unit, bool end
 
 constexpr int RepeatCountCycleSize = 129; // Endless, 1 .. 128
 QString RepeatCountText(int count);
-// Applied to the repeat-count box on every typed change: a last character that is no digit goes.
+// Applied to the repeat-count box on every typed change: the letters at its end go, unless the
+// box holds "Endless".
 QString FilterRepeatCountTyping(const QString& text);
 BoxCheck CheckRepeatCount(ProgramRecord& record, const QString& text);
 int RepeatCountCycleIndex(const ProgramRecord& record);

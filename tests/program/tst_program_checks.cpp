@@ -256,6 +256,11 @@ void ProgramChecksTest::repeatCountTyping_data() {
                                    << "Endless";
     QTest::newRow("digit after Endless") << "Endless5"
                                          << "Endless5";
+    // Taking the last letter off "Endless" leaves letters only: they all go.
+    QTest::newRow("Endless shortened") << "Endles"
+                                       << "";
+    QTest::newRow("pasted letters") << "12ab"
+                                    << "12";
 }
 
 void ProgramChecksTest::repeatCountTyping() {
