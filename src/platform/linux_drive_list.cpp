@@ -140,7 +140,8 @@ class Prober {
 public:
     Prober(const LinuxDriveList::Paths& paths, const LinuxDriveList::StatVolume& statVolume)
         : paths_(paths), statVolume_(statVolume) {
-        for (const MountEntry& e : ReadMountInfo(paths.mountInfo)) {
+        const QList<MountEntry> all = ReadMountInfo(paths.mountInfo);
+        for (const MountEntry& e : all) {
             // A bind mount of one folder of a volume is no drive of its own.
             if (e.root != QLatin1String("/") || PseudoTypes.contains(e.fsType))
                 continue;
@@ -151,10 +152,12 @@ public:
                 }
             context_.entries.append(e);
         }
-        for (const MountEntry& e : context_.entries) {
-            if (!SystemMountPoints.contains(e.mountPoint) || IsNetwork(e))
+        // Also a subvolume or a folder of a volume mounted there (btrfs mounts "/@" at /).
+        for (const MountEntry& e : all) {
+            if (!SystemMountPoints.contains(e.mountPoint) || PseudoTypes.contains(e.fsType) ||
+                IsNetwork(e))
                 continue;
-            const BlockDevice device = DeviceOf(e);
+            const BlockDevice device = e.major != 0 ? DeviceOf(e) : SourceDeviceOf(e);
             for (const DiskFacts& disk : device.disks)
                 context_.systemDisks.insert(disk.name);
         }
@@ -272,6 +275,21 @@ private:
         if (e.major == 0)
             return {};
         return ReadBlockDevice(paths_.sysRoot, paths_.udevData, e.major, e.minor);
+    }
+
+    // A volume that the table gives no device number (btrfs: 0:N) names its device as the
+    // source. A source on a network volume is not touched.
+    BlockDevice SourceDeviceOf(const MountEntry& e) const {
+        if (!e.source.startsWith('/'))
+            return {};
+        const MountEntry* holder = MountHolding(context_.entries, e.source);
+        if (holder && IsNetwork(*holder))
+            return {};
+        struct stat st {};
+        if (::stat(QFile::encodeName(e.source).constData(), &st) != 0 || !S_ISBLK(st.st_mode))
+            return {};
+        return ReadBlockDevice(paths_.sysRoot, paths_.udevData, int(major(st.st_rdev)),
+                               int(minor(st.st_rdev)));
     }
 
     void FileSystemOf(const MountEntry& e, const BlockDevice& device, const QString& readable,

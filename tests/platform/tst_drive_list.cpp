@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 using namespace kr471;
 
 namespace {
@@ -135,6 +138,7 @@ private slots:
     void asksOnlyLocalDisksForSizes();
     void findDriveAsksOnlyThatDrive();
     void topMountHidesTheOneBelow();
+    void systemDiskUnderASubvolumeRoot();
     void unreadableMountTable();
 
 private:
@@ -429,6 +433,28 @@ void TestDriveList::topMountHidesTheOneBelow() {
     QCOMPARE(drives.size(), 1);
     QCOMPARE(drives[0].type, DriveType::Removable);
     QCOMPARE(drives[0].fileSystem, "FAT");
+}
+
+// Linux booted from a USB stick whose root is a btrfs subvolume: the mount table names no device
+// number for it (0:N) and its root is not the volume's top folder. The small FAT partition beside
+// it (the EFI partition) is still a volume of the running system.
+void TestDriveList::systemDiskUnderASubvolumeRoot() {
+    FakeMachine m;
+    m.Bus(UsbPort, "usb");
+    m.Disk(QString(UsbPort) + "/1-2:1.0/host6/target6:0:0/6:0:0:0/block/sdb", "8:16", false,
+           31250000, {{"sdb1", "8:17"}, {"sdb2", "8:18"}});
+    // btrfs names its source, a device node; the device number is found through it.
+    const QString node = m.Path("dev/sdb2");
+    if (::mknod(QFile::encodeName(node).constData(), S_IFBLK | 0600, makedev(8, 18)) != 0)
+        QSKIP("a block device node cannot be made here (needs root)");
+    m.Mount("0:31", "/", "btrfs", node, "/@");
+    m.Mount("8:17", "/boot/efi", "vfat", "/dev/sdb1");
+    m.Udev("8:17", "E:ID_FS_TYPE=vfat\nE:ID_FS_VERSION=FAT16\n");
+    const auto efi = m.List().FindDrive("/boot/efi");
+    QVERIFY(efi);
+    QCOMPARE(efi->type, DriveType::Removable);
+    QCOMPARE(efi->fileSystem, "FAT");
+    QVERIFY(efi->systemVolume);
 }
 
 void TestDriveList::unreadableMountTable() {
