@@ -187,7 +187,9 @@ void frmEdit::txtExp_LostFocus() {
 }
 
 bool frmEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    // Once the project is closed the boxes lose the focus as the window goes away; what they
+    // hold belonged to that project, not to the empty document that follows it.
+    if (event->type() == QEvent::FocusOut && !discarded_) {
         // Opening a menu or leaving the application is no leaving of the name box: its question
         // waits until the user goes on in this window. Storing the explanation is harmless
         // whenever it happens.

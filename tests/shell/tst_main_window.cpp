@@ -101,6 +101,8 @@ private slots:
     void failedSaveAsKeepsThePath();
     void closingQuestions_data();
     void closingQuestions();
+    void nothingStoredAfterClose_data();
+    void nothingStoredAfterClose();
     void cardSlotMenu();
     void cardSlotNothing();
     void removingSelectedCard();
@@ -593,6 +595,55 @@ void TestMainWindow::closingQuestions() {
         QVERIFY(s.doc.EditsEqual(SecAll) && s.doc.SnapshotEqual());
         QCOMPARE(s.doc.CurrentSetting.Project.Name, QString());
     }
+}
+
+void TestMainWindow::nothingStoredAfterClose_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("byEditor"); // the editor's Exit, or the application's Exit
+    const QString edit = "Updating the contents of edit has not been continued. Does close it?";
+    const QString data = "Updating the setting data has not been continued. Does close it?";
+    QTest::newRow("name, editor closed") << "txtName" << edit << true;
+    QTest::newRow("name, application closed") << "txtName" << edit << false;
+    QTest::newRow("explanation, editor closed") << "txtExp" << data << true;
+    QTest::newRow("explanation, application closed") << "txtExp" << data << false;
+}
+
+// The box being typed in loses the focus when the closed editor goes away. By then the project
+// is gone: what the box held must reach neither the new empty document nor the program folder.
+void TestMainWindow::nothingStoredAfterClose() {
+    QFETCH(QString, box);
+    QFETCH(QString, question);
+    QFETCH(bool, byEditor);
+    Shell s;
+    QVERIFY(s.Start());
+    NewProject(s, "Alpha");
+    s.dialogs.NextFileName(s.dir.path() + "/p.stf");
+    s.Act("mnuSave")->trigger();
+    QApplication::setActiveWindow(&s.main);
+    QVERIFY(QTest::qWaitForWindowActive(&s.main));
+    auto* typed = s.main.Editor()->findChild<QWidget*>(box);
+    typed->setFocus();
+    QApplication::processEvents();
+    QVERIFY(typed->hasFocus());
+    QTest::keyClicks(typed, "2");
+    s.prompter.Clear();
+    s.prompter.Answer(PromptAnswer::Ok);
+    if (byEditor) {
+        // The close box of the editor's frame, which takes no focus.
+        QVERIFY(s.main.Editor()->close());
+    } else {
+        s.Act("mnuExit")->trigger();
+        QVERIFY(!s.main.isVisible());
+    }
+    QApplication::processEvents();
+    QCOMPARE(s.prompter.Texts(), QStringList({question}));
+    QVERIFY(s.doc.EditsEqual(SecAll));
+    QVERIFY(s.doc.SnapshotEqual());
+    QCOMPARE(s.doc.CurrentSetting.Project.Name, QString());
+    QCOMPARE(s.doc.CurrentSetting.Project.Explanation, QString());
+    QCOMPARE(QDir(s.programFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({"Alpha"}));
 }
 
 void TestMainWindow::cardSlotMenu() {
