@@ -1,6 +1,8 @@
 // The Linux drive list on a made-up machine: its own mount table, sysfs tree, udev database and
 // device nodes, with a statvfs that records which mount points are asked.
+#include "platform/fat_boot_sector.h"
 #include "platform/linux_drive_list.h"
+#include "platform/mount_table.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,10 +109,10 @@ private:
     int id_ = 20;
 };
 
-bool MakeImage(const QString& path, int fat, const QString& label) {
+bool MakeImage(const QString& path, int fat, const QString& label, int mib = 64) {
     QProcess p;
     p.start(QStringLiteral(KR471_SOURCE_DIR "/scripts/test-card"),
-            {"make", path, "64", QString::number(fat), label});
+            {"make", path, QString::number(mib), QString::number(fat), label});
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -140,6 +142,10 @@ private slots:
     void topMountHidesTheOneBelow();
     void systemDiskUnderASubvolumeRoot();
     void unreadableMountTable();
+    void mountTableLines_data();
+    void mountTableLines();
+    void bootSectors_data();
+    void bootSectors();
 
 private:
     FakeMachine m_;
@@ -462,6 +468,139 @@ void TestDriveList::unreadableMountTable() {
     m.paths.mountInfo = m.Path("missing");
     QVERIFY(m.List().ListDrives().isEmpty());
     QVERIFY(m.asked.isEmpty());
+}
+
+// Lines of the mount table the kernel may write, and broken ones, which are left out.
+void TestDriveList::mountTableLines_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("mountPoint"); // "" when the line is left out
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("source");
+
+    QTest::newRow("no optional fields")
+        << QByteArray("36 35 8:17 / /media/card rw - vfat /dev/sdb1 rw") << "/media/card"
+        << "vfat"
+        << "/dev/sdb1";
+    QTest::newRow("several optional fields")
+        << QByteArray("36 35 8:17 / /media/card rw shared:3 master:1 propagate_from:2 - vfat "
+                      "/dev/sdb1 rw,fmask=0022")
+        << "/media/card"
+        << "vfat"
+        << "/dev/sdb1";
+    QTest::newRow("blank, tab and backslash escaped")
+        << QByteArray(R"(36 35 0:50 / /tmp/a\040b\011c\134d rw - fuse /tmp/my\040card.img rw)")
+        << "/tmp/a b\tc\\d"
+        << "fuse"
+        << "/tmp/my card.img";
+    QTest::newRow("escape cut short at the end")
+        << QByteArray(R"(36 35 8:17 / /media/x\04 rw - vfat /dev/sdb1 rw)") << "/media/x\\04"
+        << "vfat"
+        << "/dev/sdb1";
+    QTest::newRow("no super options")
+        << QByteArray("36 35 8:17 / /media/card rw - vfat /dev/sdb1") << "/media/card"
+        << "vfat"
+        << "/dev/sdb1";
+    QTest::newRow("no source") << QByteArray("36 35 8:17 / /media/card rw - vfat") << ""
+                               << ""
+                               << "";
+    QTest::newRow("no separator") << QByteArray("36 35 8:17 / /media/card rw vfat /dev/sdb1 rw")
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("separator too early") << QByteArray("36 35 8:17 / - vfat /dev/sdb1 rw") << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("no device number")
+        << QByteArray("36 35 817 / /media/card rw - vfat /dev/sdb1 rw") << ""
+        << ""
+        << "";
+    QTest::newRow("device number not a number")
+        << QByteArray("36 35 8:x / /media/card rw - vfat /dev/sdb1 rw") << ""
+        << ""
+        << "";
+    QTest::newRow("empty line") << QByteArray("") << ""
+                                << ""
+                                << "";
+    QTest::newRow("cut off") << QByteArray("36 35 8:17 /") << ""
+                             << ""
+                             << "";
+}
+
+void TestDriveList::mountTableLines() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, mountPoint);
+    QFETCH(QString, type);
+    QFETCH(QString, source);
+    // Between two good lines, so that a broken line cannot take a neighbour with it.
+    const QByteArray table = "20 1 8:2 / / rw - ext4 /dev/sda2 rw\n" + line +
+                             "\n21 1 8:3 / /data rw - ext4 /dev/sda3 rw\n";
+    const QList<MountEntry> entries = ParseMountInfo(table);
+    QStringList points;
+    for (const MountEntry& e : entries)
+        points << e.mountPoint;
+    if (mountPoint.isEmpty()) {
+        QCOMPARE(points, (QStringList{"/", "/data"}));
+        return;
+    }
+    QCOMPARE(points, (QStringList{"/", mountPoint, "/data"}));
+    QCOMPARE(entries[1].fsType, type);
+    QCOMPARE(entries[1].source, source);
+}
+
+// FAT16 and FAT32 as mkfs.fat writes them, and sectors that are no FAT boot sector.
+void TestDriveList::bootSectors_data() {
+    QTest::addColumn<QByteArray>("sector");
+    QTest::addColumn<int>("fat"); // 0: no FAT boot sector
+
+    const auto made = [](int mib, int fat) {
+        QTemporaryDir dir;
+        const QString image = dir.filePath("card.img");
+        QFile file(image);
+        if (!MakeImage(image, fat, "KR471", mib) || !file.open(QIODevice::ReadOnly))
+            qFatal("cannot make a %d MiB FAT%d image", mib, fat);
+        return file.read(512);
+    };
+    if (HaveMkfsFat()) {
+        QTest::newRow("FAT12") << made(64, 12) << 16;
+        QTest::newRow("FAT16") << made(64, 16) << 16;
+        QTest::newRow("FAT32") << made(64, 32) << 32;
+        // Small enough that mkfs.fat writes the sector count in the 16-bit field.
+        QTest::newRow("FAT32 of 16 MiB") << made(16, 32) << 32;
+        const QByteArray fat16 = made(64, 16);
+        QTest::newRow("one byte short") << fat16.left(511) << 0;
+        QByteArray unsigned16 = fat16;
+        unsigned16[510] = 0;
+        QTest::newRow("no signature") << unsigned16 << 0;
+        QByteArray noFatSize = fat16;
+        for (const int at : {22, 23, 36, 37, 38, 39})
+            noFatSize[at] = 0; // neither the 16-bit nor the 32-bit FAT size
+        QTest::newRow("no FAT size at all") << noFatSize << 0;
+        QByteArray oddSector = fat16;
+        oddSector[11] = char(0x00);
+        oddSector[12] = char(0x03); // 768 bytes a sector
+        QTest::newRow("sector size not a power of two") << oddSector << 0;
+        QByteArray noClusterSize = fat16;
+        noClusterSize[13] = 0;
+        QTest::newRow("no cluster size") << noClusterSize << 0;
+    }
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("zeros") << QByteArray(512, '\0') << 0;
+    QByteArray garbage(512, '\xff');
+    garbage[0] = char(0xEB);
+    garbage[510] = char(0x55);
+    garbage[511] = char(0xAA);
+    QTest::newRow("signed garbage") << garbage << 0;
+}
+
+void TestDriveList::bootSectors() {
+    QFETCH(QByteArray, sector);
+    QFETCH(int, fat);
+    const std::optional<FatBootSector> boot = ParseFatBootSector(sector);
+    QCOMPARE(boot.has_value(), fat != 0);
+    if (boot) {
+        QCOMPARE(boot->fat32, fat == 32);
+        QCOMPARE(boot->bootLabel, "KR471");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDriveList)
