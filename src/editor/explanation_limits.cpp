@@ -1,7 +1,5 @@
 #include "editor/explanation_limits.h"
 
-#include <QStringList>
-
 namespace kr471 {
 
 QString ExplanationToBox(const QString& stored) {
@@ -20,13 +18,7 @@ bool ExplanationFits(const QString& boxText) {
     const qsizetype breaks = boxText.count(QLatin1Char('\n'));
     if (boxText.size() + breaks > ExplanationMaxChars)
         return false;
-    if (breaks > ExplanationMaxBreaks)
-        return false;
-    const QStringList lines = boxText.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        if (lines[i].endsWith(QLatin1Char(',')))
-            return false;
-    return true;
+    return breaks <= ExplanationMaxBreaks;
 }
 
 } // namespace kr471

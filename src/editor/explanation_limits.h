@@ -11,9 +11,8 @@ constexpr int ExplanationMaxBreaks = 10;
 QString ExplanationToBox(const QString& stored);
 QString ExplanationFromBox(const QString& boxText);
 
-// Whether the box's text may stay: at most 350 characters and 10 line breaks, and no line but
-// the last ending with a comma (the setting file ends the explanation at such a line, so the
-// rest of the file could not be read back).
+// Whether the box's text may stay: at most 350 characters and 10 line breaks. Any line may end
+// with a comma: the setting file writer keeps such a text whole.
 bool ExplanationFits(const QString& boxText);
 
 } // namespace kr471

@@ -209,7 +209,7 @@ void TestProjectEditor::explanationLimits_data() {
     QTest::newRow("10 line breaks") << "" << lines11 << true;
     QTest::newRow("11 line breaks") << lines11 << lines11 + "\nx" << false;
     QTest::newRow("a line ending in a comma") << "a"
-                                              << "a,\nb" << false;
+                                              << "a,\nb" << true;
     QTest::newRow("the last line ending in a comma") << "a"
                                                      << "a\nb," << true;
 }

@@ -98,6 +98,7 @@ private slots:
     void openFiltersFindEveryLetterCase();
     void saveUpperCaseGoesThroughSaveAs();
     void saveLowerCaseWritesInPlace();
+    void explanationLineEndingInComma();
     void failedSaveAsKeepsThePath();
     void closingQuestions_data();
     void closingQuestions();
@@ -529,6 +530,32 @@ void TestMainWindow::saveLowerCaseWritesInPlace() {
     QCOMPARE(ReadSettingFile(back, path, s.fs).Outcome, ReadOutcome::Read);
     QCOMPARE(back.WorkSetting.Project.Creator, QString("Lee"));
     QCOMPARE(back.WorkSetting.Project.Explanation, QString("first\r\nsecond\r\nthird"));
+}
+
+// "Dear all," and a new line, as a user types it; the file keeps the text whole.
+void TestMainWindow::explanationLineEndingInComma() {
+    Shell s;
+    QVERIFY(s.Start());
+    NewProject(s, "Alpha");
+    QApplication::setActiveWindow(&s.main);
+    QVERIFY(QTest::qWaitForWindowActive(&s.main));
+    auto* explanation = s.main.Editor()->findChild<QPlainTextEdit*>("txtExp");
+    explanation->setFocus();
+    QTest::keyClicks(explanation, "Dear all,");
+    QTest::keyClick(explanation, Qt::Key_Return);
+    QTest::keyClicks(explanation, "the bell rings at 8,");
+    QTest::keyClick(explanation, Qt::Key_Return);
+    QTest::keyClicks(explanation, "end");
+    QCOMPARE(explanation->toPlainText(), QString("Dear all,\nthe bell rings at 8,\nend"));
+    const QString path = s.dir.path() + "/comma.stf";
+    s.dialogs.NextFileName(path);
+    s.Act("mnuSave")->trigger();
+    QVERIFY(s.doc.SnapshotEqual());
+    Document back(s.programFolder);
+    QCOMPARE(ReadSettingFile(back, path, s.fs).Outcome, ReadOutcome::Read);
+    QCOMPARE(back.WorkSetting.Project.Explanation,
+             QString("Dear all,\r\nthe bell rings at 8,\r\nend"));
+    QCOMPARE(back.WorkSetting.Programs[0].Name, QString("P001")); // the rest of the file read
 }
 
 void TestMainWindow::failedSaveAsKeepsThePath() {
