@@ -213,8 +213,8 @@ bool LinuxFileSystem::CopyFile(const QString& source, const QString& target) {
         return Fail(in.errorString());
     // The target is written in place: when it is the source under another name, truncating it
     // would empty both. It already holds the source's bytes.
-    struct stat from {
-    }, to{};
+    struct stat from {};
+    struct stat to {};
     if (::fstat(in.handle(), &from) == 0 &&
         ::stat(QFile::encodeName(target).constData(), &to) == 0 && from.st_dev == to.st_dev &&
         from.st_ino == to.st_ino)
