@@ -26,6 +26,13 @@ int TwipsToPixels(int twips, int dpi) {
     return (twips * dpi + 720) / 1440;
 }
 
+// The box's limit is for typing. A longer text from a file is shown whole: cutting it would
+// change both copies of the document without the user doing anything.
+void ShowStoredText(QLineEdit* box, const QString& text) {
+    box->setMaxLength(qMax(box->maxLength(), int(text.size())));
+    box->setText(text);
+}
+
 } // namespace
 
 frmEdit::frmEdit(Document& doc, Prompter& prompter, FileSystem& fs, EditorHost& host, QMdiArea* mdi,
@@ -70,11 +77,11 @@ bool frmEdit::Load(const QString& handedPath) {
         DiscardProject();
         return false;
     }
-    ui->txtName->setText(doc_.CurrentSetting.Project.Name);
+    ShowStoredText(ui->txtName, doc_.CurrentSetting.Project.Name);
 
     EnsureProjectFolder(doc_, fs_, prompter_, doc_.CurrentSetting.Project.Name);
 
-    ui->txtNo->setText(doc_.CurrentSetting.Project.Creator);
+    ShowStoredText(ui->txtNo, doc_.CurrentSetting.Project.Creator);
     ShowExplanation(doc_.CurrentSetting.Project.Explanation);
 
     host_.ShowProjectMenus(true);

@@ -95,6 +95,7 @@ private slots:
     void explanationLimits();
     void explanationTypedAndLeft();
     void explanationFromFileIsKept();
+    void longTextsFromFileAreKept();
     void creatorGoesToBothCopies();
     void forbiddenCharacterClearsName();
     void renameCopiesTheFolder();
@@ -264,6 +265,28 @@ void TestProjectEditor::explanationFromFileIsKept() {
     e.Exp()->moveCursor(QTextCursor::End);
     e.Exp()->insertPlainText("more"); // still too many lines: undone to the text from the file
     QCOMPARE(ExplanationFromBox(e.Exp()->toPlainText()), twelve);
+}
+
+// The boxes' limits hold for typing; a file written elsewhere may hold longer texts, which the
+// editor shows whole instead of cutting them in both copies behind the user's back.
+void TestProjectEditor::longTextsFromFileAreKept() {
+    const QString name = "ABCDEFGHIJKLMNOPQRST";     // 20 characters
+    const QString creator = QString(60, QChar('c')); // 60 characters
+    Editor e(name);
+    e.doc.CurrentSetting.Project.Creator = creator;
+    e.doc.WorkSetting = e.doc.CurrentSetting;
+    e.doc.TakeSnapshot();
+    QVERIFY(e.Load("/some/file.stf"));
+    QCOMPARE(e.Name()->text(), name);
+    QCOMPARE(e.Get<QLineEdit>("txtNo")->text(), creator);
+    QCOMPARE(e.doc.CurrentSetting.Project.Creator, creator);
+    QCOMPARE(e.doc.WorkSetting.Project.Name, name);
+    QVERIFY(e.doc.EditsEqual(SecAll));
+    QVERIFY(e.doc.SnapshotEqual());
+    QVERIFY(e.Show());
+    e.Leave(e.Name());        // unchanged: no rename question
+    QVERIFY(e.edit->close()); // nothing changed: nothing asked
+    QVERIFY(e.prompter.All().isEmpty());
 }
 
 void TestProjectEditor::creatorGoesToBothCopies() {
