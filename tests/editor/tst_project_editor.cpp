@@ -100,6 +100,8 @@ private slots:
     void forbiddenCharacterClearsName();
     void renameCopiesTheFolder();
     void renameCancelled();
+    void renameFolderErrors_data();
+    void renameFolderErrors();
     void renameRefused_data();
     void renameRefused();
     void leavingUnchangedNameDoesNothing();
@@ -350,6 +352,50 @@ void TestProjectEditor::renameCopiesTheFolder() {
     e.Leave(e.Name());
     QVERIFY(QFileInfo(e.programFolder + "/Gamma").isDir());
     QCOMPARE(QDir(e.programFolder + "/Gamma").entryList(QDir::Files).size(), 2);
+}
+
+void TestProjectEditor::renameFolderErrors_data() {
+    QTest::addColumn<QList<int>>("answers"); // to the error boxes, in order
+    QTest::addColumn<int>("errors");         // how many error boxes come
+    const int retry = int(PromptAnswer::Retry);
+    const int cancel = int(PromptAnswer::Cancel);
+    // Cancel goes on with the next step: the folder, then each file, then the new name is kept.
+    QTest::newRow("cancel each step") << QList<int>{cancel, cancel} << 2;
+    // Retry repeats the failed step; here it keeps failing until cancelled.
+    QTest::newRow("retry, then cancel") << QList<int>{retry, cancel, cancel} << 3;
+}
+
+// A file stands where the new project folder should be: the folder cannot be made and nothing
+// can be copied into it. Root writes anywhere, so this is the failure a test can always cause.
+void TestProjectEditor::renameFolderErrors() {
+    QFETCH(QList<int>, answers);
+    QFETCH(int, errors);
+    Editor e;
+    QVERIFY(e.Load());
+    QVERIFY(e.Show());
+    QFile sound(e.programFolder + "/Alpha/ONE.MP2");
+    QVERIFY(sound.open(QIODevice::WriteOnly));
+    sound.close();
+    QFile blocker(e.programFolder + "/Beta");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    e.prompter.Answer(PromptAnswer::Ok); // the folder question
+    for (int a : answers)
+        e.prompter.Answer(PromptAnswer(a));
+    e.Name()->setFocus();
+    e.Name()->setText("Beta");
+    e.Leave(e.Name());
+    QCOMPARE(e.prompter.PendingAnswers(), 0);
+    const QList<ScriptedPrompter::Shown>& shown = e.prompter.All();
+    QCOMPARE(shown.size(), 1 + errors);
+    for (int i = 1; i < shown.size(); ++i) {
+        QVERIFY(shown[i].Question);
+        QCOMPARE(shown[i].Icon, PromptIcon::Information);
+        QVERIFY(!shown[i].Text.isEmpty());
+    }
+    QCOMPARE(e.doc.CurrentSetting.Project.Name, QString("Beta"));
+    QVERIFY(QFileInfo(e.programFolder + "/Alpha/ONE.MP2").isFile()); // the old folder stays
 }
 
 void TestProjectEditor::renameCancelled() {
