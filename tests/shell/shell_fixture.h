@@ -8,10 +8,13 @@
 #include "platform/linux_file_system.h"
 #include "platform/single_instance.h"
 #include "shell/frm_main.h"
+#include "shell/frm_pj_name.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -83,5 +86,24 @@ struct Shell {
         return a;
     }
 };
+
+// Types the name into frmPjName and presses OK (or Cancel for a null name).
+inline void AnswerNameDialog(const QString& name) {
+    WhenShown<frmPjName>([name](frmPjName* d) {
+        if (name.isNull()) {
+            d->findChild<QPushButton*>("cmdCancel")->click();
+            return;
+        }
+        QTest::keyClicks(d->findChild<QLineEdit*>("txtPj"), name);
+        d->findChild<QPushButton*>("OKButton")->click();
+    });
+}
+
+// New with a name whose folder does not exist yet: the folder question is answered OK.
+inline void NewProject(Shell& s, const QString& name) {
+    s.prompter.Answer(PromptAnswer::Ok);
+    AnswerNameDialog(name);
+    s.Act("mnuNew")->trigger();
+}
 
 } // namespace kr471::test

@@ -34,25 +34,6 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-// Types the name into frmPjName and presses OK (or Cancel for a null name).
-void AnswerNameDialog(const QString& name) {
-    WhenShown<frmPjName>([name](frmPjName* d) {
-        if (name.isNull()) {
-            d->findChild<QPushButton*>("cmdCancel")->click();
-            return;
-        }
-        QTest::keyClicks(d->findChild<QLineEdit*>("txtPj"), name);
-        d->findChild<QPushButton*>("OKButton")->click();
-    });
-}
-
-// New with a name whose folder does not exist yet: the folder question is answered OK.
-void NewProject(Shell& s, const QString& name) {
-    s.prompter.Answer(PromptAnswer::Ok);
-    AnswerNameDialog(name);
-    s.Act("mnuNew")->trigger();
-}
-
 // Closes the project editor; a new project's name counts as unsaved data, so the question
 // about it is answered OK.
 void CloseProject(Shell& s) {
