@@ -1,5 +1,6 @@
 #include "card/card_slot.h"
 #include "data/document.h"
+#include "helpers/fake_drive_list.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -9,20 +10,7 @@ using namespace kr471;
 
 namespace {
 
-class FakeDriveList : public DriveList {
-public:
-    QList<DriveInfo> drives;
-    QList<DriveInfo> ListDrives() override { return drives; }
-    DriveInfo* Named(const QString& name) {
-        for (DriveInfo& d : drives)
-            if (d.name == name)
-                return &d;
-        return nullptr;
-    }
-    void Remove(const QString& name) {
-        drives.removeIf([&](const DriveInfo& d) { return d.name == name; });
-    }
-};
+using test::FakeDriveList;
 
 // A card in a USB reader: 64 MiB, FAT16.
 DriveInfo Card(const QString& name, qint64 total = 64 * 1024 * 1024) {

@@ -2,6 +2,7 @@
 
 #include "card/card_slot.h"
 #include "data/document.h"
+#include "helpers/fake_drive_list.h"
 #include "helpers/scripted_file_dialogs.h"
 #include "helpers/scripted_prompter.h"
 #include "platform/drive_list.h"
@@ -22,13 +23,6 @@
 #include <memory>
 
 namespace kr471::test {
-
-// A drive list the test makes up.
-class FakeDriveList : public DriveList {
-public:
-    QList<DriveInfo> Drives;
-    QList<DriveInfo> ListDrives() override { return Drives; }
-};
 
 inline DriveInfo CardDrive(const QString& name, bool ready = true) {
     DriveInfo d;

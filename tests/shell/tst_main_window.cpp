@@ -656,7 +656,7 @@ void TestMainWindow::nothingStoredAfterClose() {
 
 void TestMainWindow::cardSlotMenu() {
     Shell s;
-    s.drives.Drives = {CardDrive("/media/u/CARD1"), CardDrive("/media/u/CARD2")};
+    s.drives.drives = {CardDrive("/media/u/CARD1"), CardDrive("/media/u/CARD2")};
     QVERIFY(s.Start());
     QCOMPARE(s.Act("mnuCard_0")->text(), QString("/media/u/CARD1"));
     QCOMPARE(s.Act("mnuCard_1")->text(), QString("/media/u/CARD2"));
@@ -678,7 +678,7 @@ void TestMainWindow::cardSlotMenu() {
     QVERIFY(!s.Act("mnuCard_1")->isChecked());
     QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD1"));
 
-    s.drives.Drives[1].ready = false; // CARD2's card was pulled; the mount stays
+    s.drives.drives[1].ready = false; // CARD2's card was pulled; the mount stays
     s.Act("mnuCard_1")->trigger();
     QVERIFY(!s.Act("mnuCard_0")->isChecked());
     QVERIFY(!s.Act("mnuCard_1")->isChecked());
@@ -700,7 +700,7 @@ void TestMainWindow::cardSlotNothing() {
     QVERIFY(!s.doc.CardSlotReady);
 
     // A card arriving is listed, and as the only one it is selected.
-    s.drives.Drives = {CardDrive("/media/u/NEW")};
+    s.drives.drives = {CardDrive("/media/u/NEW")};
     s.main.DeviceArrived();
     QCOMPARE(s.Act("mnuCard_0")->text(), QString("/media/u/NEW"));
     QVERIFY(s.Act("mnuCard_0")->isChecked());
@@ -709,7 +709,7 @@ void TestMainWindow::cardSlotNothing() {
 
 void TestMainWindow::removingSelectedCard() {
     Shell s;
-    s.drives.Drives = {CardDrive("/media/u/CARD1"), CardDrive("/media/u/CARD2"),
+    s.drives.drives = {CardDrive("/media/u/CARD1"), CardDrive("/media/u/CARD2"),
                        CardDrive("/media/u/CARD3")};
     QVERIFY(s.Start());
     NewProject(s, "Alpha");
@@ -718,7 +718,7 @@ void TestMainWindow::removingSelectedCard() {
     auto* write = s.main.Editor()->findChild<QPushButton*>("cmdCaWrite");
     write->setEnabled(true); // as the card timer does while the card is ready
 
-    s.drives.Drives.removeLast();
+    s.drives.drives.removeLast();
     s.main.DeviceRemoved();
     QCOMPARE(s.doc.CardSlot, QString());
     QVERIFY(!s.doc.CardSlotReady);
@@ -730,13 +730,13 @@ void TestMainWindow::removingSelectedCard() {
         QVERIFY(!s.Act(QString("mnuCard_%1").arg(i))->isChecked());
 
     // The one card left is selected by the listing itself.
-    s.drives.Drives.removeLast();
+    s.drives.drives.removeLast();
     s.main.DeviceRemoved();
     QVERIFY(s.Act("mnuCard_0")->isChecked());
     QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD1"));
 
     write->setEnabled(true);
-    s.drives.Drives.clear();
+    s.drives.drives.clear();
     s.main.DeviceRemoved();
     QCOMPARE(s.Act("mnuCard_0")->text(), QString("Nothing"));
     QVERIFY(s.Act("mnuCard_0")->isVisible());
@@ -748,13 +748,13 @@ void TestMainWindow::removingSelectedCard() {
 
 void TestMainWindow::removingOtherCard() {
     Shell s;
-    s.drives.Drives = {CardDrive("/media/u/CARD1"), CardDrive("/media/u/CARD2")};
+    s.drives.drives = {CardDrive("/media/u/CARD1"), CardDrive("/media/u/CARD2")};
     QVERIFY(s.Start());
     NewProject(s, "Alpha");
     s.Act("mnuCard_0")->trigger();
     auto* write = s.main.Editor()->findChild<QPushButton*>("cmdCaWrite");
     write->setEnabled(true);
-    s.drives.Drives.removeLast();
+    s.drives.drives.removeLast();
     s.main.DeviceRemoved();
     QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD1"));
     QVERIFY(s.Act("mnuCard_0")->isChecked());
