@@ -12,10 +12,11 @@ run | test) ;;
     ;;
 esac
 
-packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libudev-dev
-    dosfstools fusefat fuse3 xvfb xauth poppler-utils)
+# libgl-dev: Qt's CMake files look for the OpenGL headers. The test cards are FAT images that
+# mkfs.fat makes and fusefat mounts.
+packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev)
 if [ "$mode" = test ]; then
-    packages+=(clang libclang-rt-14-dev)
+    packages+=(dosfstools fusefat fuse3 clang libclang-rt-14-dev)
 fi
 
 missing=()

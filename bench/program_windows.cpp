@@ -5,8 +5,8 @@
 #include "data/document.h"
 #include "editor/program_tab.h"
 #include "platform/ui/prompter.h"
-#include "program/check_line_edit.h"
-#include "program/cycle_bar.h"
+#include "widgets/check_line_edit.h"
+#include "widgets/cycle_bar.h"
 #include "program/frm_prog.h"
 #include "program/frm_step.h"
 

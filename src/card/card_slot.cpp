@@ -1,5 +1,7 @@
 #include "card/card_slot.h"
 
+#include "data/fixed_texts.h"
+
 #include "data/document.h"
 
 #include <QSet>
@@ -79,7 +81,7 @@ QString CandidateFailure(const DriveInfo& drive) {
 
 CardDrives::CardDrives(Document& document, DriveList& drives, QObject* parent)
     : QObject(parent), document_(document), drives_(drives) {
-    items_[0].caption = QStringLiteral("Nothing");
+    items_[0].caption = NoCardSlotCaption();
     items_[0].shown = true;
 }
 
@@ -103,7 +105,7 @@ bool CardDrives::ListCardDrives() {
 
     bool result = false;
     if (count == 0) {
-        items_[0].caption = QStringLiteral("Nothing");
+        items_[0].caption = NoCardSlotCaption();
         document_.CardSlotReady = false;
         for (CardItem& item : items_)
             item.checked = false;
@@ -216,8 +218,8 @@ bool CardDrives::DeviceRemoved() {
         disable = true;
     }
     if (!anyMatched)
-        items_[0].caption = QStringLiteral("Nothing");
-    if (items_[0].caption == QLatin1String("Nothing")) {
+        items_[0].caption = NoCardSlotCaption();
+    if (items_[0].caption == NoCardSlotCaption()) {
         document_.CardSlotReady = false;
         disable = true;
     }

@@ -1,5 +1,7 @@
 #include "data/document.h"
 
+#include "data/fixed_texts.h"
+
 namespace kr471 {
 
 namespace {
@@ -118,7 +120,7 @@ void Document::NewSetting() {
     SetSurveillanceOn(true);
     SettingFilePath = programFolder_;
     SentenceFolder = ProgramFolderSlash();
-    SettingFileName = QStringLiteral("New File");
+    SettingFileName = NewFileMarker();
     SettingFileFolder = programFolder_;
     EditorOpen = false;
     ApplyEdits(SecAll);

@@ -2,6 +2,7 @@
 
 #include "data/document.h"
 #include "data/explanation_record.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 
 namespace kr471 {
@@ -115,7 +116,7 @@ QString CardRecords(const Document& doc) {
 } // namespace
 
 QByteArray WriteCardRecords(const Document& doc) {
-    return CardRecords(doc).toLatin1();
+    return EncodeCodePage(CardRecords(doc));
 }
 
 QByteArray WriteSettingLines(const Document& doc) {
@@ -128,7 +129,7 @@ QByteArray WriteSettingLines(const Document& doc) {
     Line(out,
          doc.SurveillanceOn() ? QStringLiteral("SVFILE,NOMAL,") : QStringLiteral("SVFILE,NONE,"));
     out += CardRecords(doc);
-    return out.toLatin1();
+    return EncodeCodePage(out);
 }
 
 SaveResult SaveSettingFile(Document& doc, const QString& path, FileSystem& fs) {

@@ -4,10 +4,6 @@ namespace kr471 {
 
 namespace {
 
-bool IsAsciiDigit(QChar c) {
-    return c.unicode() >= '0' && c.unicode() <= '9';
-}
-
 // The value of an ASCII hex digit, or -1.
 int HexDigit(QChar c) {
     const char16_t u = c.unicode();

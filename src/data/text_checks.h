@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 namespace kr471 {
+
+// True for 0..9 only (QChar::isDigit also takes other scripts' digits).
+inline bool IsAsciiDigit(QChar c) {
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
 // True when the text holds none of \ / : * ? < > | , " ;
 bool IsFileNameText(const QString& text);

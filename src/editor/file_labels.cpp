@@ -1,9 +1,11 @@
 #include "editor/file_labels.h"
 
+#include "data/fixed_texts.h"
+
 namespace kr471 {
 
 QString FolderLabelText(const QString& settingFileName, const QString& settingFileFolder) {
-    if (settingFileName.isEmpty() || settingFileName == QLatin1String("New File"))
+    if (settingFileName.isEmpty() || settingFileName == NewFileMarker())
         return {};
     if (settingFileFolder.size() <= 30)
         return settingFileFolder;

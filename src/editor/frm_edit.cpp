@@ -1,5 +1,7 @@
 #include "editor/frm_edit.h"
 
+#include "data/fixed_texts.h"
+
 #include "ui_frm_edit.h"
 
 #include "data/document.h"
@@ -19,7 +21,6 @@ namespace kr471 {
 
 namespace {
 
-const char* const IncorrectValue = "Incorrect value has been entered.";
 const char* const CaptionPrefix = "KR-471 Setting Software : ";
 
 int TwipsToPixels(int twips, int dpi) {
@@ -85,8 +86,8 @@ bool frmEdit::Load(const QString& handedPath) {
     ShowExplanation(doc_.CurrentSetting.Project.Explanation);
 
     host_.ShowProjectMenus(true);
-    if (handedPath.isEmpty() || handedPath == QLatin1String("New File"))
-        SetFileCaption(QStringLiteral("New File"));
+    if (handedPath.isEmpty() || handedPath == NewFileMarker())
+        SetFileCaption(NewFileMarker());
     else
         SetFileCaption(doc_.SettingFilePath);
     DisableCardButtons();
@@ -126,7 +127,7 @@ void frmEdit::txtName_Change() {
     const QString text = ui->txtName->text();
     doc_.WorkSetting.Project.Name = text;
     if (!IsFileNameText(text)) {
-        prompter_.Message(QString::fromLatin1(IncorrectValue));
+        prompter_.Message(IncorrectValueText());
         clearingName_ = true;
         ui->txtName->clear();
         clearingName_ = false;
@@ -141,8 +142,8 @@ void frmEdit::txtName_LostFocus() {
     inNameCheck_ = true;
     const auto done = qScopeGuard([this] { inNameCheck_ = false; });
 
-    if (prompter_.Ask(QStringLiteral(" Set folder of Sentence file:") + name,
-                      PromptButtons::OkCancel) != PromptAnswer::Ok) {
+    if (prompter_.Ask(SetFolderQuestionText() + name, PromptButtons::OkCancel) !=
+        PromptAnswer::Ok) {
         ui->txtName->setText(doc_.CurrentSetting.Project.Name);
         ui->txtName->setFocus();
         return;
@@ -153,7 +154,7 @@ void frmEdit::txtName_LostFocus() {
         clearingName_ = false;
         ui->txtName->setFocus();
         doc_.WorkSetting.Project.Name.clear();
-        prompter_.Message(QString::fromLatin1(IncorrectValue));
+        prompter_.Message(IncorrectValueText());
         return;
     }
     MoveProjectFolder(doc_, fs_, prompter_, doc_.CurrentSetting.Project.Name, name);

@@ -8,7 +8,8 @@
 namespace kr471 {
 
 // A text file read line by line. Lines are split at CR LF and also at a lone LF; bytes are
-// decoded as Latin-1 so that a file read and written again keeps its bytes.
+// decoded in the setting file's code page (platform/code_page.h) so that a file read and written
+// again keeps its bytes.
 class TextReader {
 public:
     virtual ~TextReader() = default;

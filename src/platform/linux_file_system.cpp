@@ -1,5 +1,7 @@
 #include "platform/linux_file_system.h"
 
+#include "platform/code_page.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,7 +68,7 @@ public:
             if (line.endsWith('\r'))
                 line.chop(1);
         }
-        return QString::fromLatin1(line);
+        return DecodeCodePage(line);
     }
     bool PastEnd() const override { return pastEnd_; }
 

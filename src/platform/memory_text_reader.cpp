@@ -1,5 +1,7 @@
 #include "platform/memory_text_reader.h"
 
+#include "platform/code_page.h"
+
 #include <QStringList>
 
 namespace kr471 {
@@ -24,7 +26,7 @@ QString MemoryTextReader::ReadLine() {
     qsizetype len = end - pos_;
     if (end < bytes_.size() && len > 0 && bytes_[end - 1] == '\r')
         --len; // CR LF; a CR at the very end of the file without LF stays
-    const QString line = QString::fromLatin1(bytes_.constData() + pos_, len);
+    const QString line = DecodeCodePage(QByteArrayView(bytes_.constData() + pos_, len));
     pos_ = next;
     return line;
 }

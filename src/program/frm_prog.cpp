@@ -2,8 +2,8 @@
 
 #include "data/document.h"
 #include "platform/ui/prompter.h"
-#include "program/check_line_edit.h"
-#include "program/cycle_bar.h"
+#include "widgets/check_line_edit.h"
+#include "widgets/cycle_bar.h"
 #include "program/frm_step.h"
 #include "program/program_editor_host.h"
 #include "program/program_numbers.h"

@@ -2,7 +2,7 @@
 
 #include "data/document.h"
 #include "platform/ui/prompter.h"
-#include "program/check_line_edit.h"
+#include "widgets/check_line_edit.h"
 #include "program/program_checks.h"
 #include "program/program_numbers.h"
 

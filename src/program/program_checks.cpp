@@ -1,5 +1,7 @@
 #include "program/program_checks.h"
 
+#include "data/text_checks.h"
+
 #include <algorithm>
 
 namespace kr471 {
@@ -8,10 +10,6 @@ namespace {
 
 const QString Off = QStringLiteral("OFF");
 const QString Endless = QStringLiteral("Endless");
-
-bool IsAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
 
 bool AllDigits(const QString& text) {
     return std::all_of(text.begin(), text.end(), IsAsciiDigit);

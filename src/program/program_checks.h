@@ -1,16 +1,12 @@
 #pragma once
 
+#include "data/fixed_texts.h"
 #include "data/setting_data.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace kr471 {
-
-// The answer to every refused entry in a program or step box.
-inline QString IncorrectValueText() {
-    return QStringLiteral("Incorrect value has been entered.");
-}
 
 enum class IntervalUnit { Seconds, Minutes };
 

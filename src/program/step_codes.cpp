@@ -1,12 +1,10 @@
 #include "program/step_codes.h"
 
+#include "data/text_checks.h"
+
 namespace kr471 {
 
 namespace {
-
-bool IsAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
 
 bool IsStepLetter(QChar c) {
     return c == u'A' || c == u'a' || c == u'M' || c == u'm';

@@ -1,5 +1,7 @@
 #include "shell/frm_main.h"
 
+#include "data/fixed_texts.h"
+
 #include "card/card_slot.h"
 #include "data/document.h"
 #include "editor/frm_edit.h"
@@ -111,7 +113,7 @@ void frmMain::BuildMenus() {
         connect(item, &QAction::triggered, this, [this, i] { mnuCard_Click(i); });
         mnuCard[i] = item;
     }
-    mnuCard[0]->setText(QStringLiteral("Nothing"));
+    mnuCard[0]->setText(NoCardSlotCaption());
     mnuSvSet = Item(mnuTool, QStringLiteral("Surveillance file enable"), "mnuSvSet");
     mnuSvSet->setCheckable(true);
     mnuSvSet->setChecked(true);

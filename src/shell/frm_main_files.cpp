@@ -1,6 +1,8 @@
 // The File menu's commands of the main window: New, Open, Save and Save as.
 #include "shell/frm_main.h"
 
+#include "data/fixed_texts.h"
+
 #include "data/document.h"
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
@@ -19,7 +21,7 @@ namespace {
 // Only a path that ends in ".stf", written in lower case, is saved to without asking: a card's
 // KR471.CSV or a file named in upper case gets a new name first.
 bool NeedsFileName(const QString& path) {
-    return path.isEmpty() || path == QLatin1String("New File") ||
+    return path.isEmpty() || path == NewFileMarker() ||
            !path.endsWith(QLatin1String(".stf"), Qt::CaseSensitive);
 }
 
@@ -72,7 +74,7 @@ void frmMain::OpenSettingFile() {
 void frmMain::ShowProjectEditor() {
     CloseSplash();
     if (OpenPath.isEmpty())
-        OpenPath = QStringLiteral("New File");
+        OpenPath = NewFileMarker();
     doc_.SettingFilePath = OpenPath;
 
     auto* editor = new frmEdit(doc_, prompter_, fs_, *this, mdi_);

@@ -1,5 +1,7 @@
 #include "shell/frm_pj_name.h"
 
+#include "data/fixed_texts.h"
+
 #include "ui_frm_pj_name.h"
 
 #include "data/document.h"
@@ -26,7 +28,7 @@ frmPjName::~frmPjName() = default;
 void frmPjName::txtPj_Change() {
     if (clearing_ || IsFileNameText(ui->txtPj->text()))
         return;
-    prompter_.Message(QStringLiteral("Incorrect value has been entered."));
+    prompter_.Message(IncorrectValueText());
     clearing_ = true;
     ui->txtPj->clear();
     clearing_ = false;
@@ -35,13 +37,12 @@ void frmPjName::txtPj_Change() {
 void frmPjName::OKButton_Click() {
     const QString name = ui->txtPj->text();
     if (!IsProjectName(name)) {
-        prompter_.Message(QStringLiteral("Incorrect value has been entered."));
+        prompter_.Message(IncorrectValueText());
         ui->txtPj->setFocus();
         return;
     }
     if (!fs_.FolderExists(ProjectFolderPath(doc_, name)) &&
-        prompter_.Ask(QStringLiteral(" Set folder of Sentence file:") + name,
-                      PromptButtons::OkCancel) != PromptAnswer::Ok)
+        prompter_.Ask(SetFolderQuestionText() + name, PromptButtons::OkCancel) != PromptAnswer::Ok)
         return;
     doc_.CurrentSetting.Project.Name = name;
     accept();

@@ -1,8 +1,8 @@
 #include "data/document.h"
 #include "editor/program_tab.h"
 #include "helpers/scripted_prompter.h"
-#include "program/check_line_edit.h"
-#include "program/cycle_bar.h"
+#include "widgets/check_line_edit.h"
+#include "widgets/cycle_bar.h"
 #include "program/frm_prog.h"
 
 #include <QAccessible>

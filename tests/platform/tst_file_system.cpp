@@ -71,8 +71,8 @@ private slots:
         QTest::newRow("last line open") << QByteArray("a\r\nb") << QStringList{"a", "b"};
         QTest::newRow("lone cr stays") << QByteArray("a\rb\r\n") << QStringList{"a\rb"};
         QTest::newRow("empty lines") << QByteArray("\r\n\n\r\n") << QStringList{"", "", ""};
-        QTest::newRow("latin1 bytes")
-            << QByteArray("\xe9\xff\x80,\r\n") << QStringList{QString::fromLatin1("\xe9\xff\x80,")};
+        QTest::newRow("windows-1252 bytes")
+            << QByteArray("\xe9\xff\x80\x81,\r\n") << QStringList{u"\u00e9\u00ff\u20ac\u0081,"_qs};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
     }
     void readText() {

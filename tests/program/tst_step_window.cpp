@@ -1,6 +1,6 @@
 #include "data/document.h"
 #include "helpers/scripted_prompter.h"
-#include "program/check_line_edit.h"
+#include "widgets/check_line_edit.h"
 #include "program/frm_step.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "program/cycle_bar.h"
+#include "widgets/cycle_bar.h"
 
 #include <QSignalBlocker>
 #include <QStyle>

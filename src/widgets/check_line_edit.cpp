@@ -1,4 +1,4 @@
-#include "program/check_line_edit.h"
+#include "widgets/check_line_edit.h"
 
 #include <QFocusEvent>
 

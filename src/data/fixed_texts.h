@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace kr471 {
+
+// Texts and markers that more than one window uses. Each has one home here, so that a change
+// reaches every place that shows it.
+
+// The answer to every refused entry in a box.
+inline QString IncorrectValueText() {
+    return QStringLiteral("Incorrect value has been entered.");
+}
+
+// The question before a project folder is made; the project name follows it.
+inline QString SetFolderQuestionText() {
+    return QStringLiteral(" Set folder of Sentence file:");
+}
+
+// The setting file name of a project that was never saved.
+inline QString NewFileMarker() {
+    return QStringLiteral("New File");
+}
+
+// The card-slot menu's only item when no drive can hold a card.
+inline QString NoCardSlotCaption() {
+    return QStringLiteral("Nothing");
+}
+
+} // namespace kr471
