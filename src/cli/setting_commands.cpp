@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
 #include "data/document.h"
+#include "data/program_numbers.h"
+#include "data/program_option.h"
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
 #include "data/step_text.h"
@@ -64,18 +66,9 @@ template <typename Body> int WithDocument(const QString& path, QTextStream& err,
 }
 
 QString MethodName(uint32_t option) {
-    switch (option & MethodMask) {
-    case MethodContinuous:
-        return QStringLiteral("Continuous");
-    case MethodSingleProgram:
-        return QStringLiteral("Single-Program");
-    case MethodRepeat:
-        return QStringLiteral("Repeat");
-    case MethodEndless:
-        return QStringLiteral("Endless");
-    default:
-        return QStringLiteral("unknown method %1").arg(option & MethodMask, 4, 16, QChar('0'));
-    }
+    if (const std::optional<int> index = KnownMethodIndex(option))
+        return MethodRowAt(*index).Name;
+    return QStringLiteral("unknown method %1").arg(option & MethodMask, 4, 16, QChar('0'));
 }
 
 QString CountText(int count) {
@@ -83,12 +76,17 @@ QString CountText(int count) {
 }
 
 QString IntervalText(int code) {
-    if (code == 0)
+    const RepeatInterval interval = RepeatIntervalOf(code);
+    switch (interval.In) {
+    case RepeatInterval::Unit::Off:
         return QStringLiteral("off");
-    if (code >= 1 && code <= 6)
-        return QStringLiteral("%1 s").arg(code * 10);
-    if (code >= 7 && code <= 104)
-        return QStringLiteral("%1 min").arg(code - 5);
+    case RepeatInterval::Unit::Seconds:
+        return QStringLiteral("%1 s").arg(interval.Amount);
+    case RepeatInterval::Unit::Minutes:
+        return QStringLiteral("%1 min").arg(interval.Amount);
+    case RepeatInterval::Unit::Invalid:
+        break;
+    }
     return QStringLiteral("code %1").arg(code);
 }
 
@@ -137,13 +135,12 @@ void Show(const Document& doc, const QString& path, QTextStream& out) {
     out << "Programs:\n";
     for (int p = 0; p < ProgramCount; ++p) {
         const ProgramRecord& prog = d.Programs[p];
-        out << "  P" << QString::number(p + 1).rightJustified(3, '0') << "  "
-            << OneLine(prog.Name).leftJustified(8) << "  " << MethodName(prog.Option) << ", count "
-            << CountText(prog.RepeatCount) << ", interval " << IntervalText(prog.RepeatInterval)
-            << ", busy output " << ((prog.Option & BusyOutputBit) ? "on" : "off") << ", level "
-            << (((prog.Option & LevelMask) >> 8) + 1);
-        if ((prog.Option & MethodMask) == MethodEndless) {
-            const uint32_t play = (prog.Option & EndlessIntervalMask) >> 3;
+        out << "  " << ProgramNoText(p + 1) << "  " << OneLine(prog.Name).leftJustified(8) << "  "
+            << MethodName(prog.Option) << ", count " << CountText(prog.RepeatCount) << ", interval "
+            << IntervalText(prog.RepeatInterval) << ", busy output "
+            << (BusyOutput(prog) ? "on" : "off") << ", level " << OutputLevel(prog);
+        if (KnownMethodIndex(prog.Option) == EndlessRow) {
+            const int play = EndlessPlaySeconds(prog.Option);
             out << ", play interval "
                 << (play == 0 ? QStringLiteral("off") : QStringLiteral("%1 s").arg(play));
         }

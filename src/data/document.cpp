@@ -21,28 +21,11 @@ void CopySteps(const SettingData& from, SettingData& to) {
 }
 
 bool ProjectEqual(const SettingData& a, const SettingData& b) {
-    return a.Project.Name == b.Project.Name && a.Project.Creator == b.Project.Creator &&
-           a.Project.Explanation == b.Project.Explanation;
+    return a.Project == b.Project;
 }
 
 bool TablesEqual(const SettingData& a, const SettingData& b) {
-    if (a.Card.Name != b.Card.Name || a.Card.Attribute != b.Card.Attribute ||
-        a.Card.SettingFileName != b.Card.SettingFileName)
-        return false;
-    for (int i = 0; i < SlotCount; ++i) {
-        const SentenceSlot& x = a.Slots[i];
-        const SentenceSlot& y = b.Slots[i];
-        if (x.FileName != y.FileName || x.Control != y.Control || x.SentenceNo != y.SentenceNo)
-            return false;
-    }
-    for (int p = 0; p < ProgramCount; ++p) {
-        const ProgramRecord& x = a.Programs[p];
-        const ProgramRecord& y = b.Programs[p];
-        if (x.Option != y.Option || x.Name != y.Name || x.RepeatCount != y.RepeatCount ||
-            x.RepeatInterval != y.RepeatInterval)
-            return false;
-    }
-    return true;
+    return a.Card == b.Card && a.Slots == b.Slots && a.Programs == b.Programs;
 }
 
 bool StepsEqual(const SettingData& a, const SettingData& b) {
@@ -51,7 +34,7 @@ bool StepsEqual(const SettingData& a, const SettingData& b) {
 
 } // namespace
 
-void CopySection(int section, const SettingData& from, SettingData& to) {
+void CopySection(SectionCode section, const SettingData& from, SettingData& to) {
     switch (section) {
     case SecProject:
         CopyProject(from, to);
@@ -72,7 +55,7 @@ void CopySection(int section, const SettingData& from, SettingData& to) {
     }
 }
 
-bool SectionEqual(int section, const SettingData& a, const SettingData& b) {
+bool SectionEqual(SectionCode section, const SettingData& a, const SettingData& b) {
     switch (section) {
     case SecProject:
         return ProjectEqual(a, b);
@@ -127,15 +110,15 @@ void Document::NewSetting() {
     TakeSnapshot();
 }
 
-void Document::ApplyEdits(int section) {
+void Document::ApplyEdits(SectionCode section) {
     CopySection(section, WorkSetting, CurrentSetting);
 }
 
-void Document::RevertEdits(int section) {
+void Document::RevertEdits(SectionCode section) {
     CopySection(section, CurrentSetting, WorkSetting);
 }
 
-bool Document::EditsEqual(int section) const {
+bool Document::EditsEqual(SectionCode section) const {
     return SectionEqual(section, WorkSetting, CurrentSetting);
 }
 

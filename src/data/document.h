@@ -34,9 +34,9 @@ public:
     void SetSurveillanceOn(bool on);
 
     void NewSetting();
-    void ApplyEdits(int section);
-    void RevertEdits(int section);
-    bool EditsEqual(int section) const;
+    void ApplyEdits(SectionCode section);
+    void RevertEdits(SectionCode section);
+    bool EditsEqual(SectionCode section) const;
     void TakeSnapshot();
     bool SnapshotEqual() const;
 
@@ -64,7 +64,7 @@ inline const char* const DataNotSavedQuestion =
     "Updating the setting data has not been continued. Does close it?";
 
 // Section copy and comparison on plain records; Document uses these on its copies.
-void CopySection(int section, const SettingData& from, SettingData& to);
-bool SectionEqual(int section, const SettingData& a, const SettingData& b);
+void CopySection(SectionCode section, const SettingData& from, SettingData& to);
+bool SectionEqual(SectionCode section, const SettingData& a, const SettingData& b);
 
 } // namespace kr471

@@ -5,7 +5,7 @@
 #include "widgets/check_line_edit.h"
 #include "widgets/cycle_bar.h"
 #include "program/frm_prog.h"
-#include "program/program_checks.h"
+#include "data/program_checks.h"
 #include "ui_program_tab.h"
 
 #include <QGroupBox>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "program/program_editor_host.h"
-#include "program/program_numbers.h"
+#include "data/program_numbers.h"
+#include "program/program_window_table.h"
 
 #include <QPointer>
 #include <QWidget>

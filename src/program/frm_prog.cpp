@@ -6,7 +6,7 @@
 #include "widgets/cycle_bar.h"
 #include "program/frm_step.h"
 #include "program/program_editor_host.h"
-#include "program/program_numbers.h"
+#include "data/program_numbers.h"
 #include "ui_frm_prog.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program/program_checks.h"
+#include "data/program_checks.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>

@@ -3,8 +3,8 @@
 #include "data/document.h"
 #include "platform/ui/prompter.h"
 #include "widgets/check_line_edit.h"
-#include "program/program_checks.h"
-#include "program/program_numbers.h"
+#include "data/program_checks.h"
+#include "data/program_numbers.h"
 
 #include <QCloseEvent>
 #include <QFrame>

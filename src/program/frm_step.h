@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/setting_data.h"
-#include "program/step_codes.h"
+#include "data/step_codes.h"
 
 #include <QMdiSubWindow>
 #include <array>

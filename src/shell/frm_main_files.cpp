@@ -131,11 +131,15 @@ void frmMain::SaveAsCommand() {
 bool frmMain::SaveTo(const QString& path) {
     if (editor_)
         editor_->CommitExplanation();
-    const SaveResult saved = SaveSettingFile(doc_, path, fs_);
-    if (!saved.Ok) {
-        // Either answer ends the save; the data still counts as unsaved.
-        prompter_.Ask(saved.ErrorText, PromptButtons::RetryCancel, PromptIcon::Information);
-        return false;
+    // Retry tries the save again: a user who freed room or plugged the drive back in expects
+    // the project to be saved then. Cancel ends the save; the data still counts as unsaved.
+    for (;;) {
+        const SaveResult saved = SaveSettingFile(doc_, path, fs_);
+        if (saved.Ok)
+            break;
+        if (prompter_.Ask(saved.ErrorText, PromptButtons::RetryCancel, PromptIcon::Information) !=
+            PromptAnswer::Retry)
+            return false;
     }
     if (editor_)
         editor_->RefreshFileLabels();

@@ -111,12 +111,12 @@ private slots:
         QCOMPARE(doc.EditsEqual(SecTables), tables);
         QCOMPARE(doc.EditsEqual(SecSteps), steps);
         QVERIFY(!doc.EditsEqual(SecAll));
-        QVERIFY(doc.EditsEqual(7)); // unknown codes compare equal
+        QVERIFY(doc.EditsEqual(SectionCode(7))); // unknown codes compare equal
         QVERIFY(doc.SnapshotEqual());
 
         // Applying one section applies exactly that section.
-        const int section = !project ? SecProject : !tables ? SecTables : SecSteps;
-        for (int other : {SecProject, SecTables, SecSteps})
+        const SectionCode section = !project ? SecProject : !tables ? SecTables : SecSteps;
+        for (SectionCode other : {SecProject, SecTables, SecSteps})
             if (other != section) {
                 doc.ApplyEdits(other);
                 QVERIFY(!doc.EditsEqual(SecAll));
@@ -149,8 +149,8 @@ private slots:
         Document doc("/prog");
         doc.WorkSetting.Project.Name = "A";
         doc.WorkSetting.Steps[0][0] = "0002";
-        doc.ApplyEdits(3);
-        doc.RevertEdits(-1);
+        doc.ApplyEdits(SectionCode(3));
+        doc.RevertEdits(SectionCode(-1));
         QCOMPARE(doc.CurrentSetting.Project.Name, QString());
         QCOMPARE(doc.WorkSetting.Project.Name, QString("A"));
         QCOMPARE(doc.CurrentSetting.Steps[0][0], QString("0001"));

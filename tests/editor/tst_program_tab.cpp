@@ -68,7 +68,7 @@ struct Fixture {
 
 } // namespace
 
-class ProgramTabTest : public QObject {
+class TestProgramTab : public QObject {
     Q_OBJECT
 private slots:
     void startValues();
@@ -81,7 +81,7 @@ private slots:
     void closeAllAsksNothing();
 };
 
-void ProgramTabTest::startValues() {
+void TestProgramTab::startValues() {
     Fixture f;
     QCOMPARE(f.tab->txtTPrgNo->text(), QString("P001"));
     QCOMPARE(f.tab->txtTPrgCpy->text(), QString("P001"));
@@ -100,7 +100,7 @@ void ProgramTabTest::startValues() {
                 qPrintable(input->objectName()));
 }
 
-void ProgramTabTest::entryRules_data() {
+void TestProgramTab::entryRules_data() {
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
@@ -128,7 +128,7 @@ void ProgramTabTest::entryRules_data() {
     }
 }
 
-void ProgramTabTest::entryRules() {
+void TestProgramTab::entryRules() {
     QFETCH(int, which);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
@@ -156,14 +156,14 @@ void ProgramTabTest::entryRules() {
     QVERIFY(box->hasFocus());
 }
 
-void ProgramTabTest::spinnersWrap_data() {
+void TestProgramTab::spinnersWrap_data() {
     QTest::addColumn<int>("which");
     QTest::newRow("open") << 0;
     QTest::newRow("copy source") << 1;
     QTest::newRow("copy target") << 2;
 }
 
-void ProgramTabTest::spinnersWrap() {
+void TestProgramTab::spinnersWrap() {
     QFETCH(int, which);
     Fixture f;
     CycleBar* bar = f.Spinner(which);
@@ -178,7 +178,7 @@ void ProgramTabTest::spinnersWrap() {
     QCOMPARE(bar->value(), 1);
 }
 
-void ProgramTabTest::eightWindowsAndSlotReuse() {
+void TestProgramTab::eightWindowsAndSlotReuse() {
     Fixture f;
     QVERIFY(f.Unlocked());
     for (int n = 1; n <= 8; ++n)
@@ -222,7 +222,7 @@ void ProgramTabTest::eightWindowsAndSlotReuse() {
     QVERIFY(f.Unlocked());
 }
 
-void ProgramTabTest::copyAsksAndChangesBothCopies() {
+void TestProgramTab::copyAsksAndChangesBothCopies() {
     Fixture f;
     ProgramRecord& source = f.doc.CurrentSetting.Programs[4];
     source = {QStringLiteral("CHIME"), 0x6F01, 5, 30};
@@ -256,7 +256,7 @@ void ProgramTabTest::copyAsksAndChangesBothCopies() {
     QVERIFY(!f.tab->cmdTPrgCpy->isEnabled());
 }
 
-void ProgramTabTest::closeAllAsksNothing() {
+void TestProgramTab::closeAllAsksNothing() {
     Fixture f;
     f.OpenProgram(1);
     f.OpenProgram(2);
@@ -271,5 +271,5 @@ void ProgramTabTest::closeAllAsksNothing() {
         QVERIFY(!w->isVisible());
 }
 
-QTEST_MAIN(ProgramTabTest)
+QTEST_MAIN(TestProgramTab)
 #include "tst_program_tab.moc"

@@ -14,7 +14,10 @@ PromptAnswer ScriptedPrompter::Ask(const QString& text, PromptButtons buttons, P
         QTest::qFail(qPrintable("unexpected question: " + text), __FILE__, __LINE__);
         return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
     }
-    return answers_.takeFirst();
+    const Scripted next = answers_.takeFirst();
+    if (next.then)
+        next.then();
+    return next.answer;
 }
 
 QStringList ScriptedPrompter::Texts() const {

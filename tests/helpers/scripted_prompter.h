@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kr471::test {
 
@@ -18,7 +19,12 @@ public:
         bool Question;
     };
 
-    void Answer(PromptAnswer answer) { answers_.append(answer); }
+    void Answer(PromptAnswer answer) { answers_.append({answer, {}}); }
+    // As Answer, and runs then() as the answer is given: what the user does before pressing it
+    // (frees room, plugs the drive back in).
+    void AnswerAfter(PromptAnswer answer, std::function<void()> then) {
+        answers_.append({answer, std::move(then)});
+    }
     void Message(const QString& text, PromptIcon icon = PromptIcon::None) override;
     PromptAnswer Ask(const QString& text, PromptButtons buttons,
                      PromptIcon icon = PromptIcon::None) override;
@@ -33,7 +39,11 @@ public:
 
 private:
     QList<Shown> shown_;
-    QList<PromptAnswer> answers_;
+    struct Scripted {
+        PromptAnswer answer;
+        std::function<void()> then;
+    };
+    QList<Scripted> answers_;
 };
 
 } // namespace kr471::test

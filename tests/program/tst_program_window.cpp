@@ -88,7 +88,7 @@ int Seconds(const ProgramRecord& r) {
 
 } // namespace
 
-class ProgramWindowTest : public QObject {
+class TestProgramWindow : public QObject {
     Q_OBJECT
 private slots:
     void openingChangesNothing_data();
@@ -112,7 +112,7 @@ private slots:
     void everyInputHasAName();
 };
 
-void ProgramWindowTest::openingChangesNothing_data() {
+void TestProgramWindow::openingChangesNothing_data() {
     QTest::addColumn<uint32_t>("option");
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("interval");
@@ -141,7 +141,7 @@ void ProgramWindowTest::openingChangesNothing_data() {
                                  << "1";
 }
 
-void ProgramWindowTest::openingChangesNothing() {
+void TestProgramWindow::openingChangesNothing() {
     QFETCH(uint32_t, option);
     QFETCH(int, count);
     QFETCH(int, interval);
@@ -170,7 +170,7 @@ void ProgramWindowTest::openingChangesNothing() {
     QCOMPARE(f.prompter.Texts(), QStringList());
 }
 
-void ProgramWindowTest::methodRows_data() {
+void TestProgramWindow::methodRows_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("methodName");
     QTest::addColumn<bool>("repeatGroup");
@@ -191,7 +191,7 @@ void ProgramWindowTest::methodRows_data() {
                              << "Play Interval(sec):" << false << false << MethodEndless;
 }
 
-void ProgramWindowTest::methodRows() {
+void TestProgramWindow::methodRows() {
     QFETCH(int, index);
     QFETCH(QString, methodName);
     QFETCH(bool, repeatGroup);
@@ -219,7 +219,7 @@ void ProgramWindowTest::methodRows() {
     QCOMPARE(f.prompter.Texts(), QStringList());
 }
 
-void ProgramWindowTest::unknownMethodOpensAsContinuous() {
+void TestProgramWindow::unknownMethodOpensAsContinuous() {
     Fixture f;
     f.Store(1, 0xAD39, 1, 0);
     f.Open(1);
@@ -233,7 +233,7 @@ void ProgramWindowTest::unknownMethodOpensAsContinuous() {
     QCOMPARE(f.prompter.Texts(), QStringList{CloseQuestion});
 }
 
-void ProgramWindowTest::endlessPlayIntervalOutOfRange() {
+void TestProgramWindow::endlessPlayIntervalOutOfRange() {
     Fixture f;
     f.Store(1, 0xC530, 1, 0); // bits 3-5 hold 6
     f.Open(1);
@@ -243,7 +243,7 @@ void ProgramWindowTest::endlessPlayIntervalOutOfRange() {
     QCOMPARE(f.Work(1).Option & ~EndlessIntervalMask, uint32_t(0xC500));
 }
 
-void ProgramWindowTest::switchingToEndless() {
+void TestProgramWindow::switchingToEndless() {
     Fixture f;
     f.Store(1, 0x6D01, 2, 4); // Repeat, 40 s
     f.Open(1);
@@ -271,7 +271,7 @@ void ProgramWindowTest::switchingToEndless() {
     QVERIFY(f.win->optPrgInt[1]->isVisible());
 }
 
-void ProgramWindowTest::upDownControlsWrap() {
+void TestProgramWindow::upDownControlsWrap() {
     Fixture f;
     f.Store(1, 0x6F01, 128, 1); // Repeat, 128 times, 10 s, level 8
     f.Open(1);
@@ -314,7 +314,7 @@ void ProgramWindowTest::upDownControlsWrap() {
     QCOMPARE(f.Work(1).RepeatInterval, 0);
 }
 
-void ProgramWindowTest::unitOptions() {
+void TestProgramWindow::unitOptions() {
     Fixture f;
     f.Store(1, 0x4D01, 0, 5); // Single-Program, 50 s
     f.Open(1);
@@ -335,7 +335,7 @@ void ProgramWindowTest::unitOptions() {
     QVERIFY(f.Work(1).Option & BusyOutputBit);
 }
 
-void ProgramWindowTest::typedEntriesThroughFocus() {
+void TestProgramWindow::typedEntriesThroughFocus() {
     Fixture f;
     f.Store(1, 0x6D01, 2, 0);
     f.Open(1);
@@ -369,7 +369,7 @@ void ProgramWindowTest::typedEntriesThroughFocus() {
     QCOMPARE(f.Work(1).RepeatCount, 1);
 }
 
-void ProgramWindowTest::outputLevelTyped_data() {
+void TestProgramWindow::outputLevelTyped_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("refused");
@@ -383,7 +383,7 @@ void ProgramWindowTest::outputLevelTyped_data() {
                            << "6" << true;
 }
 
-void ProgramWindowTest::outputLevelTyped() {
+void TestProgramWindow::outputLevelTyped() {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(bool, refused);
@@ -402,7 +402,7 @@ void ProgramWindowTest::outputLevelTyped() {
     QCOMPARE(OutputLevel(f.Work(1)), shown.toInt());
 }
 
-void ProgramWindowTest::nameEditEnablesApply() {
+void TestProgramWindow::nameEditEnablesApply() {
     Fixture f;
     f.Open(3);
     QVERIFY(!f.win->cmdProgSave->isEnabled());
@@ -416,7 +416,7 @@ void ProgramWindowTest::nameEditEnablesApply() {
     QCOMPARE(f.doc.CurrentSetting.Programs[2].Name, QString("P003XYZ1"));
 }
 
-void ProgramWindowTest::okNormalisesEveryProgram() {
+void TestProgramWindow::okNormalisesEveryProgram() {
     Fixture f;
     const uint32_t methods[] = {MethodContinuous, MethodSingleProgram, MethodRepeat, MethodEndless};
     for (int q = 0; q < ProgramCount; ++q) {
@@ -455,7 +455,7 @@ void ProgramWindowTest::okNormalisesEveryProgram() {
     }
 }
 
-void ProgramWindowTest::applyKeepsWindowOpen() {
+void TestProgramWindow::applyKeepsWindowOpen() {
     Fixture f;
     f.Store(4, 0x6D01, 2, 0);
     f.Open(4);
@@ -472,7 +472,7 @@ void ProgramWindowTest::applyKeepsWindowOpen() {
     QVERIFY(!f.win->isVisible());
 }
 
-void ProgramWindowTest::cancelRevertsAllSections() {
+void TestProgramWindow::cancelRevertsAllSections() {
     Fixture f;
     f.Store(1, 0x6D01, 2, 0);
     f.Open(1);
@@ -496,7 +496,7 @@ void ProgramWindowTest::cancelRevertsAllSections() {
     QCOMPARE(f.host.Closed, QList<int>{1});
 }
 
-void ProgramWindowTest::closeBoxAsksForStepEdits() {
+void TestProgramWindow::closeBoxAsksForStepEdits() {
     Fixture f;
     f.Open(6);
     f.doc.WorkSetting.Steps[5][1] = "0010";
@@ -519,7 +519,7 @@ void ProgramWindowTest::closeBoxAsksForStepEdits() {
     QCOMPARE(f.host.Opened, 2);
 }
 
-void ProgramWindowTest::stepInputOwnsOneStepEditor() {
+void TestProgramWindow::stepInputOwnsOneStepEditor() {
     Fixture f;
     f.doc.SettingFilePath = "/home/a/B.stf";
     f.Store(3, 0x6D01, 2, 0);
@@ -544,7 +544,7 @@ void ProgramWindowTest::stepInputOwnsOneStepEditor() {
     QCOMPARE(f.prompter.Texts(), QStringList());
 }
 
-void ProgramWindowTest::everyInputHasAName() {
+void TestProgramWindow::everyInputHasAName() {
     Fixture f;
     f.Open(1);
     f.win->cmdProgStep->click();
@@ -568,5 +568,5 @@ void ProgramWindowTest::everyInputHasAName() {
              QString("Repeat Interval:"));
 }
 
-QTEST_MAIN(ProgramWindowTest)
+QTEST_MAIN(TestProgramWindow)
 #include "tst_program_window.moc"

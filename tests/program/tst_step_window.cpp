@@ -71,7 +71,7 @@ struct Fixture {
 
 } // namespace
 
-class StepWindowTest : public QObject {
+class TestStepWindow : public QObject {
     Q_OBJECT
 private slots:
     void loadShowsStoredSteps();
@@ -87,7 +87,7 @@ private slots:
     void scrollBarShowsColumns();
 };
 
-void StepWindowTest::loadShowsStoredSteps() {
+void TestStepWindow::loadShowsStoredSteps() {
     Fixture f;
     f.doc.SettingFilePath = "/home/a/B.stf";
     f.Open(3, {"0012", "2005", "2012", "2215", "2200", "1234", "0003"});
@@ -106,7 +106,7 @@ void StepWindowTest::loadShowsStoredSteps() {
     QCOMPARE(f.prompter.Texts(), QStringList());
 }
 
-void StepWindowTest::entriesAreCheckedAndStored() {
+void TestStepWindow::entriesAreCheckedAndStored() {
     Fixture f;
     f.Open(1, {"0001", "0002"});
     f.Enter(1, "m1.5");
@@ -128,7 +128,7 @@ void StepWindowTest::entriesAreCheckedAndStored() {
     QCOMPARE(f.prompter.Texts(), QStringList{Incorrect});
 }
 
-void StepWindowTest::slotCountFollowsCardSize() {
+void TestStepWindow::slotCountFollowsCardSize() {
     Fixture f;
     f.Open(1, {"0001"});
     f.doc.WorkSetting.Card.Attribute &= ~CardAttr512Slots;
@@ -141,7 +141,7 @@ void StepWindowTest::slotCountFollowsCardSize() {
     QCOMPARE(f.prompter.Texts(), (QStringList{Incorrect, Incorrect}));
 }
 
-void StepWindowTest::emptyingTheLastStepSetsTheDefault() {
+void TestStepWindow::emptyingTheLastStepSetsTheDefault() {
     Fixture f;
     f.Open(9, {"", "", "", "0004"});
     f.Enter(3, "");
@@ -163,7 +163,7 @@ void StepWindowTest::emptyingTheLastStepSetsTheDefault() {
     QCOMPARE(f.doc.WorkSetting.Steps[9][0], QString("0010"));
 }
 
-void StepWindowTest::deleteStep() {
+void TestStepWindow::deleteStep() {
     Fixture f;
     f.Open(1, {"0001", "0002", "0003", "0004"});
     f.win->txtStpIdx_GotFocus(2);
@@ -174,7 +174,7 @@ void StepWindowTest::deleteStep() {
     QCOMPARE(f.prompter.Texts(), QStringList());
 }
 
-void StepWindowTest::insertStep() {
+void TestStepWindow::insertStep() {
     Fixture f;
     f.Open(1, {"0001", "0002", "0003"});
     f.win->txtStpIdx_GotFocus(1);
@@ -184,7 +184,7 @@ void StepWindowTest::insertStep() {
     QVERIFY(f.win->cmdStpSave->isEnabled());
 }
 
-void StepWindowTest::insertRefusedAt128() {
+void TestStepWindow::insertRefusedAt128() {
     Fixture f;
     QStringList full;
     for (int i = 1; i <= StepCount; ++i)
@@ -197,7 +197,7 @@ void StepWindowTest::insertRefusedAt128() {
     QVERIFY(f.doc.EditsEqual(SecSteps));
 }
 
-void StepWindowTest::moveForward() {
+void TestStepWindow::moveForward() {
     Fixture f;
     f.Open(1, {"0001", "", "", "0004", "", "0006"});
     f.win->cmdStpMov->click();
@@ -205,7 +205,7 @@ void StepWindowTest::moveForward() {
     QCOMPARE(f.Stored(1, 6), (QStringList{"0001", "0004", "0006", "", "", ""}));
 }
 
-void StepWindowTest::applyOkAndCancel() {
+void TestStepWindow::applyOkAndCancel() {
     Fixture f;
     f.Open(2, {"0002"});
     f.doc.WorkSetting.Steps[30][4] = "2100"; // another program's unapplied step
@@ -241,7 +241,7 @@ void StepWindowTest::applyOkAndCancel() {
     QCOMPARE(f.doc.CurrentSetting.Steps[1][1], QString("0009"));
 }
 
-void StepWindowTest::enterMovesOnAndScrolls() {
+void TestStepWindow::enterMovesOnAndScrolls() {
     Fixture f;
     f.Open(1, {"0001"});
     f.Activate();
@@ -273,7 +273,7 @@ void StepWindowTest::enterMovesOnAndScrolls() {
     QCOMPARE(f.win->txtStpIdx[10]->text(), QString());
 }
 
-void StepWindowTest::scrollBarShowsColumns() {
+void TestStepWindow::scrollBarShowsColumns() {
     Fixture f;
     f.Open(1, {"0001"});
     f.Activate();
@@ -294,5 +294,5 @@ void StepWindowTest::scrollBarShowsColumns() {
     QVERIFY(!visible(96));
 }
 
-QTEST_MAIN(StepWindowTest)
+QTEST_MAIN(TestStepWindow)
 #include "tst_step_window.moc"

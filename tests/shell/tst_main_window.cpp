@@ -80,7 +80,8 @@ private slots:
     void saveUpperCaseGoesThroughSaveAs();
     void saveLowerCaseWritesInPlace();
     void explanationLineEndingInComma();
-    void failedSaveAsKeepsThePath();
+    void failedSave_data();
+    void failedSave();
     void closingQuestions_data();
     void closingQuestions();
     void nothingStoredAfterClose_data();
@@ -539,21 +540,51 @@ void TestMainWindow::explanationLineEndingInComma() {
     QCOMPARE(back.WorkSetting.Programs[0].Name, QString("P001")); // the rest of the file read
 }
 
-void TestMainWindow::failedSaveAsKeepsThePath() {
+void TestMainWindow::failedSave_data() {
+    QTest::addColumn<QList<int>>("answers");   // to the error boxes, in order
+    QTest::addColumn<bool>("madeBeforeRetry"); // the folder appears before the first Retry
+    QTest::addColumn<bool>("saved");
+    const int retry = int(PromptAnswer::Retry);
+    const int cancel = int(PromptAnswer::Cancel);
+    QTest::newRow("cancel") << QList<int>{cancel} << false << false;
+    QTest::newRow("retry fails again, cancel") << QList<int>{retry, cancel} << false << false;
+    QTest::newRow("retry after the folder is back") << QList<int>{retry} << true << true;
+}
+
+// Save as into a folder that is missing; Retry tries the save again, Cancel ends it.
+void TestMainWindow::failedSave() {
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, madeBeforeRetry);
+    QFETCH(bool, saved);
     Shell s;
     QVERIFY(s.Start());
     NewProject(s, "Alpha");
     s.prompter.Clear();
-    s.prompter.Answer(PromptAnswer::Retry); // either answer ends the save
-    s.dialogs.NextFileName(s.dir.path() + "/no/such/folder/x.stf");
+    const QString folder = s.dir.path() + "/no/such/folder";
+    const QString target = folder + "/x.stf";
+    for (int a : answers) {
+        if (madeBeforeRetry && a == int(PromptAnswer::Retry))
+            s.prompter.AnswerAfter(PromptAnswer::Retry, [folder] { QDir().mkpath(folder); });
+        else
+            s.prompter.Answer(PromptAnswer(a));
+    }
+    s.dialogs.NextFileName(target);
     s.Act("mnuSave_as")->trigger();
-    QCOMPARE(s.prompter.All().size(), 1);
-    QVERIFY(s.prompter.All()[0].Question);
-    QCOMPARE(s.prompter.All()[0].Icon, PromptIcon::Information);
-    QVERIFY(!s.prompter.All()[0].Text.isEmpty());
-    QCOMPARE(s.doc.SettingFilePath, QString("New File"));
-    QCOMPARE(s.main.Editor()->windowTitle(), QString("KR-471 Setting Software : New File"));
-    QVERIFY(!s.doc.SnapshotEqual()); // still unsaved
+    QCOMPARE(s.prompter.PendingAnswers(), 0);
+    QCOMPARE(s.prompter.All().size(), answers.size());
+    for (const ScriptedPrompter::Shown& shown : s.prompter.All()) {
+        QVERIFY(shown.Question);
+        QCOMPARE(shown.Icon, PromptIcon::Information);
+        QVERIFY(!shown.Text.isEmpty());
+        QCOMPARE(shown.Text, s.prompter.All()[0].Text); // the same question on a new failure
+    }
+    frmEdit* editor = s.main.Editor();
+    QVERIFY(editor);
+    QCOMPARE(QFile::exists(target), saved);
+    QCOMPARE(s.doc.SnapshotEqual(), saved);
+    const QString path = saved ? target : QString("New File");
+    QCOMPARE(s.doc.SettingFilePath, path);
+    QCOMPARE(editor->windowTitle(), "KR-471 Setting Software : " + path);
 }
 
 void TestMainWindow::closingQuestions_data() {

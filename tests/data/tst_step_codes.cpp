@@ -1,4 +1,4 @@
-#include "program/step_codes.h"
+#include "data/step_codes.h"
 
 #include <QTest>
 
@@ -31,7 +31,7 @@ int UsedCount(const std::array<QString, StepCount>& a) {
 
 } // namespace
 
-class StepCodesTest : public QObject {
+class TestStepCodes : public QObject {
     Q_OBJECT
 private slots:
     void display_data();
@@ -47,7 +47,7 @@ private slots:
     void defaultStep();
 };
 
-void StepCodesTest::display_data() {
+void TestStepCodes::display_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
 
@@ -89,14 +89,14 @@ void StepCodesTest::display_data() {
                            << "";
 }
 
-void StepCodesTest::display() {
+void TestStepCodes::display() {
     QFETCH(QString, stored);
     QFETCH(QString, shown);
     QCOMPARE(StepDisplayText(stored), shown);
     QCOMPARE(IsStepCode(stored), !shown.isEmpty());
 }
 
-void StepCodesTest::entry_data() {
+void TestStepCodes::entry_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("slotCount");
     QTest::addColumn<StepEntry::Kind>("kind");
@@ -204,7 +204,7 @@ void StepCodesTest::entry_data() {
                            << "";
 }
 
-void StepCodesTest::entry() {
+void TestStepCodes::entry() {
     QFETCH(QString, typed);
     QFETCH(int, slotCount);
     QFETCH(StepEntry::Kind, kind);
@@ -219,14 +219,14 @@ void StepCodesTest::entry() {
     QCOMPARE(StepDisplayText(e.Stored), reopened);
 }
 
-void StepCodesTest::deleteStep() {
+void TestStepCodes::deleteStep() {
     StepList list = ListOf({"0001", "0002", "0003", "0004"});
     DeleteStep(list, 2);
     QCOMPARE(Head(list.Shown, 4), (QStringList{"A001", "A002", "A004", ""}));
     QCOMPARE(Head(list.Stored, 4), (QStringList{"0001", "0002", "0004", ""}));
 }
 
-void StepCodesTest::deleteLastBox() {
+void TestStepCodes::deleteLastBox() {
     StepList list;
     list.Stored[127] = "2005";
     list.Shown[127] = "M5.0";
@@ -239,14 +239,14 @@ void StepCodesTest::deleteLastBox() {
     QVERIFY(list.Shown[127].isEmpty());
 }
 
-void StepCodesTest::insertStep() {
+void TestStepCodes::insertStep() {
     StepList list = ListOf({"0001", "0002", "0003"});
     QVERIFY(InsertStep(list, 1));
     QCOMPARE(Head(list.Shown, 5), (QStringList{"A001", "", "A002", "A003", ""}));
     QCOMPARE(Head(list.Stored, 5), (QStringList{"0001", "", "0002", "0003", ""}));
 }
 
-void StepCodesTest::insertRefusedWhenFull() {
+void TestStepCodes::insertRefusedWhenFull() {
     StepList list = ListOf({"0001", "0002"});
     list.Stored[127] = "0128";
     list.Shown[127] = "A128";
@@ -265,7 +265,7 @@ void StepCodesTest::insertRefusedWhenFull() {
     QCOMPARE(Head(list.Stored, 3), (QStringList{"", "0001", "0002"}));
 }
 
-void StepCodesTest::moveForward() {
+void TestStepCodes::moveForward() {
     StepList list = ListOf({"0001", "", "", "0004", "", "0006"});
     QCOMPARE(MoveStepsForward(list), 2);
     QCOMPARE(Head(list.Shown, 6), (QStringList{"A001", "A004", "A006", "", "", ""}));
@@ -273,7 +273,7 @@ void StepCodesTest::moveForward() {
     QCOMPARE(UsedCount(list.Stored), 3);
 }
 
-void StepCodesTest::moveForwardWithoutGaps() {
+void TestStepCodes::moveForwardWithoutGaps() {
     StepList list = ListOf({"0001", "0002"});
     QCOMPARE(MoveStepsForward(list), -1);
     QCOMPARE(Head(list.Stored, 3), (QStringList{"0001", "0002", ""}));
@@ -287,7 +287,7 @@ void StepCodesTest::moveForwardWithoutGaps() {
     QVERIFY(far.Stored[127].isEmpty());
 }
 
-void StepCodesTest::defaultStep() {
+void TestStepCodes::defaultStep() {
     StepList empty;
     QVERIFY(EnsureDefaultStep(empty, 9));
     QCOMPARE(empty.Shown[0], QString("A009"));
@@ -301,5 +301,5 @@ void StepCodesTest::defaultStep() {
     QVERIFY(one.Stored[0].isEmpty());
 }
 
-QTEST_APPLESS_MAIN(StepCodesTest)
+QTEST_APPLESS_MAIN(TestStepCodes)
 #include "tst_step_codes.moc"

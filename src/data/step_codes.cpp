@@ -1,4 +1,4 @@
-#include "program/step_codes.h"
+#include "data/step_codes.h"
 
 #include "data/text_checks.h"
 

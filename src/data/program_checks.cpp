@@ -1,4 +1,4 @@
-#include "program/program_checks.h"
+#include "data/program_checks.h"
 
 #include "data/text_checks.h"
 
@@ -22,52 +22,14 @@ long long DigitValue(const QString& text) {
     return text.toLongLong();
 }
 
-const std::array<MethodRow, MethodRowCount>& Rows() {
-    static const std::array<MethodRow, MethodRowCount> rows = {{
-        {QStringLiteral("Continuous"), MethodContinuous, false, false, false, QString(), true},
-        {QStringLiteral("Single-Program"), MethodSingleProgram, false, true, true,
-         QStringLiteral("Interval timer:"), true},
-        {QStringLiteral("Repeat"), MethodRepeat, true, true, true,
-         QStringLiteral("Repeat Interval:"), true},
-        {QStringLiteral("Endless"), MethodEndless, false, true, false,
-         QStringLiteral("Play Interval(sec):"), false},
-    }};
-    return rows;
-}
-
-void SetEndlessInterval(ProgramRecord& record, int seconds) {
-    record.RepeatInterval = 0;
-    record.Option = (record.Option & ~EndlessIntervalMask) | (uint32_t(seconds) << 3);
-}
-
 QString SecondsText(int code) {
     return code == 0 ? Off : QString::number(code * 10);
 }
 
 } // namespace
 
-const MethodRow& MethodRowAt(int index) {
-    return Rows()[std::clamp(index, 0, MethodRowCount - 1)];
-}
-
-int MethodIndexOf(uint32_t option) {
-    const uint32_t bits = option & MethodMask;
-    for (int i = 0; i < MethodRowCount; ++i)
-        if (Rows()[i].Bits == bits)
-            return i;
-    return 0;
-}
-
-void SetMethodBits(ProgramRecord& record, int index) {
-    record.Option = (record.Option & 0x1FFF) | MethodRowAt(index).Bits;
-}
-
-QString MethodItemText(int index) {
-    return QString::number(index + 1) + '.' + MethodRowAt(index).Name;
-}
-
 BoxCheck EndlessIntervalText(uint32_t option) {
-    const int seconds = int((option & EndlessIntervalMask) >> 3);
+    const int seconds = EndlessPlaySeconds(option);
     if (seconds == 0)
         return {Off, false};
     if (seconds <= 5)
@@ -125,7 +87,7 @@ BoxCheck CheckInterval(ProgramRecord& record, const QString& text, IntervalUnit 
     }
     const int seconds = int(std::min(value, 5LL));
     result.Text = seconds == 0 ? Off : QString::number(seconds);
-    SetEndlessInterval(record, seconds);
+    SetEndlessPlaySeconds(record, seconds);
     return result;
 }
 
@@ -152,7 +114,7 @@ int IntervalCycleIndex(const ProgramRecord& record, IntervalUnit unit, bool endl
     if (unit == IntervalUnit::Minutes)
         return code >= 7 && code <= 104 ? code - 7 : 0;
     if (endless)
-        return std::min(int((record.Option & EndlessIntervalMask) >> 3), 5);
+        return std::min(EndlessPlaySeconds(record.Option), 5);
     return code >= 0 && code <= 6 ? code : 0;
 }
 
@@ -162,14 +124,10 @@ QString SetIntervalCycleIndex(ProgramRecord& record, IntervalUnit unit, bool end
     if (unit == IntervalUnit::Minutes)
         record.RepeatInterval = index + 7;
     else if (endless)
-        SetEndlessInterval(record, index);
+        SetEndlessPlaySeconds(record, index);
     else
         record.RepeatInterval = index;
     return cycle[index];
-}
-
-QString RepeatCountText(int count) {
-    return count == 0 ? Endless : QString::number(count);
 }
 
 QString FilterRepeatCountTyping(const QString& text) {
@@ -205,28 +163,10 @@ QString SetRepeatCountCycleIndex(ProgramRecord& record, int index) {
     return RepeatCountText(record.RepeatCount);
 }
 
-int OutputLevel(const ProgramRecord& record) {
-    return int((record.Option & LevelMask) >> 8) + 1;
-}
-
-QString SetOutputLevel(ProgramRecord& record, int level) {
-    level = std::clamp(level, 1, 8);
-    record.Option = (record.Option & ~LevelMask) | (uint32_t(level - 1) << 8);
-    return QString::number(level);
-}
-
 BoxCheck CheckOutputLevel(ProgramRecord& record, const QString& text) {
     if (text.size() == 1 && text[0] >= u'1' && text[0] <= u'8')
         return {SetOutputLevel(record, text.toInt()), false};
     return {QString::number(OutputLevel(record)), true};
-}
-
-bool BusyOutput(const ProgramRecord& record) {
-    return record.Option & BusyOutputBit;
-}
-
-void SetBusyOutput(ProgramRecord& record, bool on) {
-    record.Option = on ? record.Option | BusyOutputBit : record.Option & ~BusyOutputBit;
 }
 
 QString CheckProgramName(ProgramRecord& record, const QString& text) {

@@ -1,4 +1,4 @@
-#include "program/program_checks.h"
+#include "data/program_checks.h"
 
 #include <QTest>
 
@@ -25,7 +25,7 @@ int EndlessSeconds(const ProgramRecord& r) {
 
 } // namespace
 
-class ProgramChecksTest : public QObject {
+class TestProgramChecks : public QObject {
     Q_OBJECT
 private slots:
     void intervalCheck_data();
@@ -52,7 +52,7 @@ private slots:
     void normalisation();
 };
 
-void ProgramChecksTest::intervalCheck_data() {
+void TestProgramChecks::intervalCheck_data() {
     QTest::addColumn<IntervalUnit>("unit");
     QTest::addColumn<bool>("endless");
     QTest::addColumn<QString>("typed");
@@ -111,7 +111,7 @@ void ProgramChecksTest::intervalCheck_data() {
                                     << "OFF" << false << 0 << 0;
 }
 
-void ProgramChecksTest::intervalCheck() {
+void TestProgramChecks::intervalCheck() {
     QFETCH(IntervalUnit, unit);
     QFETCH(bool, endless);
     QFETCH(QString, typed);
@@ -130,7 +130,7 @@ void ProgramChecksTest::intervalCheck() {
     QCOMPARE(r.Option & ~EndlessIntervalMask, untouched);
 }
 
-void ProgramChecksTest::showInterval_data() {
+void TestProgramChecks::showInterval_data() {
     QTest::addColumn<bool>("endless");
     QTest::addColumn<int>("stored");
     QTest::addColumn<QString>("boxBefore");
@@ -158,7 +158,7 @@ void ProgramChecksTest::showInterval_data() {
         << true << 20 << "1" << sec << "1" << false << 0 << 1;
 }
 
-void ProgramChecksTest::showInterval() {
+void TestProgramChecks::showInterval() {
     QFETCH(bool, endless);
     QFETCH(int, stored);
     QFETCH(QString, boxBefore);
@@ -177,7 +177,7 @@ void ProgramChecksTest::showInterval() {
     QCOMPARE(EndlessSeconds(r), seconds);
 }
 
-void ProgramChecksTest::unitChange_data() {
+void TestProgramChecks::unitChange_data() {
     QTest::addColumn<IntervalUnit>("unit");
     QTest::addColumn<bool>("endless");
     QTest::addColumn<QString>("shown");
@@ -189,7 +189,7 @@ void ProgramChecksTest::unitChange_data() {
     QTest::newRow("to seconds, endless") << IntervalUnit::Seconds << true << "OFF" << 0 << 0;
 }
 
-void ProgramChecksTest::unitChange() {
+void TestProgramChecks::unitChange() {
     QFETCH(IntervalUnit, unit);
     QFETCH(bool, endless);
     QFETCH(QString, shown);
@@ -202,7 +202,7 @@ void ProgramChecksTest::unitChange() {
     QCOMPARE(EndlessSeconds(r), seconds);
 }
 
-void ProgramChecksTest::intervalCycles_data() {
+void TestProgramChecks::intervalCycles_data() {
     QTest::addColumn<IntervalUnit>("unit");
     QTest::addColumn<bool>("endless");
     QTest::addColumn<QStringList>("ends"); // first and last value of the cycle
@@ -213,7 +213,7 @@ void ProgramChecksTest::intervalCycles_data() {
     QTest::newRow("minutes") << IntervalUnit::Minutes << false << QStringList{"2", "99"} << 98;
 }
 
-void ProgramChecksTest::intervalCycles() {
+void TestProgramChecks::intervalCycles() {
     QFETCH(IntervalUnit, unit);
     QFETCH(bool, endless);
     QFETCH(QStringList, ends);
@@ -238,7 +238,7 @@ void ProgramChecksTest::intervalCycles() {
     }
 }
 
-void ProgramChecksTest::repeatCountTyping_data() {
+void TestProgramChecks::repeatCountTyping_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
 
@@ -263,13 +263,13 @@ void ProgramChecksTest::repeatCountTyping_data() {
                                     << "12";
 }
 
-void ProgramChecksTest::repeatCountTyping() {
+void TestProgramChecks::repeatCountTyping() {
     QFETCH(QString, typed);
     QFETCH(QString, kept);
     QCOMPARE(FilterRepeatCountTyping(typed), kept);
 }
 
-void ProgramChecksTest::repeatCountCheck_data() {
+void TestProgramChecks::repeatCountCheck_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("error");
@@ -303,7 +303,7 @@ void ProgramChecksTest::repeatCountCheck_data() {
                                        << "1" << true << 1;
 }
 
-void ProgramChecksTest::repeatCountCheck() {
+void TestProgramChecks::repeatCountCheck() {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(bool, error);
@@ -318,7 +318,7 @@ void ProgramChecksTest::repeatCountCheck() {
     QCOMPARE(RepeatCountCycleIndex(r), count);
 }
 
-void ProgramChecksTest::outputLevel_data() {
+void TestProgramChecks::outputLevel_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("error");
@@ -340,7 +340,7 @@ void ProgramChecksTest::outputLevel_data() {
                             << "6" << true << 6;
 }
 
-void ProgramChecksTest::outputLevel() {
+void TestProgramChecks::outputLevel() {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(bool, error);
@@ -356,7 +356,7 @@ void ProgramChecksTest::outputLevel() {
     QCOMPARE(r.Option & ~LevelMask, others);
 }
 
-void ProgramChecksTest::programName_data() {
+void TestProgramChecks::programName_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("name");
 
@@ -370,7 +370,7 @@ void ProgramChecksTest::programName_data() {
                                 << "a,b";
 }
 
-void ProgramChecksTest::programName() {
+void TestProgramChecks::programName() {
     QFETCH(QString, typed);
     QFETCH(QString, name);
 
@@ -379,7 +379,7 @@ void ProgramChecksTest::programName() {
     QCOMPARE(r.Name, name);
 }
 
-void ProgramChecksTest::methodBits_data() {
+void TestProgramChecks::methodBits_data() {
     QTest::addColumn<uint32_t>("option");
     QTest::addColumn<int>("index");
     QTest::addColumn<uint32_t>("rewritten");
@@ -394,7 +394,7 @@ void ProgramChecksTest::methodBits_data() {
     QTest::newRow("bits above 16 cleared") << uint32_t(0x16D01) << 2 << uint32_t(0x6D01);
 }
 
-void ProgramChecksTest::methodBits() {
+void TestProgramChecks::methodBits() {
     QFETCH(uint32_t, option);
     QFETCH(int, index);
     QFETCH(uint32_t, rewritten);
@@ -406,7 +406,7 @@ void ProgramChecksTest::methodBits() {
     QCOMPARE(r.Option, rewritten);
 }
 
-void ProgramChecksTest::endlessIntervalOnOpening_data() {
+void TestProgramChecks::endlessIntervalOnOpening_data() {
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("error");
@@ -418,7 +418,7 @@ void ProgramChecksTest::endlessIntervalOnOpening_data() {
     QTest::newRow("7") << 7 << "OFF" << true;
 }
 
-void ProgramChecksTest::endlessIntervalOnOpening() {
+void TestProgramChecks::endlessIntervalOnOpening() {
     QFETCH(int, seconds);
     QFETCH(QString, shown);
     QFETCH(bool, error);
@@ -428,7 +428,7 @@ void ProgramChecksTest::endlessIntervalOnOpening() {
     QCOMPARE(c.Error, error);
 }
 
-void ProgramChecksTest::normalisation_data() {
+void TestProgramChecks::normalisation_data() {
     QTest::addColumn<uint32_t>("method");
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("interval");
@@ -440,7 +440,7 @@ void ProgramChecksTest::normalisation_data() {
     QTest::newRow("endless") << MethodEndless << 9 << 0 << false;
 }
 
-void ProgramChecksTest::normalisation() {
+void TestProgramChecks::normalisation() {
     QFETCH(uint32_t, method);
     QFETCH(int, count);
     QFETCH(int, interval);
@@ -461,5 +461,5 @@ void ProgramChecksTest::normalisation() {
     }
 }
 
-QTEST_APPLESS_MAIN(ProgramChecksTest)
+QTEST_APPLESS_MAIN(TestProgramChecks)
 #include "tst_program_checks.moc"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/fixed_texts.h"
+#include "data/program_option.h"
 #include "data/setting_data.h"
 
 #include <QString>
@@ -16,26 +17,6 @@ struct BoxCheck {
     QString Text;
     bool Error = false;
 };
-
-// One row of the playback method list.
-struct MethodRow {
-    QString Name;            // MethodName: "Continuous", "Single-Program", "Repeat", "Endless"
-    uint32_t Bits;           // bits 13-15 of the option word
-    bool RepeatGroup;        // fraPrg1 shown
-    bool IntervalGroup;      // fraPrg2 shown
-    bool BusyGroup;          // fraPrg3 shown
-    QString IntervalCaption; // lblPrgInt; empty: left as it is
-    bool StepInput;          // cmdProgStep enabled
-};
-
-constexpr int MethodRowCount = 4;
-const MethodRow& MethodRowAt(int index);
-// The list entry of the method bits; unknown methods show as Continuous.
-int MethodIndexOf(uint32_t option);
-// Clears bits 13..31 and sets the method of list entry `index`; the other bits stay.
-void SetMethodBits(ProgramRecord& record, int index);
-// The list entry's text: "1.Continuous" ...
-QString MethodItemText(int index);
 
 // The interval box as an opened Endless program shows its play interval (bits 3-5): "OFF",
 // "1".."5"; 6 and 7 are refused and show "OFF".
@@ -63,7 +44,6 @@ int IntervalCycleIndex(const ProgramRecord& record, IntervalUnit unit, bool endl
 QString SetIntervalCycleIndex(ProgramRecord& record, IntervalUnit unit, bool endless, int index);
 
 constexpr int RepeatCountCycleSize = 129; // Endless, 1 .. 128
-QString RepeatCountText(int count);
 // Applied to the repeat-count box on every typed change: the letters at its end go, unless the
 // box holds "Endless".
 QString FilterRepeatCountTyping(const QString& text);
@@ -72,12 +52,7 @@ int RepeatCountCycleIndex(const ProgramRecord& record);
 QString SetRepeatCountCycleIndex(ProgramRecord& record, int index);
 
 constexpr int OutputLevelCycleSize = 8;
-int OutputLevel(const ProgramRecord& record); // 1..8
-QString SetOutputLevel(ProgramRecord& record, int level);
 BoxCheck CheckOutputLevel(ProgramRecord& record, const QString& text);
-
-bool BusyOutput(const ProgramRecord& record);
-void SetBusyOutput(ProgramRecord& record, bool on);
 
 // A name of at most 8 characters is kept; a longer one gives way to the stored name.
 QString CheckProgramName(ProgramRecord& record, const QString& text);

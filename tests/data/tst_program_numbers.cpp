@@ -1,10 +1,10 @@
-#include "program/program_numbers.h"
+#include "data/program_numbers.h"
 
 #include <QTest>
 
 using namespace kr471;
 
-class ProgramNumbersTest : public QObject {
+class TestProgramNumbers : public QObject {
     Q_OBJECT
 private slots:
     void isProgramNoText_data();
@@ -12,10 +12,9 @@ private slots:
     void entry_data();
     void entry();
     void copyProgram();
-    void windowTable();
 };
 
-void ProgramNumbersTest::isProgramNoText_data() {
+void TestProgramNumbers::isProgramNoText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
 
@@ -31,13 +30,13 @@ void ProgramNumbersTest::isProgramNoText_data() {
     QTest::newRow("fifth character not looked at") << "P001x" << true;
 }
 
-void ProgramNumbersTest::isProgramNoText() {
+void TestProgramNumbers::isProgramNoText() {
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QCOMPARE(IsProgramNoText(text), ok);
 }
 
-void ProgramNumbersTest::entry_data() {
+void TestProgramNumbers::entry_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("number"); // 0: refused
 
@@ -57,7 +56,7 @@ void ProgramNumbersTest::entry_data() {
     QTest::newRow("too long") << "P0012" << 0;
 }
 
-void ProgramNumbersTest::entry() {
+void TestProgramNumbers::entry() {
     QFETCH(QString, typed);
     QFETCH(int, number);
     QCOMPARE(CheckProgramNoEntry(typed).value_or(0), number);
@@ -65,7 +64,7 @@ void ProgramNumbersTest::entry() {
         QCOMPARE(ProgramNoText(number).size(), 4);
 }
 
-void ProgramNumbersTest::copyProgram() {
+void TestProgramNumbers::copyProgram() {
     SettingData d;
     d.Programs[0] = {QStringLiteral("CHIME"), 0x6F01, 5, 30};
     d.Steps[0][0] = "0001";
@@ -90,29 +89,5 @@ void ProgramNumbersTest::copyProgram() {
     QCOMPARE(d.Programs[1].Name, before.Programs[1].Name);
 }
 
-void ProgramNumbersTest::windowTable() {
-    ProgramWindowTable t;
-    for (int n = 1; n <= 8; ++n)
-        QCOMPARE(t.Open(n * 3).Slot, n - 1);
-    QCOMPARE(t.OpenProgramCount(), 8);
-    // Full beats "already open".
-    QCOMPARE(t.Open(3).Refused, ProgramWindowTable::Refusal::AllInUse);
-    QCOMPARE(t.Open(40).Refused, ProgramWindowTable::Refusal::AllInUse);
-
-    t.Close(9); // slot 2
-    QCOMPARE(t.OpenProgramCount(), 7);
-    QCOMPARE(t.Open(6).Refused, ProgramWindowTable::Refusal::AlreadyOpen);
-    QCOMPARE(t.OpenProgramCount(), 7);
-    QCOMPARE(t.Open(40).Slot, 2);
-    QCOMPARE(t.OpenProgramNo(2), 40);
-
-    t.Close(63); // never open: nothing changes
-    QCOMPARE(t.OpenProgramCount(), 8);
-    for (int slot = 0; slot < 8; ++slot)
-        t.Close(t.OpenProgramNo(slot));
-    QCOMPARE(t.OpenProgramCount(), 0);
-    QVERIFY(!t.AnyInUse());
-}
-
-QTEST_APPLESS_MAIN(ProgramNumbersTest)
+QTEST_APPLESS_MAIN(TestProgramNumbers)
 #include "tst_program_numbers.moc"
