@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
 
     qint64 bytes = 0;
     const double write = NanosPerRun(runs, [&] {
-        if (!SaveSettingFile(doc, path, fs).Ok)
-            qFatal("save failed: %s", qPrintable(fs.LastErrorText()));
+        if (const SaveResult saved = SaveSettingFile(doc, path, fs); !saved.Ok)
+            qFatal("save failed: %s", qPrintable(saved.ErrorText));
     });
     bytes = QFileInfo(path).size();
     Document reader(dir.path());

@@ -172,9 +172,10 @@ int RunCardFile(const QStringList& args, QTextStream&, QTextStream& err) {
     if (WrongUse(args, 2, "card-file FILE OUT", err))
         return ExitUsage;
     return WithDocument(args[0], err, [&](Document& doc, LinuxFileSystem& fs) {
-        if (fs.WriteFileAtomic(args[1], WriteCardRecords(doc)))
+        const FsResult written = fs.WriteFileAtomic(args[1], WriteCardRecords(doc));
+        if (written)
             return ExitOk;
-        err << "kr471ctl: " << args[1] << ": " << OneLine(fs.LastErrorText()) << "\n";
+        err << "kr471ctl: " << args[1] << ": " << OneLine(written.ErrorText) << "\n";
         return ExitWriteFailed;
     });
 }

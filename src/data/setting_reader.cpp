@@ -380,14 +380,14 @@ ReadResult ReadSettingFile(Document& doc, TextReader& in, const FileSystem& fs) 
 }
 
 ReadResult ReadSettingFile(Document& doc, const QString& path, FileSystem& fs) {
-    const std::unique_ptr<TextReader> in = fs.OpenText(path);
+    const FsValue<std::unique_ptr<TextReader>> in = fs.OpenText(path);
     if (!in) {
         ReadResult result;
         result.Outcome = ReadOutcome::Failed;
-        result.Reason = QStringLiteral("cannot be opened: %1").arg(fs.LastErrorText());
+        result.Reason = QStringLiteral("cannot be opened: %1").arg(in.ErrorText);
         return result;
     }
-    return ReadSettingFile(doc, *in, fs);
+    return ReadSettingFile(doc, *in.Value, fs);
 }
 
 } // namespace kr471

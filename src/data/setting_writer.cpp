@@ -134,8 +134,8 @@ QByteArray WriteSettingLines(const Document& doc) {
 
 SaveResult SaveSettingFile(Document& doc, const QString& path, FileSystem& fs) {
     SaveResult result;
-    if (!fs.WriteFileAtomic(path, WriteSettingLines(doc))) {
-        result.ErrorText = fs.LastErrorText();
+    if (const FsResult written = fs.WriteFileAtomic(path, WriteSettingLines(doc)); !written) {
+        result.ErrorText = written.ErrorText;
         return result;
     }
     doc.SetFileNameParts(path);

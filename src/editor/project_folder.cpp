@@ -10,9 +10,9 @@ namespace kr471 {
 namespace {
 
 // Runs one step until it succeeds or the user gives up on it.
-template <typename Step> void WithRetry(FileSystem& fs, Prompter& prompter, Step step) {
-    while (!step()) {
-        if (prompter.Ask(fs.LastErrorText(), PromptButtons::RetryCancel, PromptIcon::Information) !=
+template <typename Step> void WithRetry(Prompter& prompter, Step step) {
+    for (FsResult done = step(); !done; done = step()) {
+        if (prompter.Ask(done.ErrorText, PromptButtons::RetryCancel, PromptIcon::Information) !=
             PromptAnswer::Retry)
             return;
     }
@@ -34,7 +34,7 @@ void EnsureProjectFolder(const Document& doc, FileSystem& fs, Prompter& prompter
     const QString folder = ProjectFolderPath(doc, name);
     if (fs.FolderExists(folder))
         return;
-    WithRetry(fs, prompter, [&] { return fs.CreateFolder(folder); });
+    WithRetry(prompter, [&] { return fs.CreateFolder(folder); });
 }
 
 void MoveProjectFolder(const Document& doc, FileSystem& fs, Prompter& prompter,
@@ -44,15 +44,16 @@ void MoveProjectFolder(const Document& doc, FileSystem& fs, Prompter& prompter,
     const bool oldPresent = IsProjectName(oldName) && fs.FolderExists(oldFolder);
 
     if (!fs.FolderExists(newFolder))
-        WithRetry(fs, prompter, [&] { return fs.CreateFolder(newFolder); });
+        WithRetry(prompter, [&] { return fs.CreateFolder(newFolder); });
     if (!oldPresent)
         return;
     bool cancelled = false;
-    for (const QString& file : fs.ListFiles(oldFolder, QStringLiteral("*"))) {
+    for (const QString& file : fs.ListFiles(oldFolder, QStringLiteral("*")).Value) {
         if (cancelled)
             break;
-        while (!fs.CopyFile(oldFolder + '/' + file, newFolder + '/' + file)) {
-            if (prompter.Ask(fs.LastErrorText(), PromptButtons::RetryCancel,
+        for (FsResult copied = fs.CopyFile(oldFolder + '/' + file, newFolder + '/' + file); !copied;
+             copied = fs.CopyFile(oldFolder + '/' + file, newFolder + '/' + file)) {
+            if (prompter.Ask(copied.ErrorText, PromptButtons::RetryCancel,
                              PromptIcon::Information) != PromptAnswer::Retry) {
                 cancelled = true; // the copy step ends; the rename goes on
                 break;

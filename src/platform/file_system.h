@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace kr471 {
 
@@ -19,29 +21,54 @@ public:
     virtual bool PastEnd() const = 0;
 };
 
-// The file-system operations the application relies on. Every operation that fails says so;
-// LastErrorText() then holds the platform's description of that failure.
+// What one file operation answers: done, or the system's description of why not. Every call
+// carries its own text, so a later call cannot overwrite the reason of an earlier one.
+struct FsResult {
+    bool Ok = false;
+    QString ErrorText; // "" when Ok
+
+    explicit operator bool() const { return Ok; }
+    static FsResult Done() { return {true, {}}; }
+    static FsResult Failed(QString text) { return {false, std::move(text)}; }
+};
+
+// A result with a value that is valid only when Ok.
+template <typename T> struct FsValue {
+    bool Ok = false;
+    QString ErrorText;
+    T Value{};
+
+    explicit operator bool() const { return Ok; }
+    static FsValue Done(T value) { return {true, {}, std::move(value)}; }
+    static FsValue Failed(QString text) { return {false, std::move(text), T{}}; }
+};
+
+// Asked by a copy after every chunk written: bytes done so far and the size of the whole file.
+enum class CopyAnswer { GoOn, Stop };
+using CopyProgress = std::function<CopyAnswer(qint64 done, qint64 total)>;
+
+// The file-system operations the application relies on.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
     virtual bool FileExists(const QString& path) const = 0; // hidden files are not found
     virtual bool FolderExists(const QString& path) const = 0;
-    virtual qint64 FileSize(const QString& path) const = 0; // -1 when it cannot be read
+    virtual FsValue<qint64> FileSize(const QString& path) const = 0;
     virtual bool IsReadOnly(const QString& path) const = 0;
-    virtual bool SetReadOnly(const QString& path, bool readOnly) = 0;
-    virtual bool CreateFolder(const QString& path) = 0;
-    virtual bool CopyFile(const QString& source, const QString& target) = 0; // replaces target
-    virtual bool DeleteFiles(const QString& folder, const QString& pattern) = 0;
+    virtual FsResult SetReadOnly(const QString& path, bool readOnly) = 0;
+    virtual FsResult CreateFolder(const QString& path) = 0;
+    // Creates or replaces target with a regular file's bytes. A copy stopped through progress
+    // fails, and the part written is removed.
+    virtual FsResult CopyFile(const QString& source, const QString& target,
+                              const CopyProgress& progress = {}) = 0;
+    virtual FsResult DeleteFiles(const QString& folder, const QString& pattern) = 0;
     // Names of the matching files, sorted by name, hidden files left out.
-    virtual QStringList ListFiles(const QString& folder, const QString& pattern) const = 0;
-    // nullptr when the file cannot be opened.
-    virtual std::unique_ptr<TextReader> OpenText(const QString& path) = 0;
+    virtual FsValue<QStringList> ListFiles(const QString& folder, const QString& pattern) const = 0;
+    virtual FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) = 0;
     // Writes the whole file through a temporary file that replaces the target only when every
     // byte is on the disk: a failed write leaves the previous file untouched.
-    virtual bool WriteFileAtomic(const QString& path, const QByteArray& bytes) = 0;
-
-    virtual QString LastErrorText() const = 0;
+    virtual FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) = 0;
 };
 
 } // namespace kr471

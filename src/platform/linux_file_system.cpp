@@ -5,17 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace kr471 {
 
@@ -30,13 +33,43 @@ bool IsHiddenName(const QString& name) {
     return name.startsWith('.');
 }
 
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
 QString ErrnoText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Opens path read-only for an attribute query; -1 on failure with errno set.
-int OpenForAttributes(const QString& path) {
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+FsResult FailErrno(int error) {
+    return FsResult::Failed(ErrnoText(error));
+}
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { Close(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release() { return std::exchange(fd_, -1); }
+    // 0 or the errno of close.
+    int Close() {
+        if (fd_ < 0)
+            return 0;
+        const int rc = ::close(std::exchange(fd_, -1));
+        return rc == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// Opens path for reading without blocking on a pipe that has no writer.
+int OpenForReading(const QString& path) {
+    return ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 // The FAT attribute byte when the file lies on a FAT volume that answers the vfat ioctl.
@@ -49,12 +82,26 @@ std::optional<uint32_t> FatAttributes(int fd) {
 
 constexpr mode_t AllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// Writes all of bytes; 0 or the errno of the write that failed.
+int WriteAll(int fd, const char* bytes, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes += n;
+        size -= n;
+    }
+    return 0;
+}
+
 // Reads a regular file line by line without holding all of it.
 class FileTextReader : public TextReader {
 public:
-    explicit FileTextReader(const QString& path) : file_(path) {}
-    bool Open() { return file_.open(QIODevice::ReadOnly); }
-    QString ErrorText() const { return file_.errorString(); }
+    // Takes over fd.
+    bool Open(int fd) { return file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle); }
 
     bool AtEnd() const override { return file_.atEnd(); }
     QString ReadLine() override {
@@ -76,10 +123,6 @@ private:
     QFile file_;
     bool pastEnd_ = false;
 };
-
-} // namespace
-
-namespace {
 
 bool MatchFrom(const QString& name, qsizetype n, const QString& pattern, qsizetype p) {
     while (p < pattern.size()) {
@@ -104,20 +147,81 @@ bool MatchFrom(const QString& name, qsizetype n, const QString& pattern, qsizety
     return rest.isEmpty() || rest == u".*" || rest == u"*";
 }
 
+// The names of the regular files in a folder (links followed), hidden ones included.
+FsValue<QStringList> RegularFileNames(const QString& folder) {
+    if (!IsPath(folder))
+        return FsValue<QStringList>::Failed(ErrnoText(ENOENT));
+    Fd dirFd(::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.Valid())
+        return FsValue<QStringList>::Failed(ErrnoText(errno));
+    DIR* dir = ::fdopendir(dirFd.Get());
+    if (!dir)
+        return FsValue<QStringList>::Failed(ErrnoText(errno));
+    dirFd.Release();
+    QStringList names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+            names << QFile::decodeName(entry->d_name);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0)
+        return FsValue<QStringList>::Failed(ErrnoText(error));
+    return FsValue<QStringList>::Done(names);
+}
+
+constexpr char TemporaryTemplate[] = ".kr471-save-XXXXXX";
+constexpr qsizetype TemporaryPrefixLength = sizeof TemporaryTemplate - 1 - 6;
+
+bool IsTemporaryName(const QString& name) {
+    return name.size() == TemporaryPrefixLength + 6 && name.startsWith(TemporaryFilePrefix());
+}
+
+// A save holds a lock on its temporary file while it writes, so a file of that name nobody
+// holds was left by a save that did not end. Removing it is a courtesy: when it fails, the save
+// that follows reports whatever really stands in its way.
+void RemoveStaleTemporaries(const QString& folder) {
+    const FsValue<QStringList> names = RegularFileNames(folder);
+    for (const QString& name : names.Value) {
+        if (!IsTemporaryName(name))
+            continue;
+        const QByteArray path = Native(folder + '/' + name);
+        Fd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (!fd.Valid())
+            continue;
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            continue; // another save is writing it now
+        ::unlink(path.constData());
+    }
+}
+
 } // namespace
 
 bool MatchesPattern(const QString& name, const QString& pattern) {
     return MatchFrom(name, 0, pattern, 0);
 }
 
-bool LinuxFileSystem::Fail(const QString& text) const {
-    lastError_ = text;
-    return false;
+void SortFileNames(QStringList& names) {
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
 }
 
-bool LinuxFileSystem::FailErrno(int error) const {
-    return Fail(ErrnoText(error));
+QString NotRegularFileText(const QString& path) {
+    return QStringLiteral("Not a regular file (a folder, device or pipe): %1").arg(path);
 }
+
+QString TemporaryFilePrefix() {
+    return QString::fromLatin1(TemporaryTemplate, TemporaryPrefixLength);
+}
+
+LinuxFileSystem::LinuxFileSystem() : sync_([](int fd) { return ::fsync(fd); }) {}
+
+LinuxFileSystem::LinuxFileSystem(SyncCall sync) : sync_(std::move(sync)) {}
 
 bool LinuxFileSystem::FileExists(const QString& path) const {
     if (!IsPath(path))
@@ -132,58 +236,52 @@ bool LinuxFileSystem::FolderExists(const QString& path) const {
     return QFileInfo(path).isDir();
 }
 
-qint64 LinuxFileSystem::FileSize(const QString& path) const {
-    if (!IsPath(path)) {
-        FailErrno(ENOENT);
-        return -1;
-    }
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        FailErrno(info.exists() ? EISDIR : ENOENT);
-        return -1;
-    }
-    return info.size();
+FsValue<qint64> LinuxFileSystem::FileSize(const QString& path) const {
+    if (!IsPath(path))
+        return FsValue<qint64>::Failed(ErrnoText(ENOENT));
+    struct stat st {};
+    if (::stat(Native(path).constData(), &st) != 0)
+        return FsValue<qint64>::Failed(ErrnoText(errno));
+    if (S_ISDIR(st.st_mode))
+        return FsValue<qint64>::Failed(ErrnoText(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return FsValue<qint64>::Failed(NotRegularFileText(path));
+    return FsValue<qint64>::Done(st.st_size);
 }
 
 bool LinuxFileSystem::IsReadOnly(const QString& path) const {
     if (!IsPath(path))
         return false;
-    const int fd = OpenForAttributes(path);
-    if (fd >= 0) {
-        const std::optional<uint32_t> attr = FatAttributes(fd);
-        ::close(fd);
-        if (attr)
-            return (*attr & ATTR_RO) != 0;
+    {
+        Fd fd(OpenForReading(path));
+        if (fd.Valid())
+            if (const std::optional<uint32_t> attr = FatAttributes(fd.Get()))
+                return (*attr & ATTR_RO) != 0;
     }
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(Native(path).constData(), &st) != 0)
         return false;
     return (st.st_mode & AllWriteBits) == 0;
 }
 
-bool LinuxFileSystem::SetReadOnly(const QString& path, bool readOnly) {
+FsResult LinuxFileSystem::SetReadOnly(const QString& path, bool readOnly) {
     if (!IsPath(path))
         return FailErrno(ENOENT);
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = OpenForAttributes(path);
-    if (fd < 0)
+    Fd fd(OpenForReading(path));
+    if (!fd.Valid())
         return FailErrno(errno);
-    if (const std::optional<uint32_t> attr = FatAttributes(fd)) {
+    if (const std::optional<uint32_t> attr = FatAttributes(fd.Get())) {
         // Normal clears read-only, hidden, system and archive; the kind bits stay.
         uint32_t wanted = *attr & (ATTR_DIR | ATTR_VOLUME);
         if (readOnly)
             wanted |= ATTR_RO;
-        const int rc = ::ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &wanted);
-        const int error = errno;
-        ::close(fd);
-        return rc == 0 || FailErrno(error);
+        if (::ioctl(fd.Get(), FAT_IOCTL_SET_ATTRIBUTES, &wanted) != 0)
+            return FailErrno(errno);
+        return FsResult::Done();
     }
     struct stat st {};
-    const int rc = ::fstat(fd, &st);
-    const int statError = errno;
-    ::close(fd);
-    if (rc != 0)
-        return FailErrno(statError);
+    if (::fstat(fd.Get(), &st) != 0)
+        return FailErrno(errno);
     mode_t mode = st.st_mode & 07777;
     if (readOnly) {
         mode &= ~AllWriteBits;
@@ -193,154 +291,195 @@ bool LinuxFileSystem::SetReadOnly(const QString& path, bool readOnly) {
         ::umask(mask);
         mode |= (AllWriteBits & ~mask) | S_IWUSR;
     }
-    return ::chmod(native.constData(), mode) == 0 || FailErrno(errno);
+    if (::fchmod(fd.Get(), mode) != 0)
+        return FailErrno(errno);
+    return FsResult::Done();
 }
 
-bool LinuxFileSystem::CreateFolder(const QString& path) {
+FsResult LinuxFileSystem::CreateFolder(const QString& path) {
     if (!IsPath(path))
         return FailErrno(ENOENT);
-    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
-        return true;
+    if (::mkdir(Native(path).constData(), 0777) == 0)
+        return FsResult::Done();
     const int error = errno;
     if (error == EEXIST && QFileInfo(path).isDir())
-        return true;
+        return FsResult::Done();
     return FailErrno(error);
 }
 
-bool LinuxFileSystem::CopyFile(const QString& source, const QString& target) {
+FsResult LinuxFileSystem::SyncFolderOf(const QString& path) const {
+    const QString folder = QFileInfo(path).absolutePath();
+    Fd dirFd(::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.Valid())
+        return FailErrno(errno);
+    // A file system that cannot sync a folder (EINVAL) keeps its entries on the medium itself.
+    if (sync_(dirFd.Get()) != 0 && errno != EINVAL)
+        return FailErrno(errno);
+    return FsResult::Done();
+}
+
+FsResult LinuxFileSystem::CopyFile(const QString& source, const QString& target,
+                                   const CopyProgress& progress) {
     if (!IsPath(source) || !IsPath(target))
         return FailErrno(ENOENT);
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return Fail(in.errorString());
-    // The target is written in place: when it is the source under another name, truncating it
-    // would empty both. It already holds the source's bytes.
+    Fd in(OpenForReading(source));
+    if (!in.Valid())
+        return FailErrno(errno);
     struct stat from {};
+    if (::fstat(in.Get(), &from) != 0)
+        return FailErrno(errno);
+    if (S_ISDIR(from.st_mode))
+        return FailErrno(EISDIR);
+    if (!S_ISREG(from.st_mode))
+        return FsResult::Failed(NotRegularFileText(source));
+    const QByteArray targetPath = Native(target);
     struct stat to {};
-    if (::fstat(in.handle(), &from) == 0 &&
-        ::stat(QFile::encodeName(target).constData(), &to) == 0 && from.st_dev == to.st_dev &&
-        from.st_ino == to.st_ino)
-        return true;
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return Fail(out.errorString());
-    char buffer[64 * 1024];
+    if (::stat(targetPath.constData(), &to) == 0) {
+        // Written in place, a target that is the source under another name would be emptied
+        // before it is read. It already holds the source's bytes.
+        if (from.st_dev == to.st_dev && from.st_ino == to.st_ino)
+            return FsResult::Done();
+        if (S_ISDIR(to.st_mode))
+            return FailErrno(EISDIR);
+        if (!S_ISREG(to.st_mode))
+            return FsResult::Failed(NotRegularFileText(target));
+    }
+    Fd out(::open(targetPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!out.Valid())
+        return FailErrno(errno);
+    // From here on a failure removes the part written: a cut file is worse than none.
+    const auto fail = [&](FsResult result) {
+        out.Close();
+        ::unlink(targetPath.constData());
+        return result;
+    };
+    std::vector<char> buffer(CopyChunk);
+    qint64 done = 0;
     for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0)
-            return Fail(in.errorString());
+        const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(FailErrno(errno));
+        }
         if (n == 0)
             break;
-        if (out.write(buffer, n) != n)
-            return Fail(out.errorString());
+        if (const int error = WriteAll(out.Get(), buffer.data(), n))
+            return fail(FailErrno(error));
+        done += n;
+        if (progress && progress(done, from.st_size) == CopyAnswer::Stop)
+            return fail(FailErrno(ECANCELED));
     }
-    if (!out.flush())
-        return Fail(out.errorString());
-    // On a card, the copy counts as done only once it is on the medium.
-    if (::fsync(out.handle()) != 0)
-        return FailErrno(errno);
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        return Fail(out.errorString());
-    return true;
+    if (sync_(out.Get()) != 0)
+        return fail(FailErrno(errno));
+    if (const int error = out.Close())
+        return fail(FailErrno(error));
+    if (FsResult synced = SyncFolderOf(target); !synced)
+        return fail(synced);
+    return FsResult::Done();
 }
 
-bool LinuxFileSystem::DeleteFiles(const QString& folder, const QString& pattern) {
-    const QStringList names = ListFiles(folder, pattern);
-    bool ok = true;
-    for (const QString& name : names) {
+FsResult LinuxFileSystem::DeleteFiles(const QString& folder, const QString& pattern) {
+    const FsValue<QStringList> names = ListFiles(folder, pattern);
+    if (!names)
+        return FsResult::Failed(names.ErrorText);
+    FsResult result = FsResult::Done();
+    for (const QString& name : names.Value) {
         const QString path = QDir(folder).filePath(name);
-        if (IsReadOnly(path)) {
-            ok = FailErrno(EACCES);
-            continue;
-        }
-        if (::unlink(QFile::encodeName(path).constData()) != 0)
-            ok = FailErrno(errno);
+        FsResult one = FsResult::Done();
+        if (IsReadOnly(path))
+            one = FailErrno(EACCES);
+        else if (::unlink(Native(path).constData()) != 0)
+            one = FailErrno(errno);
+        if (!one && result)
+            result = one; // the first failure is the one reported; the others are tried still
     }
-    return ok;
+    return result;
 }
 
-QStringList LinuxFileSystem::ListFiles(const QString& folder, const QString& pattern) const {
-    if (!IsPath(folder)) {
-        FailErrno(ENOENT);
-        return {};
-    }
-    QDir dir(folder);
-    if (!dir.exists()) {
-        FailErrno(ENOENT);
-        return {};
-    }
+FsValue<QStringList> LinuxFileSystem::ListFiles(const QString& folder,
+                                                const QString& pattern) const {
+    FsValue<QStringList> all = RegularFileNames(folder);
+    if (!all)
+        return all;
     QStringList names;
-    const QStringList all = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString& name : all)
+    for (const QString& name : all.Value)
         if (!IsHiddenName(name) && MatchesPattern(name, pattern))
             names << name;
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
-    return names;
+    SortFileNames(names);
+    return FsValue<QStringList>::Done(names);
 }
 
-std::unique_ptr<TextReader> LinuxFileSystem::OpenText(const QString& path) {
-    if (!IsPath(path)) {
-        FailErrno(ENOENT);
-        return nullptr;
-    }
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        FailErrno(ENOENT);
-        return nullptr;
-    }
-    if (!info.isFile()) {
-        // A folder, a pipe or a device is no text file (and a device may never end).
-        FailErrno(info.isDir() ? EISDIR : EINVAL);
-        return nullptr;
-    }
-    auto reader = std::make_unique<FileTextReader>(path);
-    if (!reader->Open()) {
-        Fail(reader->ErrorText());
-        return nullptr;
-    }
-    return reader;
+FsValue<std::unique_ptr<TextReader>> LinuxFileSystem::OpenText(const QString& path) {
+    using Result = FsValue<std::unique_ptr<TextReader>>;
+    if (!IsPath(path))
+        return Result::Failed(ErrnoText(ENOENT));
+    Fd fd(OpenForReading(path));
+    if (!fd.Valid())
+        return Result::Failed(ErrnoText(errno));
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        return Result::Failed(ErrnoText(errno));
+    if (S_ISDIR(st.st_mode))
+        return Result::Failed(ErrnoText(EISDIR));
+    // A pipe or a device is no text file (and a device may never end).
+    if (!S_ISREG(st.st_mode))
+        return Result::Failed(NotRegularFileText(path));
+    auto reader = std::make_unique<FileTextReader>();
+    if (!reader->Open(fd.Get()))
+        return Result::Failed(ErrnoText(EIO));
+    fd.Release();
+    return Result::Done(std::move(reader));
 }
 
-bool LinuxFileSystem::WriteFileAtomic(const QString& path, const QByteArray& bytes) {
+FsResult LinuxFileSystem::WriteFileAtomic(const QString& path, const QByteArray& bytes) {
     if (!IsPath(path))
         return FailErrno(ENOENT);
-    const QFileInfo info(path);
-    if (info.isDir())
+    const QByteArray targetPath = Native(path);
+    struct stat old {};
+    const bool exists = ::stat(targetPath.constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return FailErrno(errno);
+    if (exists && S_ISDIR(old.st_mode))
         return FailErrno(EISDIR);
-    if (info.exists() && IsReadOnly(path))
+    if (exists && !S_ISREG(old.st_mode))
+        return FsResult::Failed(NotRegularFileText(path));
+    if (exists && IsReadOnly(path))
         return FailErrno(EACCES);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString text = file.errorString();
-        file.cancelWriting();
-        return Fail(text);
-    }
-    if (!file.flush()) {
-        const QString text = file.errorString();
-        file.cancelWriting();
-        return Fail(text);
-    }
-    if (::fsync(file.handle()) != 0) {
-        const int error = errno;
-        file.cancelWriting();
+    const QString folder = QFileInfo(path).absolutePath();
+    RemoveStaleTemporaries(folder);
+
+    QByteArray tempPath = Native(folder) + '/' + TemporaryTemplate;
+    Fd out(::mkostemp(tempPath.data(), O_CLOEXEC));
+    if (!out.Valid())
+        return FailErrno(errno);
+    const auto fail = [&](int error) {
+        out.Close();
+        ::unlink(tempPath.constData());
         return FailErrno(error);
+    };
+    // Marks the file as a save in progress for RemoveStaleTemporaries of another save.
+    ::flock(out.Get(), LOCK_EX | LOCK_NB);
+    mode_t mode = 0;
+    if (exists) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
     }
-    if (!file.commit())
-        return Fail(file.errorString());
-    // The rename is durable only once the folder itself is synced.
-    const int dirFd = ::open(QFile::encodeName(info.absolutePath()).constData(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    // A volume without permission bits (FAT through FUSE) may refuse this; the bytes matter.
+    ::fchmod(out.Get(), mode);
+    if (const int error = WriteAll(out.Get(), bytes.constData(), bytes.size()))
+        return fail(error);
+    if (sync_(out.Get()) != 0)
+        return fail(errno);
+    if (::rename(tempPath.constData(), targetPath.constData()) != 0)
+        return fail(errno);
+    if (const int error = out.Close())
+        return FailErrno(error);
+    // The new name is on the medium only once the folder itself is synced.
+    return SyncFolderOf(path);
 }
 
 } // namespace kr471

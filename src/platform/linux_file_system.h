@@ -2,41 +2,61 @@
 
 #include "platform/file_system.h"
 
+#include <functional>
+
 namespace kr471 {
 
 // The file system of a Linux machine. Names beginning with "." are hidden. The read-only
 // attribute is the FAT attribute on a FAT volume and the absence of every write permission bit
 // elsewhere; it is never guessed from whether a write would fail (root writes read-only files).
 // Patterns ("*.MP2", "P?.stf") match names without regard to letter case, as on a FAT card.
+// Failures carry the system's own text for the call that failed (strerror).
 class LinuxFileSystem : public FileSystem {
 public:
+    // The step that puts a file or a folder on the medium (fsync). Tests hand in one that fails.
+    using SyncCall = std::function<int(int fd)>;
+
+    LinuxFileSystem();
+    explicit LinuxFileSystem(SyncCall sync);
+
     bool FileExists(const QString& path) const override;
     bool FolderExists(const QString& path) const override;
-    qint64 FileSize(const QString& path) const override;
+    FsValue<qint64> FileSize(const QString& path) const override;
     bool IsReadOnly(const QString& path) const override;
-    bool SetReadOnly(const QString& path, bool readOnly) override;
+    FsResult SetReadOnly(const QString& path, bool readOnly) override;
     // An existing folder counts as created.
-    bool CreateFolder(const QString& path) override;
-    // Writes the target in place (no second copy needs room on a full card) and syncs it.
-    bool CopyFile(const QString& source, const QString& target) override;
+    FsResult CreateFolder(const QString& path) override;
+    // Copies a regular file only: a pipe or a device could block or never end. Writes the target
+    // in place (no second copy needs room on a full card); done once the file and its folder
+    // entry are synced. A failed copy removes what it wrote.
+    FsResult CopyFile(const QString& source, const QString& target,
+                      const CopyProgress& progress = {}) override;
     // Deletes the matching files that are not hidden; a read-only one is kept and reported.
     // Nothing matching is no failure.
-    bool DeleteFiles(const QString& folder, const QString& pattern) override;
-    QStringList ListFiles(const QString& folder, const QString& pattern) const override;
-    std::unique_ptr<TextReader> OpenText(const QString& path) override;
-    // Refuses a read-only target as opening it for writing would.
-    bool WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
+    FsResult DeleteFiles(const QString& folder, const QString& pattern) override;
+    FsValue<QStringList> ListFiles(const QString& folder, const QString& pattern) const override;
+    FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) override;
+    // Refuses a read-only target as opening it for writing would. The temporary file is hidden
+    // and named ".kr471-save-" and six characters; such files left by a save that was cut off
+    // (a card pulled, the program killed) are removed before the next save into that folder.
+    FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
 
-    QString LastErrorText() const override { return lastError_; }
+    // Bytes moved per chunk of a copy, and so how often its progress is asked.
+    static constexpr qint64 CopyChunk = 64 * 1024;
 
 private:
-    bool Fail(const QString& text) const;
-    bool FailErrno(int error) const;
+    FsResult SyncFolderOf(const QString& path) const;
 
-    mutable QString lastError_;
+    SyncCall sync_;
 };
 
 // Whether a file name matches a wildcard pattern of "*" and "?", ignoring letter case.
 bool MatchesPattern(const QString& name, const QString& pattern);
+// Sorts names as a listing shows them: ignoring letter case, then by case.
+void SortFileNames(QStringList& names);
+// The text of a refused copy or read of something that is no regular file.
+QString NotRegularFileText(const QString& path);
+// The start of the names of the save's temporary files.
+QString TemporaryFilePrefix();
 
 } // namespace kr471

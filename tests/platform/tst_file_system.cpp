@@ -1,12 +1,15 @@
 #include "platform/linux_file_system.h"
 #include "platform/memory_text_reader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -81,7 +84,9 @@ private slots:
         const QString path = tmp_->filePath("t.stf");
         WriteBytes(path, bytes);
         LinuxFileSystem fs;
-        std::unique_ptr<TextReader> file = fs.OpenText(path);
+        FsValue<std::unique_ptr<TextReader>> opened = fs.OpenText(path);
+        QVERIFY(opened);
+        TextReader* file = opened.Value.get();
         QVERIFY(file);
         QCOMPARE(ReadAllLines(*file), lines);
         QVERIFY(!file->PastEnd());
@@ -95,8 +100,11 @@ private slots:
 
     void openTextRefusesWhatIsNoFile() {
         LinuxFileSystem fs;
-        QVERIFY(!fs.OpenText(tmp_->filePath("missing.stf")));
-        QVERIFY(!fs.LastErrorText().isEmpty());
+        const FsValue<std::unique_ptr<TextReader>> missing =
+            fs.OpenText(tmp_->filePath("missing.stf"));
+        QVERIFY(!missing);
+        QCOMPARE(missing.ErrorText, QString::fromLocal8Bit(strerror(ENOENT)));
+        QVERIFY(!missing.Value);
         QVERIFY(!fs.OpenText(tmp_->path()));
         QVERIFY(!fs.OpenText("/dev/zero"));
     }
@@ -111,8 +119,10 @@ private slots:
         QVERIFY(fs.FolderExists(tmp_->path()));
         QVERIFY(!fs.FolderExists(tmp_->filePath("A.MP2")));
         QVERIFY(!fs.FolderExists(QString()));
-        QCOMPARE(fs.FileSize(tmp_->filePath("A.MP2")), qint64(5));
-        QCOMPARE(fs.FileSize(tmp_->filePath("none")), qint64(-1));
+        QCOMPARE(fs.FileSize(tmp_->filePath("A.MP2")).Value, qint64(5));
+        QVERIFY(fs.FileSize(tmp_->filePath("A.MP2")));
+        QVERIFY(!fs.FileSize(tmp_->filePath("none")));
+        QVERIFY(!fs.FileSize(tmp_->filePath("none")).ErrorText.isEmpty());
         // A path read from a file may hold a NUL; the system would cut it there.
         QTest::failOnWarning(QRegularExpression(".*"));
         const QString cut = tmp_->path() + QChar(0) + "/x";
@@ -120,7 +130,7 @@ private slots:
         QVERIFY(!fs.FileExists(tmp_->filePath("A.MP2") + QChar(0)));
         QVERIFY(!fs.OpenText(tmp_->filePath("A.MP2") + QChar(0)));
         QVERIFY(!fs.WriteFileAtomic(tmp_->filePath("A.MP2") + QChar(0) + "x", "y"));
-        QCOMPARE(fs.FileSize(tmp_->filePath("A.MP2")), qint64(5));
+        QCOMPARE(fs.FileSize(tmp_->filePath("A.MP2")).Value, qint64(5));
     }
 
     void readOnlyFollowsTheAttributeNotTheWrite() {
@@ -136,8 +146,9 @@ private slots:
         QCOMPARE(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH), mode_t(0));
         QVERIFY(fs.SetReadOnly(path, false));
         QVERIFY(!fs.IsReadOnly(path));
-        QVERIFY(!fs.SetReadOnly(tmp_->filePath("none"), true));
-        QVERIFY(!fs.LastErrorText().isEmpty());
+        const FsResult missing = fs.SetReadOnly(tmp_->filePath("none"), true);
+        QVERIFY(!missing);
+        QVERIFY(!missing.ErrorText.isEmpty());
     }
 
     void createFolder() {
@@ -148,8 +159,9 @@ private slots:
         QVERIFY(fs.CreateFolder(path)); // already there
         WriteBytes(tmp_->filePath("file"), "x");
         QVERIFY(!fs.CreateFolder(tmp_->filePath("file")));
-        QVERIFY(!fs.CreateFolder(tmp_->filePath("no/such")));
-        QVERIFY(!fs.LastErrorText().isEmpty());
+        const FsResult noParent = fs.CreateFolder(tmp_->filePath("no/such"));
+        QVERIFY(!noParent);
+        QVERIFY(!noParent.ErrorText.isEmpty());
     }
 
     void copyFileReplaces() {
@@ -219,9 +231,13 @@ private slots:
         for (const char* name : {"b.mp2", "A.MP2", "C.MP2", ".x.MP2", "d.txt"})
             WriteBytes(tmp_->filePath(name), "x");
         QVERIFY(fs.CreateFolder(tmp_->filePath("E.MP2")));
-        QCOMPARE(fs.ListFiles(tmp_->path(), "*.mp2"), (QStringList{"A.MP2", "b.mp2", "C.MP2"}));
-        QCOMPARE(fs.ListFiles(tmp_->path(), "*.*").size(), 4);
-        QCOMPARE(fs.ListFiles(tmp_->filePath("none"), "*.*"), QStringList());
+        QCOMPARE(fs.ListFiles(tmp_->path(), "*.mp2").Value,
+                 (QStringList{"A.MP2", "b.mp2", "C.MP2"}));
+        QCOMPARE(fs.ListFiles(tmp_->path(), "*.*").Value.size(), 4);
+        const FsValue<QStringList> none = fs.ListFiles(tmp_->filePath("none"), "*.*");
+        QVERIFY(!none);
+        QCOMPARE(none.Value, QStringList());
+        QVERIFY(!none.ErrorText.isEmpty());
     }
 
     void deleteFilesKeepsReadOnly() {
@@ -229,16 +245,17 @@ private slots:
         for (const char* name : {"a.mp2", "B.MP2", "keep.txt", ".h.mp2"})
             WriteBytes(tmp_->filePath(name), "x");
         QVERIFY(fs.DeleteFiles(tmp_->path(), "*.MP2"));
-        QCOMPARE(fs.ListFiles(tmp_->path(), "*.*"), QStringList{"keep.txt"});
+        QCOMPARE(fs.ListFiles(tmp_->path(), "*.*").Value, QStringList{"keep.txt"});
         QVERIFY(QFile::exists(tmp_->filePath(".h.mp2")));
         QVERIFY(fs.DeleteFiles(tmp_->path(), "*.MP2")); // nothing left to delete
 
         WriteBytes(tmp_->filePath("r.mp2"), "x");
         WriteBytes(tmp_->filePath("w.mp2"), "x");
         QVERIFY(fs.SetReadOnly(tmp_->filePath("r.mp2"), true));
-        QVERIFY(!fs.DeleteFiles(tmp_->path(), "*.mp2"));
-        QVERIFY(!fs.LastErrorText().isEmpty());
-        QCOMPARE(fs.ListFiles(tmp_->path(), "*.mp2"), QStringList{"r.mp2"});
+        const FsResult kept = fs.DeleteFiles(tmp_->path(), "*.mp2");
+        QVERIFY(!kept);
+        QVERIFY(!kept.ErrorText.isEmpty());
+        QCOMPARE(fs.ListFiles(tmp_->path(), "*.mp2").Value, QStringList{"r.mp2"});
     }
 
     void writeAtomicReplaces() {
@@ -247,7 +264,8 @@ private slots:
         QVERIFY(fs.WriteFileAtomic(path, "first"));
         QVERIFY(fs.WriteFileAtomic(path, "second"));
         QCOMPARE(ReadBytes(path), QByteArray("second"));
-        QCOMPARE(fs.ListFiles(tmp_->path(), "*"), QStringList{"P.stf"}); // no temporary left
+        QCOMPARE(fs.ListFiles(tmp_->path(), "*").Value, QStringList{"P.stf"}); // no temporary left
+        QCOMPARE(QDir(tmp_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"P.stf"});
     }
 
     void failedWriteLeavesTheOldFile_data() {
@@ -262,7 +280,7 @@ private slots:
         LinuxFileSystem fs;
         QString path = tmp_->filePath("P.stf");
         WriteBytes(path, "old contents");
-        bool ok = true;
+        FsResult ok = FsResult::Done();
         const QByteArray big(4096, 'n');
         if (kind == 0) {
             FileSizeLimit limit(100);
@@ -277,10 +295,12 @@ private slots:
             ok = fs.WriteFileAtomic(tmp_->filePath("D.stf"), big);
         }
         QVERIFY(!ok);
-        QVERIFY(!fs.LastErrorText().isEmpty());
+        QVERIFY(!ok.ErrorText.isEmpty());
         QCOMPARE(ReadBytes(path), QByteArray("old contents"));
         QVERIFY(fs.SetReadOnly(path, false));
-        QCOMPARE(fs.ListFiles(tmp_->path(), "*"), QStringList{"P.stf"});
+        QCOMPARE(fs.ListFiles(tmp_->path(), "*").Value, QStringList{"P.stf"});
+        QStringList all = QDir(tmp_->path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(all, QStringList{"P.stf"});
     }
 
 private:
