@@ -87,6 +87,12 @@ void Down(CycleBar* bar) {
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
 }
 
+// Types any text, one key press per character, as a keyboard layout would send it.
+void TypeText(QWidget* box, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 int Seconds(const ProgramRecord& r) {
     return int((r.Option & EndlessIntervalMask) >> 3);
 }
@@ -115,6 +121,11 @@ private slots:
     void closeBoxAsksForStepEdits();
     void stepInputOwnsOneStepEditor();
     void everyInputHasAName();
+    void reopenedWindowTakesInput();
+    void longNameFromFileKeptWhole();
+    void nameRefusesCharactersTheFileCannotHold_data();
+    void nameRefusesCharactersTheFileCannotHold();
+    void choosingTheSelectedUnitChangesNothing();
 };
 
 void TestProgramWindow::openingChangesNothing_data() {
@@ -572,6 +583,129 @@ void TestProgramWindow::everyInputHasAName() {
     }
     QCOMPARE(QAccessible::queryAccessibleInterface(f.Edit("txtPrgInt"))->text(QAccessible::Name),
              QString("Repeat Interval:"));
+}
+
+void TestProgramWindow::reopenedWindowTakesInput() {
+    Fixture f;
+    f.Store(1, 0x6D01, 2, 0);
+    f.Store(2, 0x6D01, 3, 0);
+    f.Open(1);
+    f.win->close();
+    QVERIFY(!f.win->isVisible());
+    f.Open(2); // the same window, as a reused slot opens it
+    QApplication::setActiveWindow(&f.area);
+    QVERIFY(QTest::qWaitForWindowActive(&f.area));
+    QVERIFY(f.win->isVisible());
+    for (const char* name : {"txtProgName", "txtPrgNo", "txtPrgInt", "txtAutoVol"})
+        QVERIFY2(f.Edit(name)->isVisible(), name);
+    QVERIFY(f.Methods()->isVisible());
+    QVERIFY(f.Button("cmdProgOk")->isVisible());
+
+    f.Edit("txtPrgNo")->setFocus();
+    QVERIFY(f.Edit("txtPrgNo")->hasFocus());
+    f.Edit("txtPrgNo")->selectAll();
+    QTest::keyClicks(f.Edit("txtPrgNo"), "17");
+    f.Edit("txtAutoVol")->setFocus();
+    QCOMPARE(f.Edit("txtPrgNo")->text(), QString("17"));
+    QCOMPARE(f.Work(2).RepeatCount, 17);
+
+    // And its step editor the same way.
+    f.Button("cmdProgStep")->click();
+    QPointer<frmStep> step = f.win->StepWindow();
+    QVERIFY(step);
+    step->close();
+    QVERIFY(!step->isVisible());
+    f.Button("cmdProgStep")->click();
+    QVERIFY(step->isVisible());
+    auto* box = FindControl<QLineEdit>(step, "txtStpIdx_1");
+    QVERIFY(box->isVisible());
+    box->setFocus();
+    QVERIFY(box->hasFocus());
+    QTest::keyClicks(box, "a7");
+    FindControl<QLineEdit>(step, "txtStpIdx_2")->setFocus();
+    QCOMPARE(box->text(), QString("A007"));
+    QCOMPARE(f.doc.WorkSetting.Steps[1][1], QString("0007"));
+}
+
+void TestProgramWindow::longNameFromFileKeptWhole() {
+    Fixture f;
+    f.Store(1, 0x6D01, 2, 0);
+    for (SettingData* d : {&f.doc.WorkSetting, &f.doc.CurrentSetting})
+        d->Programs[0].Name = QStringLiteral("EVENING-BELL");
+    f.doc.TakeSnapshot();
+    f.Open(1);
+    QApplication::setActiveWindow(&f.area);
+    QVERIFY(QTest::qWaitForWindowActive(&f.area));
+    QCOMPARE(f.Edit("txtProgName")->text(), QString("EVENING-BELL"));
+
+    // Passing through the box and on to another keeps the name as the file has it.
+    f.Edit("txtProgName")->setFocus();
+    f.Edit("txtPrgNo")->setFocus();
+    QCOMPARE(f.Edit("txtProgName")->text(), QString("EVENING-BELL"));
+    QCOMPARE(f.Work(1).Name, QString("EVENING-BELL"));
+    QVERIFY(f.doc.EditsEqual(SecAll));
+    // It cannot be lengthened by typing.
+    f.Edit("txtProgName")->setFocus();
+    f.Edit("txtProgName")->end(false);
+    QTest::keyClicks(f.Edit("txtProgName"), "X");
+    QCOMPARE(f.Edit("txtProgName")->text(), QString("EVENING-BELL"));
+
+    // The window opened again for a short name limits typing to eight again.
+    f.win->close();
+    f.Open(2);
+    f.Edit("txtProgName")->setFocus();
+    f.Edit("txtProgName")->end(false);
+    QTest::keyClicks(f.Edit("txtProgName"), "ABCDEFGH");
+    QCOMPARE(f.Edit("txtProgName")->text(), QString("P002ABCD"));
+    QCOMPARE(f.prompter.Texts(), QStringList());
+}
+
+void TestProgramWindow::nameRefusesCharactersTheFileCannotHold_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("euro sign") << QString::fromUtf8("A€") << QString::fromUtf8("P001A€") << false;
+    QTest::newRow("e acute") << QString::fromUtf8("é") << QString::fromUtf8("P001é") << false;
+    QTest::newRow("L stroke") << QString::fromUtf8("AŁ") << QString("P001A") << true;
+    QTest::newRow("Cyrillic") << QString::fromUtf8("Ж") << QString("P001") << true;
+}
+
+void TestProgramWindow::nameRefusesCharactersTheFileCannotHold() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(bool, refused);
+    Fixture f;
+    f.Open(1);
+    QApplication::setActiveWindow(&f.area);
+    QVERIFY(QTest::qWaitForWindowActive(&f.area));
+    f.Edit("txtProgName")->setFocus();
+    f.Edit("txtProgName")->end(false);
+    TypeText(f.Edit("txtProgName"), typed);
+    QCOMPARE(f.Edit("txtProgName")->text(), kept);
+    QCOMPARE(f.prompter.Texts(), refused ? QStringList{Incorrect} : QStringList());
+    f.Edit("txtPrgNo")->setFocus();
+    QCOMPARE(f.Work(1).Name, kept);
+}
+
+void TestProgramWindow::choosingTheSelectedUnitChangesNothing() {
+    Fixture f;
+    f.Store(1, 0x6D01, 2, 17); // Repeat, 12 min
+    f.Open(1);
+    QVERIFY(f.Option("optPrgInt_1")->isChecked());
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("12"));
+    f.Option("optPrgInt_1")->click();
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("12"));
+    QCOMPARE(f.Work(1).RepeatInterval, 17);
+    QVERIFY(!f.Button("cmdProgSave")->isEnabled());
+
+    f.Option("optPrgInt_0")->click(); // a change of unit starts at OFF
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("OFF"));
+    QCOMPARE(f.Work(1).RepeatInterval, 0);
+    Up(f.Bar("vscInt"));
+    f.Option("optPrgInt_0")->click();
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("10"));
+    QCOMPARE(f.Work(1).RepeatInterval, 1);
+    QCOMPARE(f.prompter.Texts(), QStringList());
 }
 
 QTEST_MAIN(TestProgramWindow)

@@ -94,6 +94,7 @@ private slots:
     void applyOkAndCancel();
     void enterMovesOnAndScrolls();
     void scrollBarShowsColumns();
+    void slotsTheCardLacksRemovedOnOpening();
 };
 
 void TestStepWindow::loadShowsStoredSteps() {
@@ -301,6 +302,26 @@ void TestStepWindow::scrollBarShowsColumns() {
     QVERIFY(visible(32));
     QVERIFY(visible(95));
     QVERIFY(!visible(96));
+}
+
+void TestStepWindow::slotsTheCardLacksRemovedOnOpening() {
+    Fixture f;
+    f.doc.WorkSetting.Card.Attribute &= ~CardAttr512Slots;
+    f.doc.CurrentSetting.Card.Attribute &= ~CardAttr512Slots;
+    f.Open(2, {"0128", "0129", "0200", "0512", "2005"});
+    QCOMPARE(f.Shown(5), (QStringList{"A128", "", "", "", "M5.0"}));
+    QCOMPARE(f.Stored(2, 5), (QStringList{"0128", "", "", "", "2005"}));
+    QVERIFY(f.Button("cmdStpSave")->isEnabled());
+    // What is shown can be left without a refusal.
+    for (int i = 0; i < 5; ++i)
+        f.Enter(i, f.Box(i)->text());
+    QCOMPARE(f.prompter.Texts(), QStringList());
+
+    // On a 512-slot card they stay.
+    f.doc.WorkSetting.Card.Attribute |= CardAttr512Slots;
+    f.Open(3, {"0129", "0512"});
+    QCOMPARE(f.Shown(2), (QStringList{"A129", "A512"}));
+    QVERIFY(!f.Button("cmdStpSave")->isEnabled());
 }
 
 QTEST_MAIN(TestStepWindow)
