@@ -1,5 +1,7 @@
 #include "shell_fixture.h"
 
+#include "helpers/scripted_keys.h"
+
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
 #include "editor/frm_edit.h"
@@ -297,6 +299,14 @@ void TestMainWindow::nameDialogRefusals_data() {
                          << "." << QStringList{refused};
     QTest::newRow("dot dot") << ".."
                              << ".." << QStringList{refused};
+    QTest::newRow("outside the code page") << "aЖ"
+                                           << "" << QStringList{refused};
+    QTest::newRow("euro") << "€"
+                          << "€" << QStringList{" Set folder of Sentence file:€"};
+    QTest::newRow("work folder") << "SoundTmp"
+                                 << "SoundTmp" << QStringList{refused};
+    QTest::newRow("work folder, other case") << "SOUNDTMP"
+                                             << "SOUNDTMP" << QStringList{refused};
     QTest::newRow("sixteen characters")
         << "ABCDEFGHIJKLMNOP"
         << "ABCDEFGHIJKLMNO" << QStringList{" Set folder of Sentence file:ABCDEFGHIJKLMNO"};
@@ -312,7 +322,7 @@ void TestMainWindow::nameDialogRefusals() {
     QString seen;
     WhenShown<frmPjName>([&](frmPjName* d) {
         auto* box = d->findChild<QLineEdit*>("txtPj");
-        QTest::keyClicks(box, typed);
+        TypeText(box, typed);
         seen = box->text();
         d->findChild<QPushButton*>("OKButton")->click();
         QVERIFY(d->isVisible()); // refused, or the question was cancelled
@@ -321,7 +331,7 @@ void TestMainWindow::nameDialogRefusals() {
     s.Act("mnuNew")->trigger();
     QCOMPARE(seen, left);
     QStringList shown = s.prompter.Texts();
-    if (left.isEmpty()) // an empty box refuses OK as well
+    if (left.isEmpty() && !shown.isEmpty()) // an empty box refuses OK as well
         shown.removeLast();
     QCOMPARE(shown, texts);
     QVERIFY(!s.main.Editor());
