@@ -90,6 +90,7 @@ private slots:
     void nothingStoredAfterClose();
     void cardSlotMenu();
     void cardSlotNothing();
+    void cardSlotNamesShownLiterally();
     void removingSelectedCard();
     void removingOtherCard();
     void surveillanceSwitch();
@@ -746,6 +747,29 @@ void TestMainWindow::cardSlotNothing() {
     QCOMPARE(s.Act("mnuCard_0")->text(), QString("/media/u/NEW"));
     QVERIFY(s.Act("mnuCard_0")->isChecked());
     QVERIFY(s.doc.CardSlotReady);
+}
+
+// A mount point is whatever the label says: "&" is no keyboard accelerator and a tab no
+// shortcut column. What the user reads is the name (a tab as a blank); choosing it selects
+// exactly that drive.
+void TestMainWindow::cardSlotNamesShownLiterally() {
+    Shell s;
+    s.drives.drives = {CardDrive("/media/u/R&D 2"), CardDrive("/media/u/A\tB"),
+                       CardDrive("/media/u/&&x&")};
+    QVERIFY(s.Start());
+    const QStringList read = {"/media/u/R&D 2", "/media/u/A B", "/media/u/&&x&"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* item = s.Act(QString("mnuCard_%1").arg(i));
+        QVERIFY(item);
+        QCOMPARE(item->iconText(), read[i]); // the caption without its accelerator marks
+        QVERIFY(!item->text().contains('\t'));
+    }
+    s.Act("mnuCard_0")->trigger();
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/R&D 2"));
+    QVERIFY(s.doc.CardSlotReady);
+    s.Act("mnuCard_1")->trigger();
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/A\tB"));
+    QVERIFY(s.Act("mnuCard_1")->isChecked());
 }
 
 void TestMainWindow::removingSelectedCard() {
