@@ -1,6 +1,6 @@
 #include "shell/application.h"
 
-#include "card/card_slot.h"
+#include "card/card_drives.h"
 #include "data/document.h"
 #include "platform/linux_drive_list.h"
 #include "platform/linux_file_system.h"

@@ -2,7 +2,7 @@
 
 #include "data/fixed_texts.h"
 
-#include "card/card_slot.h"
+#include "card/card_drives.h"
 #include "data/document.h"
 #include "editor/frm_edit.h"
 #include "platform/mount_watcher.h"
