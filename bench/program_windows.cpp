@@ -5,10 +5,10 @@
 #include "data/document.h"
 #include "editor/program_tab.h"
 #include "platform/ui/prompter.h"
-#include "widgets/check_line_edit.h"
-#include "widgets/cycle_bar.h"
 #include "program/frm_prog.h"
 #include "program/frm_step.h"
+#include "widgets/check_line_edit.h"
+#include "widgets/cycle_bar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,24 @@ public:
     }
     int Shown = 0;
 };
+
+// The control of that name; a missing one ends the run, as a benchmark cannot go on without it.
+template <typename T> T* Get(const QWidget* window, const char* name) {
+    T* found = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!found) {
+        std::fprintf(stderr, "no control named %s\n", name);
+        std::exit(2);
+    }
+    return found;
+}
+
+// Types into a box and leaves it, as the window sees it.
+void Type(const QWidget* window, const char* name, const QString& text) {
+    auto* box = Get<CheckLineEdit>(window, name);
+    emit box->FocusEntered();
+    box->setText(text);
+    emit box->FocusLeft();
+}
 
 struct Harness {
     QTemporaryDir dir;
@@ -73,9 +92,10 @@ struct Harness {
         top.show();
     }
     frmProg* Open(int programNo) {
-        tab->scrTPrgNo->SetIndex(programNo - 1);
-        tab->txtTPrgNo->setText(QStringLiteral("P%1").arg(programNo, 3, 10, QChar('0')));
-        tab->cmdTPrgNo_Click();
+        Get<CycleBar>(tab, "scrTPrgNo")->SetIndex(programNo - 1);
+        Get<QLineEdit>(tab, "txtTPrgNo")
+            ->setText(QStringLiteral("P%1").arg(programNo, 3, 10, QChar('0')));
+        Get<QPushButton>(tab, "cmdTPrgNo")->click();
         for (int slot = 0; slot < 8; ++slot)
             if (tab->OpenProgramNo(slot) == programNo)
                 return tab->ProgramWindow(slot);
@@ -97,8 +117,9 @@ void Save(QWidget* w, const QString& path) {
 }
 
 void Choose(frmProg* w, int method) {
-    w->cmbPrgMethod->setCurrentIndex(method);
-    w->cmbPrgMethod_Click();
+    auto* box = Get<QComboBox>(w, "cmbPrgMethod");
+    box->setCurrentIndex(method);
+    emit box->activated(method);
 }
 
 int Screens(const QString& folder) {
@@ -113,49 +134,42 @@ int Screens(const QString& folder) {
     frmProg* p2 = h.Open(2);
     p2->move(40, 40);
     Choose(p2, 1);
-    p2->txtPrgInt->setText(QStringLiteral("35"));
-    p2->txtPrgInt_LostFocus();
+    Type(p2, "txtPrgInt", QStringLiteral("35"));
     Save(p2, folder + "/prog_window_single.png");
 
     frmProg* p3 = h.Open(3);
     p3->move(80, 80);
     Choose(p3, 2);
-    p3->txtPrgNo->setText(QStringLiteral("5"));
-    p3->txtPrgNo_LostFocus();
-    p3->optPrgInt[1]->click();
-    p3->txtPrgInt->setText(QStringLiteral("10"));
-    p3->txtPrgInt_LostFocus();
-    p3->txtProgName->setText(QStringLiteral("Morning"));
-    p3->txtProgName_LostFocus();
+    Type(p3, "txtPrgNo", QStringLiteral("5"));
+    Get<QRadioButton>(p3, "optPrgInt_1")->click();
+    Type(p3, "txtPrgInt", QStringLiteral("10"));
+    Type(p3, "txtProgName", QStringLiteral("Morning"));
     Save(p3, folder + "/prog_window_repeat.png");
-    p3->cmdProgSave->click();
+    Get<QPushButton>(p3, "cmdProgSave")->click();
 
     Choose(p1, 3);
-    p1->txtPrgInt->setText(QStringLiteral("3"));
-    p1->txtPrgInt_LostFocus();
+    Type(p1, "txtPrgInt", QStringLiteral("3"));
     Save(p1, folder + "/prog_window_endless.png");
 
-    p3->cmdProgStep->click();
-    frmStep* step = p3->StepWindow;
+    Get<QPushButton>(p3, "cmdProgStep")->click();
+    frmStep* step = p3->StepWindow();
     step->move(10, 330);
     const char* entries[] = {"a5", "M12", "m1.5", "17", "M2.0", "a128"};
     for (int i = 0; i < 40; ++i) {
         const int box = i;
-        step->txtStpIdx_GotFocus(box);
-        step->txtStpIdx[box]->setText(QString::fromLatin1(entries[i % 6]));
-        step->txtStpIdx_LostFocus(box);
+        Type(step, qPrintable(QStringLiteral("txtStpIdx_%1").arg(box)),
+             QString::fromLatin1(entries[i % 6]));
     }
-    step->hscStep->setValue(4);
+    Get<QScrollBar>(step, "hscStep")->setValue(4);
     Save(step, folder + "/prog_step_middle.png");
-    step->cmdStpSave->click();
+    Get<QPushButton>(step, "cmdStpSave")->click();
     Save(&h.top, folder + "/prog_three_windows.png");
 
     // Apply and close everything: nothing may be asked.
     const int before = h.prompter.Shown;
-    step->cmdStepOk->click();
-    p1->cmdProgOk->click();
-    p2->cmdProgOk->click();
-    p3->cmdProgOk->click();
+    Get<QPushButton>(step, "cmdStepOk")->click();
+    for (frmProg* p : {p1, p2, p3})
+        Get<QPushButton>(p, "cmdProgOk")->click();
     std::printf("open windows after closing: %d, texts shown while closing: %d\n",
                 h.tab->OpenProgramCount(), h.prompter.Shown - before);
     std::printf("program 3 in the applied copy: %s, count %d, interval code %d, steps %s %s\n",
@@ -198,7 +212,7 @@ double ProgramWindowWithSteps(int rounds) {
         QElapsedTimer t;
         t.start();
         frmProg* w = h.Open(1 + r % 64);
-        w->cmdProgStep->click();
+        Get<QPushButton>(w, "cmdProgStep")->click();
         Settle();
         times.push_back(t.nsecsElapsed() / 1e6);
     }
@@ -213,20 +227,19 @@ void EightWindows(int rounds) {
     std::vector<frmProg*> windows;
     for (int n = 1; n <= 8; ++n) {
         frmProg* w = h.Open(n);
-        w->cmdProgStep->click();
+        Get<QPushButton>(w, "cmdProgStep")->click();
         windows.push_back(w);
     }
     Settle();
     const double openMs = open.nsecsElapsed() / 1e6;
 
     std::vector<double> entry;
-    frmStep* step = windows.back()->StepWindow;
+    frmStep* step = windows.back()->StepWindow();
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         t.start();
-        step->txtStpIdx_GotFocus(r % 128);
-        step->txtStpIdx[r % 128]->setText(QStringLiteral("A%1").arg(1 + r % 100));
-        step->txtStpIdx_LostFocus(r % 128);
+        Type(step, qPrintable(QStringLiteral("txtStpIdx_%1").arg(r % 128)),
+             QStringLiteral("A%1").arg(1 + r % 100));
         h.top.repaint();
         Settle();
         entry.push_back(t.nsecsElapsed() / 1e6);

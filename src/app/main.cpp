@@ -11,7 +11,5 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(kr471::ApplicationIcon());
 
     kr471::Application application;
-    if (!application.Start())
-        return 0;
-    return app.exec();
+    return application.Exec();
 }

@@ -1,4 +1,4 @@
-#include "card/card_slot.h"
+#include "card/card_drives.h"
 #include "cli/commands.h"
 #include "platform/linux_drive_list.h"
 

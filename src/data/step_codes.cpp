@@ -24,6 +24,12 @@ StepEntry Refused() {
 
 } // namespace
 
+QString StepShownOnCard(const QString& stored, int slotCount) {
+    if (stored.startsWith(u'0') && stored.mid(1).toInt() > slotCount)
+        return {};
+    return StepDisplayText(stored);
+}
+
 StepEntry CheckStepEntry(const QString& text, int slotCount) {
     if (text.isEmpty())
         return {StepEntry::Kind::Empty, QString(), QString()};

@@ -8,6 +8,10 @@
 
 namespace kr471 {
 
+// A stored step as its box shows it on a card of `slotCount` slots: "" for a code that is no
+// step, and for a sentence step naming a slot the card does not have.
+QString StepShownOnCard(const QString& stored, int slotCount);
+
 // The check run when a step box is left.
 struct StepEntry {
     enum class Kind { Empty, Step, Error };

@@ -14,11 +14,26 @@ QString ExplanationFromBox(const QString& boxText) {
     return text;
 }
 
+namespace {
+
+qsizetype Breaks(const QString& boxText) {
+    return boxText.count(QLatin1Char('\n'));
+}
+
+// As the file holds it: each line break is a CR LF pair.
+qsizetype StoredLength(const QString& boxText) {
+    return boxText.size() + Breaks(boxText);
+}
+
+} // namespace
+
 bool ExplanationFits(const QString& boxText) {
-    const qsizetype breaks = boxText.count(QLatin1Char('\n'));
-    if (boxText.size() + breaks > ExplanationMaxChars)
-        return false;
-    return breaks <= ExplanationMaxBreaks;
+    return StoredLength(boxText) <= ExplanationMaxChars && Breaks(boxText) <= ExplanationMaxBreaks;
+}
+
+bool ExplanationEditAllowed(const QString& before, const QString& after) {
+    return ExplanationFits(after) ||
+           (StoredLength(after) <= StoredLength(before) && Breaks(after) <= Breaks(before));
 }
 
 } // namespace kr471

@@ -15,4 +15,9 @@ QString ExplanationFromBox(const QString& boxText);
 // with a comma: the setting file writer keeps such a text whole.
 bool ExplanationFits(const QString& boxText);
 
+// Whether an edit of the box from before to after may stay: after fits the limits, or, for a
+// text over them (read from a file), the edit makes it no longer and adds no line break, so
+// that such a text can still be mended.
+bool ExplanationEditAllowed(const QString& before, const QString& after);
+
 } // namespace kr471

@@ -11,11 +11,14 @@
 #include "editor/file_labels.h"
 #include "editor/program_tab.h"
 #include "editor/project_folder.h"
+#include "editor/project_name.h"
+#include "platform/code_page.h"
 #include "platform/ui/prompter.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QFocusEvent>
-#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 
 namespace kr471 {
 
@@ -45,13 +48,16 @@ frmEdit::frmEdit(Document& doc, Prompter& prompter, FileSystem& fs, EditorHost& 
     ui->layoutProgram->addWidget(programTab_);
 
     connect(ui->txtName, &QLineEdit::textChanged, this, &frmEdit::txtName_Change);
+    connect(ui->txtName, &CheckLineEdit::FocusLeft, this, &frmEdit::txtName_LostFocus);
     connect(ui->txtNo, &QLineEdit::textChanged, this, &frmEdit::txtNo_Change);
     connect(ui->txtExp, &QPlainTextEdit::textChanged, this, &frmEdit::txtExp_Change);
+    connect(ui->txtExp, &ExplanationBox::FocusLeft, this, &frmEdit::txtExp_LostFocus);
+    // A click that arrives whole after all needs no second run.
+    for (QAbstractButton* b : {ui->cmdSave, ui->cmdClose, ui->cmdEditApp})
+        connect(b, &QAbstractButton::clicked, this, [this] { pendingClick_ = nullptr; });
     connect(ui->cmdSave, &QPushButton::clicked, this, &frmEdit::cmdSave_Click);
     connect(ui->cmdClose, &QPushButton::clicked, this, &frmEdit::close);
     connect(ui->cmdEditApp, &QPushButton::clicked, this, &frmEdit::cmdEditApp_Click);
-    ui->txtName->installEventFilter(this);
-    ui->txtExp->installEventFilter(this);
 }
 
 frmEdit::~frmEdit() = default;
@@ -69,12 +75,11 @@ bool frmEdit::Load(const QString& handedPath) {
     ui->MainTab->setCurrentIndex(0);
     RefreshFileLabels();
 
-    // A name read from a file becomes a folder name: one that would leave the program folder is
-    // asked for again like a missing one.
-    if (!IsProjectName(doc_.CurrentSetting.Project.Name))
+    // A name read from a file becomes a folder name: one that would leave the program folder, or
+    // that names the work folder or a file there, is asked for again like a missing one.
+    if (!IsFreeProjectName(doc_, fs_, doc_.CurrentSetting.Project.Name))
         host_.AskProjectName();
-    if (doc_.CurrentSetting.Project.Name.isEmpty() ||
-        !IsProjectName(doc_.CurrentSetting.Project.Name)) {
+    if (!IsFreeProjectName(doc_, fs_, doc_.CurrentSetting.Project.Name)) {
         DiscardProject();
         return false;
     }
@@ -104,7 +109,10 @@ void frmEdit::RefreshFileLabels() {
 }
 
 void frmEdit::SetFileCaption(const QString& path) {
-    setWindowTitle(QString::fromLatin1(CaptionPrefix) + path);
+    // Qt takes "[*]" in a title for the marker of unsaved changes; doubled, it shows as written.
+    QString shown = path;
+    shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(QString::fromLatin1(CaptionPrefix) + shown);
 }
 
 void frmEdit::DisableCardButtons() {
@@ -114,70 +122,116 @@ void frmEdit::DisableCardButtons() {
 void frmEdit::ShowExplanation(const QString& stored) {
     // What the file holds is kept even where it breaks a limit the box enforces on typing.
     const QString text = ExplanationToBox(stored);
-    undoingExplanation_ = true;
-    ui->txtExp->setPlainText(text);
-    undoingExplanation_ = false;
+    {
+        const QSignalBlocker quiet(ui->txtExp);
+        ui->txtExp->setPlainText(text);
+    }
     lastExplanation_ = text;
     lastExplanationCursor_ = 0;
 }
 
+void frmEdit::ClearName() {
+    const QSignalBlocker quiet(ui->txtName);
+    ui->txtName->clear();
+    doc_.WorkSetting.Project.Name.clear();
+}
+
 void frmEdit::txtName_Change() {
-    if (clearingName_)
-        return;
     const QString text = ui->txtName->text();
     doc_.WorkSetting.Project.Name = text;
-    if (!IsFileNameText(text)) {
+    if (!IsProjectNameText(text)) {
         prompter_.Message(IncorrectValueText());
-        clearingName_ = true;
-        ui->txtName->clear();
-        clearingName_ = false;
-        doc_.WorkSetting.Project.Name.clear();
+        ClearName();
     }
 }
 
-void frmEdit::txtName_LostFocus() {
-    const QString name = ui->txtName->text();
-    if (name == doc_.CurrentSetting.Project.Name || inNameCheck_)
-        return;
-    inNameCheck_ = true;
-    const auto done = qScopeGuard([this] { inNameCheck_ = false; });
+QAbstractButton* frmEdit::ButtonBeingClicked() const {
+    // The focus moves to a clicked button before the button sees the click.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return nullptr;
+    QWidget* next = QApplication::focusWidget();
+    for (QAbstractButton* b : {ui->cmdSave, ui->cmdClose, ui->cmdEditApp})
+        if (next == b)
+            return b;
+    return nullptr;
+}
 
+void frmEdit::RunPendingClick(QAbstractButton* button) {
+    if (!button || pendingClick_ != button)
+        return;
+    pendingClick_ = nullptr;
+    // The question took the button's release: it would otherwise stay pressed.
+    button->setDown(false);
+    button->click();
+}
+
+void frmEdit::txtName_LostFocus() {
+    // Once the project is closed the box loses the focus as the window goes away; what it holds
+    // belonged to that project, not to the empty document that follows it.
+    if (discarded_ || inNameCheck_)
+        return;
+    const QString name = ui->txtName->text();
+    if (name == doc_.CurrentSetting.Project.Name)
+        return;
+    const QScopedValueRollback<bool> checking(inNameCheck_, true);
+    QAbstractButton* clicked = ButtonBeingClicked();
+
+    // A name that cannot be a project folder is refused before the folder question, which would
+    // otherwise name a folder that is never made.
+    if (!IsFreeProjectName(doc_, fs_, name)) {
+        ClearName();
+        ui->txtName->setFocus();
+        prompter_.Message(IncorrectValueText());
+        return;
+    }
     if (prompter_.Ask(SetFolderQuestionText() + name, PromptButtons::OkCancel) !=
         PromptAnswer::Ok) {
         ui->txtName->setText(doc_.CurrentSetting.Project.Name);
         ui->txtName->setFocus();
         return;
     }
-    if (!IsProjectName(name)) {
-        clearingName_ = true;
-        ui->txtName->clear();
-        clearingName_ = false;
-        ui->txtName->setFocus();
-        doc_.WorkSetting.Project.Name.clear();
-        prompter_.Message(IncorrectValueText());
-        return;
-    }
     MoveProjectFolder(doc_, fs_, prompter_, doc_.CurrentSetting.Project.Name, name);
     doc_.CurrentSetting.Project.Name = name;
+    if (clicked) {
+        pendingClick_ = clicked;
+        QMetaObject::invokeMethod(
+            this, [this, button = QPointer<QAbstractButton>(clicked)] { RunPendingClick(button); },
+            Qt::QueuedConnection);
+    }
 }
 
 void frmEdit::txtNo_Change() {
     const QString text = ui->txtNo->text();
+    if (!IsCodePageText(text)) {
+        // The box gets back the creator it held before the refused character.
+        prompter_.Message(IncorrectValueText());
+        const int cursor = ui->txtNo->cursorPosition();
+        const QSignalBlocker quiet(ui->txtNo);
+        ui->txtNo->setText(doc_.WorkSetting.Project.Creator);
+        ui->txtNo->setCursorPosition(qMax(0, cursor - int(text.size() - ui->txtNo->text().size())));
+        return;
+    }
     doc_.WorkSetting.Project.Creator = text;
     doc_.CurrentSetting.Project.Creator = text;
 }
 
+void frmEdit::UndoExplanationEdit() {
+    const QSignalBlocker quiet(ui->txtExp);
+    ui->txtExp->setPlainText(lastExplanation_);
+    QTextCursor cursor = ui->txtExp->textCursor();
+    cursor.setPosition(qMin(lastExplanationCursor_, int(lastExplanation_.size())));
+    ui->txtExp->setTextCursor(cursor);
+}
+
 void frmEdit::txtExp_Change() {
-    if (undoingExplanation_)
-        return;
     const QString text = ui->txtExp->toPlainText();
-    if (!ExplanationFits(text)) {
-        undoingExplanation_ = true;
-        ui->txtExp->setPlainText(lastExplanation_);
-        QTextCursor cursor = ui->txtExp->textCursor();
-        cursor.setPosition(qMin(lastExplanationCursor_, int(lastExplanation_.size())));
-        ui->txtExp->setTextCursor(cursor);
-        undoingExplanation_ = false;
+    if (!IsCodePageText(text)) {
+        prompter_.Message(IncorrectValueText());
+        UndoExplanationEdit();
+        return;
+    }
+    if (!ExplanationEditAllowed(lastExplanation_, text)) {
+        UndoExplanationEdit(); // silently, as the limits are
         return;
     }
     lastExplanation_ = text;
@@ -189,26 +243,11 @@ void frmEdit::CommitExplanation() {
 }
 
 void frmEdit::txtExp_LostFocus() {
+    if (discarded_)
+        return;
     const QString stored = ExplanationFromBox(ui->txtExp->toPlainText());
     doc_.WorkSetting.Project.Explanation = stored;
     doc_.CurrentSetting.Project.Explanation = stored;
-}
-
-bool frmEdit::eventFilter(QObject* watched, QEvent* event) {
-    // Once the project is closed the boxes lose the focus as the window goes away; what they
-    // hold belonged to that project, not to the empty document that follows it.
-    if (event->type() == QEvent::FocusOut && !discarded_) {
-        // Opening a menu or leaving the application is no leaving of the name box: its question
-        // waits until the user goes on in this window. Storing the explanation is harmless
-        // whenever it happens.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (watched == ui->txtExp)
-            txtExp_LostFocus();
-        else if (watched == ui->txtName && reason != Qt::ActiveWindowFocusReason &&
-                 reason != Qt::PopupFocusReason)
-            txtName_LostFocus();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmEdit::cmdSave_Click() {
@@ -222,12 +261,6 @@ void frmEdit::cmdSave_Click() {
 
 void frmEdit::cmdEditApp_Click() {
     doc_.ApplyEdits(SecAll);
-}
-
-bool frmEdit::MayClose() {
-    const QString question = doc_.CloseQuestion();
-    return question.isEmpty() ||
-           prompter_.Ask(question, PromptButtons::OkCancel) == PromptAnswer::Ok;
 }
 
 void frmEdit::DiscardProject() {
@@ -247,7 +280,7 @@ void frmEdit::closeEvent(QCloseEvent* event) {
     if (!discarded_) {
         // The box being left may hold what was typed last.
         CommitExplanation();
-        if (!MayClose()) {
+        if (!closeGuard_.Confirm(prompter_, doc_.CloseQuestion())) {
             event->ignore();
             return;
         }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/ui/close_guard.h"
+
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
 
+class QAbstractButton;
 class QMdiArea;
 
 namespace Ui {
@@ -53,7 +57,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void txtName_Change();
@@ -64,9 +67,12 @@ private:
     void cmdSave_Click();
     void cmdEditApp_Click();
 
-    bool MayClose();
     void DiscardProject();
     void ShowExplanation(const QString& stored);
+    void UndoExplanationEdit();
+    void ClearName();
+    QAbstractButton* ButtonBeingClicked() const;
+    void RunPendingClick(QAbstractButton* button);
 
     std::unique_ptr<Ui::frmEdit> ui;
     Document& doc_;
@@ -75,12 +81,14 @@ private:
     EditorHost& host_;
     ProgramTab* programTab_ = nullptr;
 
+    CloseGuard closeGuard_;
+
     QString lastExplanation_; // the last accepted text of txtExp, as the box shows it
     int lastExplanationCursor_ = 0;
-    bool undoingExplanation_ = false;
-    bool clearingName_ = false;
     bool inNameCheck_ = false;
     bool discarded_ = false;
+    // A button whose click the rename question took; it runs once the question is answered.
+    QPointer<QAbstractButton> pendingClick_;
 };
 
 } // namespace kr471

@@ -1,17 +1,19 @@
 #include "editor/program_tab.h"
 
 #include "data/document.h"
+#include "data/program_checks.h"
 #include "platform/ui/prompter.h"
+#include "program/frm_prog.h"
+#include "program/window_placement.h"
+#include "ui_program_tab.h"
 #include "widgets/check_line_edit.h"
 #include "widgets/cycle_bar.h"
-#include "program/frm_prog.h"
-#include "data/program_checks.h"
-#include "ui_program_tab.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 
 namespace kr471 {
@@ -27,26 +29,14 @@ ProgramTab::ProgramTab(Document& doc, Prompter& prompter, QMdiArea* mdi, QTabWid
     : QWidget(parent), ui(std::make_unique<Ui::ProgramTab>()), doc_(doc), prompter_(prompter),
       mdi_(mdi), mainTab_(mainTab) {
     ui->setupUi(this);
-    frmTPrgNo = ui->frmTPrgNo;
-    lblTPrgNo = ui->lblTPrgNo;
-    txtTPrgNo = ui->txtTPrgNo;
-    scrTPrgNo = ui->scrTPrgNo;
-    cmdTPrgNo = ui->cmdTPrgNo;
-    frmTPrgCpy = ui->frmTPrgCpy;
-    txtTPrgCpy = ui->txtTPrgCpy;
-    scrTprgCpy = ui->scrTprgCpy;
-    Label1 = ui->Label1;
-    txtTprgCpy2 = ui->txtTprgCpy2;
-    scrTPrgCpy2 = ui->scrTPrgCpy2;
-    cmdTPrgCpy = ui->cmdTPrgCpy;
-    for (CheckLineEdit* box : {txtTPrgNo, txtTPrgCpy, txtTprgCpy2})
+    for (CheckLineEdit* box : {ui->txtTPrgNo, ui->txtTPrgCpy, ui->txtTprgCpy2})
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("P0000")) + 18);
-    for (CycleBar* bar : {scrTPrgNo, scrTprgCpy, scrTPrgCpy2})
+    for (CycleBar* bar : {ui->scrTPrgNo, ui->scrTprgCpy, ui->scrTPrgCpy2})
         bar->SetCount(ProgramCount);
 
-    boxes_[OpenNo] = {txtTPrgNo, scrTPrgNo, QString()};
-    boxes_[CopySource] = {txtTPrgCpy, scrTprgCpy, QString()};
-    boxes_[CopyTarget] = {txtTprgCpy2, scrTPrgCpy2, QString()};
+    boxes_[OpenNo] = {ui->txtTPrgNo, ui->scrTPrgNo, QString()};
+    boxes_[CopySource] = {ui->txtTPrgCpy, ui->scrTprgCpy, QString()};
+    boxes_[CopyTarget] = {ui->txtTprgCpy2, ui->scrTPrgCpy2, QString()};
     for (int which = 0; which < 3; ++which)
         ConnectNumberBox(which);
     // Start values: open P001, copy P001 -> P002.
@@ -54,15 +44,11 @@ ProgramTab::ProgramTab(Document& doc, Prompter& prompter, QMdiArea* mdi, QTabWid
     SpinnerChanged(CopySource, 0);
     SpinnerChanged(CopyTarget, 1);
 
-    connect(cmdTPrgNo, &QPushButton::clicked, this, &ProgramTab::cmdTPrgNo_Click);
-    connect(cmdTPrgCpy, &QPushButton::clicked, this, &ProgramTab::cmdTPrgCpy_Click);
+    connect(ui->cmdTPrgNo, &QPushButton::clicked, this, &ProgramTab::cmdTPrgNo_Click);
+    connect(ui->cmdTPrgCpy, &QPushButton::clicked, this, &ProgramTab::cmdTPrgCpy_Click);
 }
 
-ProgramTab::~ProgramTab() {
-    // The windows talk back to this tab, so none may outlive it.
-    for (QPointer<frmProg>& w : windows_)
-        delete w.data();
-}
+ProgramTab::~ProgramTab() = default;
 
 void ProgramTab::ConnectNumberBox(int which) {
     NumberBox& b = boxes_[which];
@@ -101,10 +87,6 @@ int ProgramTab::NumberOf(int which) const {
     return boxes_[which].Spinner->Index() + 1;
 }
 
-int ProgramTab::ChosenProgramNo() const {
-    return NumberOf(OpenNo);
-}
-
 void ProgramTab::cmdTPrgNo_Click() {
     // The spinner decides, not the box's text.
     const int n = NumberOf(OpenNo);
@@ -121,13 +103,14 @@ void ProgramTab::cmdTPrgNo_Click() {
     }
     QPointer<frmProg>& w = windows_[claim.Slot];
     if (!w) {
-        w = new frmProg(doc_, prompter_, *this);
+        w = new frmProg(doc_, prompter_);
         if (mdi_)
             mdi_->addSubWindow(w);
+        connect(w, &frmProg::Opened, this, &ProgramTab::ProgramWindowOpened);
+        connect(w, &frmProg::Closed, this, &ProgramTab::ProgramWindowClosed);
     }
-    w->ProgramNo = QString::number(n);
-    w->lblProgNo->setText(QStringLiteral("Program No:") + ProgramNoText(n));
-    w->Open();
+    PlaceProgramWindow(w, claim.Slot);
+    w->Open(n);
 }
 
 void ProgramTab::cmdTPrgCpy_Click() {
@@ -150,7 +133,7 @@ void ProgramTab::SetEditorLocked(bool locked) {
         mainTab_->setTabEnabled(0, !locked);
         mainTab_->setTabEnabled(2, !locked);
     }
-    cmdTPrgCpy->setEnabled(!locked);
+    ui->cmdTPrgCpy->setEnabled(!locked);
 }
 
 void ProgramTab::ProgramWindowOpened() {
@@ -161,6 +144,18 @@ void ProgramTab::ProgramWindowClosed(int programNo) {
     table_.Close(programNo);
     if (!table_.AnyInUse())
         SetEditorLocked(false);
+}
+
+void ProgramTab::PlaceProgramWindow(frmProg* window, int slot) {
+    if (!mdi_)
+        return;
+    QWidget* area = mdi_->viewport();
+    const QRect controls(area->mapFromGlobal(ui->frmTPrgNo->mapToGlobal(QPoint(0, 0))),
+                         ui->frmTPrgNo->size());
+    const int step = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) + 6;
+    const QPoint at =
+        CascadePosition(slot, ProgramWindowTable::SlotCount, area->size(), controls, step);
+    window->move(at);
 }
 
 void ProgramTab::CloseAllProgramWindows() {

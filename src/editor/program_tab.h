@@ -1,6 +1,5 @@
 #pragma once
 
-#include "program/program_editor_host.h"
 #include "data/program_numbers.h"
 #include "program/program_window_table.h"
 
@@ -9,10 +8,7 @@
 #include <array>
 #include <memory>
 
-class QGroupBox;
-class QLabel;
 class QMdiArea;
-class QPushButton;
 class QTabWidget;
 
 namespace Ui {
@@ -29,7 +25,7 @@ class frmProg;
 
 // The "Program" tab of the project editor: chooses programs, opens them in program windows (up
 // to eight) and copies programs onto each other.
-class ProgramTab : public QWidget, public ProgramEditorHost {
+class ProgramTab : public QWidget {
     Q_OBJECT
 public:
     // mdi: where program windows open; mainTab: the editor's tab control, whose tabs 0 and 2 are
@@ -45,38 +41,22 @@ public:
     frmProg* ProgramWindow(int slot) const;
     int OpenProgramNo(int slot) const { return table_.OpenProgramNo(slot); }
 
-    QGroupBox* frmTPrgNo;
-    QLabel* lblTPrgNo;
-    CheckLineEdit* txtTPrgNo;
-    CycleBar* scrTPrgNo;
-    QPushButton* cmdTPrgNo;
-    QGroupBox* frmTPrgCpy;
-    CheckLineEdit* txtTPrgCpy;
-    CycleBar* scrTprgCpy;
-    QLabel* Label1;
-    CheckLineEdit* txtTprgCpy2;
-    CycleBar* scrTPrgCpy2;
-    QPushButton* cmdTPrgCpy;
-
-    void cmdTPrgNo_Click();
-    void cmdTPrgCpy_Click();
-
-    // ProgramEditorHost
-    void ProgramWindowOpened() override;
-    void ProgramWindowClosed(int programNo) override;
-    int ChosenProgramNo() const override;
-
 private:
     struct NumberBox {
         CheckLineEdit* Box;
         CycleBar* Spinner;
         QString Remembered;
     };
+    void cmdTPrgNo_Click();
+    void cmdTPrgCpy_Click();
+    void ProgramWindowOpened();
+    void ProgramWindowClosed(int programNo);
     void ConnectNumberBox(int which);
     void CheckNumberBox(int which);
     void SpinnerChanged(int which, int index);
     int NumberOf(int which) const;
     void SetEditorLocked(bool locked);
+    void PlaceProgramWindow(frmProg* window, int slot);
 
     std::unique_ptr<Ui::ProgramTab> ui;
     Document& doc_;

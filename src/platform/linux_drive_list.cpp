@@ -152,6 +152,16 @@ public:
                 }
             context_.entries.append(e);
         }
+        // A whole volume bound to a second place is the same volume: one drive, named where it
+        // was mounted first. (Every mount of one FUSE volume has its device number too.)
+        QSet<QPair<int, int>> devices;
+        context_.entries.removeIf([&](const MountEntry& e) {
+            const QPair<int, int> device{e.major, e.minor};
+            if (devices.contains(device))
+                return true;
+            devices.insert(device);
+            return false;
+        });
         // Also a subvolume or a folder of a volume mounted there (btrfs mounts "/@" at /).
         for (const MountEntry& e : all) {
             if (!SystemMountPoints.contains(e.mountPoint) || PseudoTypes.contains(e.fsType) ||

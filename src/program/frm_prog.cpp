@@ -1,13 +1,13 @@
 #include "program/frm_prog.h"
 
 #include "data/document.h"
+#include "data/program_numbers.h"
+#include "platform/code_page.h"
 #include "platform/ui/prompter.h"
+#include "program/frm_step.h"
+#include "ui_frm_prog.h"
 #include "widgets/check_line_edit.h"
 #include "widgets/cycle_bar.h"
-#include "program/frm_step.h"
-#include "program/program_editor_host.h"
-#include "data/program_numbers.h"
-#include "ui_frm_prog.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -37,106 +38,85 @@ void RetainSpace(QWidget* w) {
 
 } // namespace
 
-frmProg::frmProg(Document& doc, Prompter& prompter, ProgramEditorHost& host, QWidget* parent)
-    : QMdiSubWindow(parent), ui(std::make_unique<Ui::frmProg>()), doc_(doc), prompter_(prompter),
-      host_(host) {
+frmProg::frmProg(Document& doc, Prompter& prompter, QWidget* parent)
+    : QMdiSubWindow(parent), ui(std::make_unique<Ui::frmProg>()), doc_(doc), prompter_(prompter) {
     setObjectName(QStringLiteral("frmProg"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* content = new QWidget(this);
     ui->setupUi(content);
     setWidget(content);
 
-    lblProgNo = ui->lblProgNo;
-    lblProgName = ui->lblProgName;
-    txtProgName = ui->txtProgName;
-    lblProgMethod = ui->lblProgMethod;
-    cmbPrgMethod = ui->cmbPrgMethod;
-    frmProgProg = ui->frmProgProg;
-    fraPrg1 = ui->fraPrg1;
-    lblPrgNo = ui->lblPrgNo;
-    txtPrgNo = ui->txtPrgNo;
-    vscNo = ui->vscNo;
-    fraPrg2 = ui->fraPrg2;
-    lblPrgInt = ui->lblPrgInt;
-    txtPrgInt = ui->txtPrgInt;
-    vscInt = ui->vscInt;
-    optPrgInt = {ui->optPrgInt_0, ui->optPrgInt_1};
-    fraPrg3 = ui->fraPrg3;
-    lblPrgBOn = ui->lblPrgBOn;
-    lblPrgBOff = ui->lblPrgBOff;
-    optPrgBusy = {ui->optPrgBusy_0, ui->optPrgBusy_1};
-    lblAutoVol = ui->lblAutoVol;
-    txtAutoVol = ui->txtAutoVol;
-    vsAutoVol = ui->vsAutoVol;
-    cmdProgStep = ui->cmdProgStep;
-    cmdProgSave = ui->cmdProgSave;
-    cmdProgOk = ui->cmdProgOk;
-    cmdProgClose = ui->cmdProgClose;
-    cmdPrint = ui->cmdPrint; // stays disabled until the print dialog can be shown from here
-
     for (int i = 0; i < MethodRowCount; ++i)
-        cmbPrgMethod->addItem(MethodItemText(i));
-    vscNo->SetCount(RepeatCountCycleSize);
-    vscInt->SetCount(int(IntervalCycle(IntervalUnit::Seconds, false).size()));
-    vsAutoVol->SetCount(OutputLevelCycleSize);
+        ui->cmbPrgMethod->addItem(MethodItemText(i));
+    ui->vscNo->SetCount(RepeatCountCycleSize);
+    ui->vscInt->SetCount(int(IntervalCycle(IntervalUnit::Seconds, false).size()));
+    ui->vsAutoVol->SetCount(OutputLevelCycleSize);
 
-    optPrgIntGroup = new QButtonGroup(this);
-    optPrgIntGroup->addButton(optPrgInt[0], 0);
-    optPrgIntGroup->addButton(optPrgInt[1], 1);
-    optPrgBusyGroup = new QButtonGroup(this);
-    optPrgBusyGroup->addButton(optPrgBusy[0], 0);
-    optPrgBusyGroup->addButton(optPrgBusy[1], 1);
+    optPrgInt_ = new QButtonGroup(this);
+    optPrgInt_->addButton(ui->optPrgInt_0, 0);
+    optPrgInt_->addButton(ui->optPrgInt_1, 1);
+    optPrgBusy_ = new QButtonGroup(this);
+    optPrgBusy_->addButton(ui->optPrgBusy_0, 0);
+    optPrgBusy_->addButton(ui->optPrgBusy_1, 1);
     // The captions stand beside the options; clicking one chooses its option.
-    lblPrgBOn->installEventFilter(this);
-    lblPrgBOff->installEventFilter(this);
+    ui->lblPrgBOn->installEventFilter(this);
+    ui->lblPrgBOff->installEventFilter(this);
     // Leaving the list writes its method once more, over whatever a revert elsewhere put there.
-    cmbPrgMethod->installEventFilter(this);
+    ui->cmbPrgMethod->installEventFilter(this);
 
     // The boxes are as wide as their widest text, and the captions share one width so that the
     // boxes line up.
-    FitWidth(txtProgName, QStringLiteral("WWWWWWWW"));
-    FitWidth(txtPrgNo, QStringLiteral("Endless0"));
-    FitWidth(txtPrgInt, QStringLiteral("OFF00"));
-    FitWidth(txtAutoVol, QStringLiteral("00"));
+    FitWidth(ui->txtProgName, QStringLiteral("WWWWWWWW"));
+    FitWidth(ui->txtPrgNo, QStringLiteral("Endless0"));
+    FitWidth(ui->txtPrgInt, QStringLiteral("OFF00"));
+    FitWidth(ui->txtAutoVol, QStringLiteral("00"));
     const QFontMetrics fm(font());
     const int captionWidth = std::max({fm.horizontalAdvance(QStringLiteral("Play Interval(sec):")),
                                        fm.horizontalAdvance(QStringLiteral("Program name:")),
                                        fm.horizontalAdvance(QStringLiteral("Playback method"))}) +
                              12;
-    for (QLabel* l : {lblPrgNo, lblPrgInt, lblProgName, lblProgMethod, lblAutoVol})
+    for (QLabel* l :
+         {ui->lblPrgNo, ui->lblPrgInt, ui->lblProgName, ui->lblProgMethod, ui->lblAutoVol})
         l->setFixedWidth(captionWidth);
     // The window keeps its size when a method hides a group.
-    for (QWidget* w : {static_cast<QWidget*>(fraPrg1), static_cast<QWidget*>(fraPrg2),
-                       static_cast<QWidget*>(fraPrg3), static_cast<QWidget*>(optPrgInt[1])})
+    for (QWidget* w : {static_cast<QWidget*>(ui->fraPrg1), static_cast<QWidget*>(ui->fraPrg2),
+                       static_cast<QWidget*>(ui->fraPrg3), static_cast<QWidget*>(ui->optPrgInt_1)})
         RetainSpace(w);
 
-    connect(cmbPrgMethod, &QComboBox::activated, this, [this] { cmbPrgMethod_Click(); });
-    connect(optPrgIntGroup, &QButtonGroup::idClicked, this, &frmProg::optPrgInt_Click);
-    connect(optPrgBusyGroup, &QButtonGroup::idClicked, this, &frmProg::optPrgBusy_Click);
-    connect(txtPrgInt, &CheckLineEdit::FocusLeft, this, &frmProg::txtPrgInt_LostFocus);
-    connect(txtPrgNo, &CheckLineEdit::FocusLeft, this, &frmProg::txtPrgNo_LostFocus);
-    connect(txtPrgNo, &QLineEdit::textEdited, this, &frmProg::txtPrgNo_Change);
-    connect(txtAutoVol, &CheckLineEdit::FocusLeft, this, &frmProg::txtAutoVol_LostFocus);
-    connect(txtProgName, &CheckLineEdit::FocusLeft, this, &frmProg::txtProgName_LostFocus);
+    connect(ui->cmbPrgMethod, &QComboBox::activated, this, [this] { cmbPrgMethod_Click(); });
+    // Only a change of the unit counts: choosing the selected unit again changes nothing.
+    connect(optPrgInt_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            optPrgInt_Click(id);
+    });
+    connect(optPrgBusy_, &QButtonGroup::idClicked, this, &frmProg::optPrgBusy_Click);
+    connect(ui->txtPrgInt, &CheckLineEdit::FocusLeft, this, &frmProg::txtPrgInt_LostFocus);
+    connect(ui->txtPrgNo, &CheckLineEdit::FocusLeft, this, &frmProg::txtPrgNo_LostFocus);
+    connect(ui->txtPrgNo, &QLineEdit::textEdited, this, &frmProg::txtPrgNo_Change);
+    connect(ui->txtAutoVol, &CheckLineEdit::FocusLeft, this, &frmProg::txtAutoVol_LostFocus);
+    connect(ui->txtProgName, &CheckLineEdit::FocusLeft, this, &frmProg::txtProgName_LostFocus);
+    connect(ui->txtProgName, &QLineEdit::textEdited, this, &frmProg::txtProgName_Change);
     for (QLineEdit* box :
-         {static_cast<QLineEdit*>(txtPrgInt), static_cast<QLineEdit*>(txtPrgNo),
-          static_cast<QLineEdit*>(txtAutoVol), static_cast<QLineEdit*>(txtProgName)})
+         {static_cast<QLineEdit*>(ui->txtPrgInt), static_cast<QLineEdit*>(ui->txtPrgNo),
+          static_cast<QLineEdit*>(ui->txtAutoVol), static_cast<QLineEdit*>(ui->txtProgName)})
         connect(box, &QLineEdit::textChanged, this, &frmProg::EnableApply);
-    connect(vscInt, &CycleBar::IndexChanged, this, &frmProg::vscInt_Change);
-    connect(vscNo, &CycleBar::IndexChanged, this, &frmProg::vscNo_Change);
-    connect(vsAutoVol, &CycleBar::IndexChanged, this, &frmProg::vsAutoVol_Change);
-    connect(cmdProgStep, &QPushButton::clicked, this, &frmProg::cmdProgStep_Click);
-    connect(cmdProgSave, &QPushButton::clicked, this, &frmProg::cmdProgSave_Click);
-    connect(cmdProgOk, &QPushButton::clicked, this, &frmProg::cmdProgOk_Click);
-    connect(cmdProgClose, &QPushButton::clicked, this, &frmProg::cmdProgClose_Click);
+    connect(ui->vscInt, &CycleBar::IndexChanged, this, &frmProg::vscInt_Change);
+    connect(ui->vscNo, &CycleBar::IndexChanged, this, &frmProg::vscNo_Change);
+    connect(ui->vsAutoVol, &CycleBar::IndexChanged, this, &frmProg::vsAutoVol_Change);
+    connect(ui->cmdProgStep, &QPushButton::clicked, this, &frmProg::cmdProgStep_Click);
+    connect(ui->cmdProgSave, &QPushButton::clicked, this, &frmProg::cmdProgSave_Click);
+    connect(ui->cmdProgOk, &QPushButton::clicked, this, &frmProg::cmdProgOk_Click);
+    connect(ui->cmdProgClose, &QPushButton::clicked, this, &frmProg::cmdProgClose_Click);
 }
 
-frmProg::~frmProg() {
-    delete StepWindow.data();
+frmProg::~frmProg() = default;
+
+frmStep* frmProg::StepWindow() const {
+    return stepWindow_.data();
 }
 
 int frmProg::ProgramIndex() const {
-    return std::clamp(ProgramNo.toInt(), 1, ProgramCount) - 1;
+    return std::clamp(programNo_, 1, ProgramCount) - 1;
 }
 
 ProgramRecord& frmProg::Record() {
@@ -144,11 +124,11 @@ ProgramRecord& frmProg::Record() {
 }
 
 IntervalUnit frmProg::Unit() const {
-    return optPrgInt[1]->isChecked() ? IntervalUnit::Minutes : IntervalUnit::Seconds;
+    return ui->optPrgInt_1->isChecked() ? IntervalUnit::Minutes : IntervalUnit::Seconds;
 }
 
 bool frmProg::Endless() const {
-    return MethodName == MethodRowAt(3).Name;
+    return methodName_ == MethodRowAt(3).Name;
 }
 
 bool frmProg::Ready() const {
@@ -156,100 +136,105 @@ bool frmProg::Ready() const {
 }
 
 void frmProg::EnableApply() {
-    cmdProgSave->setEnabled(true);
+    ui->cmdProgSave->setEnabled(true);
 }
 
 void frmProg::SelectUnit(IntervalUnit unit) {
-    optPrgInt[unit == IntervalUnit::Seconds ? 0 : 1]->setChecked(true);
+    const QSignalBlocker block(optPrgInt_);
+    optPrgInt_->button(unit == IntervalUnit::Seconds ? 0 : 1)->setChecked(true);
 }
 
 void frmProg::SyncSpinners() {
     const ProgramRecord& r = Record();
-    vscInt->SetCount(int(IntervalCycle(Unit(), Endless()).size()));
-    vscInt->SetIndex(IntervalCycleIndex(r, Unit(), Endless()));
-    vscNo->SetIndex(RepeatCountCycleIndex(r));
-    vsAutoVol->SetIndex(OutputLevel(r) - 1);
+    ui->vscInt->SetCount(int(IntervalCycle(Unit(), Endless()).size()));
+    ui->vscInt->SetIndex(IntervalCycleIndex(r, Unit(), Endless()));
+    ui->vscNo->SetIndex(RepeatCountCycleIndex(r));
+    ui->vsAutoVol->SetIndex(OutputLevel(r) - 1);
 }
 
-void frmProg::Open() {
+void frmProg::Open(int programNo) {
+    programNo_ = std::clamp(programNo, 1, ProgramCount);
     Load();
+    // A closed subwindow hides its content too; both must show again.
+    widget()->show();
     show();
     if (QMdiArea* area = mdiArea())
         area->setActiveSubWindow(this);
 }
 
 void frmProg::Load() {
-    loading_ = true;
+    const QScopedValueRollback<bool> loading(loading_, true);
     open_ = true;
-    host_.ProgramWindowOpened();
-    if (ProgramNo.isEmpty())
-        ProgramNo = QString::number(host_.ChosenProgramNo());
-    const int programNo = ProgramIndex() + 1;
+    emit Opened(programNo_);
+    const int programNo = programNo_;
 
     setWindowTitle(QStringLiteral("Program : ") + doc_.SettingFilePath);
-    lblProgNo->setText(QStringLiteral("Program No:") + ProgramNoText(programNo));
-    MethodName = MethodRowAt(0).Name;
+    ui->lblProgNo->setText(QStringLiteral("Program No:") + ProgramNoText(programNo));
+    methodName_ = MethodRowAt(0).Name;
     // Every opening starts in seconds with the interval off, so nothing from an earlier
     // program of this window is read as this program's interval.
     SelectUnit(IntervalUnit::Seconds);
-    optPrgInt[1]->setVisible(true);
-    txtPrgInt->setText(QStringLiteral("OFF"));
+    ui->optPrgInt_1->setVisible(true);
+    ui->txtPrgInt->setText(QStringLiteral("OFF"));
 
     ProgramRecord& r = Record();
-    txtProgName->setText(r.Name);
-    txtPrgNo->setText(QString::number(r.RepeatCount));
+    // The box limits typing to eight characters; a longer name from a file is shown whole, and
+    // the name check keeps it unless the user shortens it.
+    ui->txtProgName->setMaxLength(std::max(8, int(r.Name.size())));
+    ui->txtProgName->setText(r.Name);
+    acceptedName_ = r.Name;
+    ui->txtPrgNo->setText(QString::number(r.RepeatCount));
     CheckRepeatCountNow();
 
     const int method = MethodIndexOf(r.Option);
     if (method == 3) {
         const BoxCheck shown = EndlessIntervalText(r.Option);
-        txtPrgInt->setText(shown.Text);
+        ui->txtPrgInt->setText(shown.Text);
         if (shown.Error)
             prompter_.Message(IncorrectValueText());
     }
     {
-        const QSignalBlocker block(cmbPrgMethod);
-        cmbPrgMethod->setCurrentIndex(method);
+        const QSignalBlocker block(ui->cmbPrgMethod);
+        ui->cmbPrgMethod->setCurrentIndex(method);
     }
     cmbPrgMethod_Click();
 
-    optPrgBusy[BusyOutput(r) ? 0 : 1]->setChecked(true);
-    txtAutoVol->setText(QString::number(OutputLevel(r)));
+    optPrgBusy_->button(BusyOutput(r) ? 0 : 1)->setChecked(true);
+    ui->txtAutoVol->setText(QString::number(OutputLevel(r)));
     SyncSpinners();
-    cmdProgSave->setEnabled(false);
-    loading_ = false;
+    ui->cmdProgSave->setEnabled(false);
 }
 
 void frmProg::cmbPrgMethod_Click() {
-    const int index = std::max(cmbPrgMethod->currentIndex(), 0);
+    const int index = std::max(ui->cmbPrgMethod->currentIndex(), 0);
     const MethodRow& row = MethodRowAt(index);
     ProgramRecord& r = Record();
 
-    optPrgInt[1]->setVisible(true);
+    ui->optPrgInt_1->setVisible(true);
     SetMethodBits(r, index);
-    MethodName = row.Name;
-    fraPrg1->setVisible(row.RepeatGroup);
-    fraPrg2->setVisible(row.IntervalGroup);
-    fraPrg3->setVisible(row.BusyGroup);
+    methodName_ = row.Name;
+    ui->fraPrg1->setVisible(row.RepeatGroup);
+    ui->fraPrg2->setVisible(row.IntervalGroup);
+    ui->fraPrg3->setVisible(row.BusyGroup);
     if (!row.IntervalCaption.isEmpty())
-        lblPrgInt->setText(row.IntervalCaption);
-    cmdProgStep->setEnabled(row.StepInput);
+        ui->lblPrgInt->setText(row.IntervalCaption);
+    ui->cmdProgStep->setEnabled(row.StepInput);
 
     switch (index) {
     case 1:
         ShowIntervalNow();
         break;
     case 2:
-        lblPrgNo->setText(QStringLiteral("Repeat No:"));
-        txtPrgNo->setText(QString::number(r.RepeatCount));
+        ui->lblPrgNo->setText(QStringLiteral("Repeat No:"));
+        ui->txtPrgNo->setText(QString::number(r.RepeatCount));
         CheckRepeatCountNow();
         ShowIntervalNow();
         break;
     case 3:
         if (Unit() == IntervalUnit::Minutes)
-            txtPrgInt->setText(ChangeIntervalUnit(r, IntervalUnit::Seconds, true));
+            ui->txtPrgInt->setText(ChangeIntervalUnit(r, IntervalUnit::Seconds, true));
         SelectUnit(IntervalUnit::Seconds);
-        optPrgInt[1]->setVisible(false);
+        ui->optPrgInt_1->setVisible(false);
         ShowIntervalNow();
         break;
     default:
@@ -260,17 +245,17 @@ void frmProg::cmbPrgMethod_Click() {
 }
 
 void frmProg::ShowIntervalNow() {
-    const IntervalShown shown = ShowInterval(Record(), txtPrgInt->text(), Endless());
+    const IntervalShown shown = ShowInterval(Record(), ui->txtPrgInt->text(), Endless());
     SelectUnit(shown.Unit);
-    txtPrgInt->setText(shown.Text);
+    ui->txtPrgInt->setText(shown.Text);
     SyncSpinners();
     if (shown.Error)
         prompter_.Message(IncorrectValueText());
 }
 
 void frmProg::CheckRepeatCountNow() {
-    const BoxCheck c = CheckRepeatCount(Record(), txtPrgNo->text());
-    txtPrgNo->setText(c.Text);
+    const BoxCheck c = CheckRepeatCount(Record(), ui->txtPrgNo->text());
+    ui->txtPrgNo->setText(c.Text);
     SyncSpinners();
     if (c.Error)
         prompter_.Message(IncorrectValueText());
@@ -278,7 +263,7 @@ void frmProg::CheckRepeatCountNow() {
 
 void frmProg::optPrgInt_Click(int index) {
     const IntervalUnit unit = index == 1 ? IntervalUnit::Minutes : IntervalUnit::Seconds;
-    txtPrgInt->setText(ChangeIntervalUnit(Record(), unit, Endless()));
+    ui->txtPrgInt->setText(ChangeIntervalUnit(Record(), unit, Endless()));
     SyncSpinners();
     EnableApply();
 }
@@ -291,82 +276,91 @@ void frmProg::optPrgBusy_Click(int index) {
 void frmProg::txtPrgInt_LostFocus() {
     if (!Ready())
         return;
-    checking_ = true;
-    const BoxCheck c = CheckInterval(Record(), txtPrgInt->text(), Unit(), Endless());
-    txtPrgInt->setText(c.Text);
+    const QScopedValueRollback<bool> guard(checking_, true);
+    const BoxCheck c = CheckInterval(Record(), ui->txtPrgInt->text(), Unit(), Endless());
+    ui->txtPrgInt->setText(c.Text);
     SyncSpinners();
     if (c.Error)
         prompter_.Message(IncorrectValueText());
-    checking_ = false;
 }
 
 void frmProg::txtPrgNo_Change() {
-    const QString text = txtPrgNo->text();
+    const QString text = ui->txtPrgNo->text();
     const QString kept = FilterRepeatCountTyping(text);
     if (kept != text)
-        txtPrgNo->setText(kept);
+        ui->txtPrgNo->setText(kept);
 }
 
 void frmProg::txtPrgNo_LostFocus() {
     if (!Ready())
         return;
-    checking_ = true;
+    const QScopedValueRollback<bool> guard(checking_, true);
     CheckRepeatCountNow();
-    checking_ = false;
 }
 
 void frmProg::txtAutoVol_LostFocus() {
     if (!Ready())
         return;
-    checking_ = true;
-    const BoxCheck c = CheckOutputLevel(Record(), txtAutoVol->text());
-    txtAutoVol->setText(c.Text);
+    const QScopedValueRollback<bool> guard(checking_, true);
+    const BoxCheck c = CheckOutputLevel(Record(), ui->txtAutoVol->text());
+    ui->txtAutoVol->setText(c.Text);
     SyncSpinners();
     if (c.Error)
         prompter_.Message(IncorrectValueText());
-    checking_ = false;
+}
+
+void frmProg::txtProgName_Change() {
+    // The setting file cannot hold characters outside its code page: they are refused as typed.
+    const QString text = ui->txtProgName->text();
+    if (IsCodePageText(text)) {
+        acceptedName_ = text;
+        return;
+    }
+    ui->txtProgName->setText(acceptedName_);
+    prompter_.Message(IncorrectValueText());
 }
 
 void frmProg::txtProgName_LostFocus() {
     if (!Ready())
         return;
-    txtProgName->setText(CheckProgramName(Record(), txtProgName->text()));
+    ui->txtProgName->setText(CheckProgramName(Record(), ui->txtProgName->text()));
+    acceptedName_ = ui->txtProgName->text();
 }
 
 void frmProg::vscInt_Change(int index) {
-    txtPrgInt->setText(SetIntervalCycleIndex(Record(), Unit(), Endless(), index));
+    ui->txtPrgInt->setText(SetIntervalCycleIndex(Record(), Unit(), Endless(), index));
     EnableApply();
 }
 
 void frmProg::vscNo_Change(int index) {
-    txtPrgNo->setText(SetRepeatCountCycleIndex(Record(), index));
+    ui->txtPrgNo->setText(SetRepeatCountCycleIndex(Record(), index));
     EnableApply();
 }
 
 void frmProg::vsAutoVol_Change(int index) {
-    txtAutoVol->setText(SetOutputLevel(Record(), index + 1));
+    ui->txtAutoVol->setText(SetOutputLevel(Record(), index + 1));
     EnableApply();
 }
 
 void frmProg::cmdProgStep_Click() {
-    if (!StepWindow) {
-        StepWindow = new frmStep(doc_, prompter_);
+    if (!stepWindow_) {
+        stepWindow_ = new frmStep(doc_, prompter_);
         if (QMdiArea* area = mdiArea())
-            area->addSubWindow(StepWindow);
+            area->addSubWindow(stepWindow_);
+        // The step editor belongs to this window and goes with it.
+        connect(this, &QObject::destroyed, stepWindow_.data(), &QObject::deleteLater);
     }
-    if (!StepWindow->isVisible()) {
-        StepWindow->Load(ProgramIndex() + 1, MethodName);
-        StepWindow->show();
-    }
-    StepWindow->raise();
+    if (!stepWindow_->isVisible())
+        stepWindow_->Open(ProgramIndex() + 1, methodName_);
+    stepWindow_->raise();
     if (QMdiArea* area = mdiArea())
-        area->setActiveSubWindow(StepWindow);
+        area->setActiveSubWindow(stepWindow_);
 }
 
 void frmProg::cmdProgSave_Click() {
     NormalisePrograms(doc_.WorkSetting.Programs);
     doc_.ApplyEdits(SecTables);
-    cmdProgSave->setEnabled(false);
+    ui->cmdProgSave->setEnabled(false);
 }
 
 void frmProg::cmdProgOk_Click() {
@@ -376,20 +370,18 @@ void frmProg::cmdProgOk_Click() {
 }
 
 void frmProg::cmdProgClose_Click() {
-    if (!doc_.EditsEqual(SecTables)) {
-        const PromptAnswer answer =
-            prompter_.Ask(QString::fromLatin1(EditsNotAppliedQuestion), PromptButtons::OkCancel);
-        if (answer != PromptAnswer::Ok)
-            return;
-        doc_.RevertEdits(SecAll);
+    if (doc_.EditsEqual(SecTables)) {
+        close();
+        return;
     }
+    if (!closeGuard_.Confirm(prompter_, QString::fromLatin1(EditsNotAppliedQuestion)))
+        return;
+    doc_.RevertEdits(SecAll);
     close();
 }
 
 void frmProg::CloseWithoutAsking() {
-    force_ = true;
-    close();
-    force_ = false;
+    closeGuard_.CloseWithoutAsking(*this);
 }
 
 void frmProg::closeEvent(QCloseEvent* event) {
@@ -397,40 +389,41 @@ void frmProg::closeEvent(QCloseEvent* event) {
         QMdiSubWindow::closeEvent(event);
         return;
     }
-    if (!force_ && (!doc_.EditsEqual(SecTables) || !doc_.EditsEqual(SecSteps))) {
-        const PromptAnswer answer =
-            prompter_.Ask(QString::fromLatin1(EditsNotAppliedQuestion), PromptButtons::OkCancel);
-        if (answer != PromptAnswer::Ok) {
+    const bool unapplied = !doc_.EditsEqual(SecTables) || !doc_.EditsEqual(SecSteps);
+    if (unapplied) {
+        if (!closeGuard_.Confirm(prompter_, QString::fromLatin1(EditsNotAppliedQuestion))) {
             event->ignore();
             return;
         }
-        doc_.RevertEdits(SecAll);
+        if (!closeGuard_.Forced())
+            doc_.RevertEdits(SecAll);
     }
-    closing_ = true;
-    if (StepWindow && StepWindow->isVisible()) {
-        if (force_)
-            StepWindow->CloseWithoutAsking();
-        else
-            StepWindow->close();
+    {
+        const QScopedValueRollback<bool> closing(closing_, true);
+        if (stepWindow_ && stepWindow_->isVisible()) {
+            if (closeGuard_.Forced())
+                stepWindow_->CloseWithoutAsking();
+            else
+                stepWindow_->close();
+        }
+        open_ = false;
+        emit Closed(programNo_);
     }
-    open_ = false;
-    host_.ProgramWindowClosed(ProgramIndex() + 1);
-    closing_ = false;
     QMdiSubWindow::closeEvent(event);
 }
 
 bool frmProg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cmbPrgMethod && event->type() == QEvent::FocusOut && Ready()) {
-        SetMethodBits(Record(), std::max(cmbPrgMethod->currentIndex(), 0));
+    if (watched == ui->cmbPrgMethod && event->type() == QEvent::FocusOut && Ready()) {
+        SetMethodBits(Record(), std::max(ui->cmbPrgMethod->currentIndex(), 0));
         return false;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == lblPrgBOn) {
-            optPrgBusy[0]->click();
+        if (watched == ui->lblPrgBOn) {
+            ui->optPrgBusy_0->click();
             return true;
         }
-        if (watched == lblPrgBOff) {
-            optPrgBusy[1]->click();
+        if (watched == ui->lblPrgBOff) {
+            ui->optPrgBusy_1->click();
             return true;
         }
     }

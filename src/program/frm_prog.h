@@ -1,18 +1,13 @@
 #pragma once
 
 #include "data/program_checks.h"
+#include "platform/ui/close_guard.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <memory>
 
 class QButtonGroup;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 
 namespace Ui {
 class frmProg;
@@ -20,11 +15,8 @@ class frmProg;
 
 namespace kr471 {
 
-class CheckLineEdit;
-class CycleBar;
 class Document;
 class Prompter;
-class ProgramEditorHost;
 class frmStep;
 
 // The program editor: name, playback method, repeat count, interval, busy output and output
@@ -32,50 +24,28 @@ class frmStep;
 class frmProg : public QMdiSubWindow {
     Q_OBJECT
 public:
-    frmProg(Document& doc, Prompter& prompter, ProgramEditorHost& host, QWidget* parent = nullptr);
+    frmProg(Document& doc, Prompter& prompter, QWidget* parent = nullptr);
     ~frmProg() override;
 
-    // Loads the window for ProgramNo and shows it.
-    void Open();
+    // Loads the window for program n (1..64) and shows it.
+    void Open(int programNo);
     // Closes this window and its step editor without the question (the project closes).
     void CloseWithoutAsking();
     bool IsOpen() const { return open_; }
-    int ProgramIndex() const;
+    int ProgramNo() const { return programNo_; }
+    const QString& MethodName() const { return methodName_; }
+    // The step editor, once "Step input" has made it.
+    frmStep* StepWindow() const;
 
-    QString ProgramNo; // "1".."64", set by the opener
-    QString MethodName;
-    QPointer<frmStep> StepWindow;
+signals:
+    void Opened(int programNo);
+    void Closed(int programNo);
 
-    QLabel* lblProgNo;
-    QLabel* lblProgName;
-    CheckLineEdit* txtProgName;
-    QLabel* lblProgMethod;
-    QComboBox* cmbPrgMethod;
-    QGroupBox* frmProgProg;
-    QFrame* fraPrg1;
-    QLabel* lblPrgNo;
-    CheckLineEdit* txtPrgNo;
-    CycleBar* vscNo;
-    QFrame* fraPrg2;
-    QLabel* lblPrgInt;
-    CheckLineEdit* txtPrgInt;
-    CycleBar* vscInt;
-    std::array<QRadioButton*, 2> optPrgInt;
-    QButtonGroup* optPrgIntGroup;
-    QGroupBox* fraPrg3;
-    QLabel* lblPrgBOn;
-    QLabel* lblPrgBOff;
-    std::array<QRadioButton*, 2> optPrgBusy;
-    QButtonGroup* optPrgBusyGroup;
-    QLabel* lblAutoVol;
-    CheckLineEdit* txtAutoVol;
-    CycleBar* vsAutoVol;
-    QPushButton* cmdProgStep;
-    QPushButton* cmdProgSave;
-    QPushButton* cmdProgOk;
-    QPushButton* cmdProgClose;
-    QPushButton* cmdPrint;
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
+private:
     void cmbPrgMethod_Click();
     void optPrgInt_Click(int index);
     void optPrgBusy_Click(int index);
@@ -83,6 +53,7 @@ public:
     void txtPrgNo_Change();
     void txtPrgNo_LostFocus();
     void txtAutoVol_LostFocus();
+    void txtProgName_Change();
     void txtProgName_LostFocus();
     void vscInt_Change(int index);
     void vscNo_Change(int index);
@@ -92,12 +63,8 @@ public:
     void cmdProgOk_Click();
     void cmdProgClose_Click();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void Load();
+    int ProgramIndex() const;
     ProgramRecord& Record();
     IntervalUnit Unit() const;
     bool Endless() const;
@@ -111,12 +78,17 @@ private:
     std::unique_ptr<Ui::frmProg> ui;
     Document& doc_;
     Prompter& prompter_;
-    ProgramEditorHost& host_;
+    CloseGuard closeGuard_;
+    QButtonGroup* optPrgInt_;
+    QButtonGroup* optPrgBusy_;
+    QPointer<frmStep> stepWindow_;
+    int programNo_ = 1;
+    QString methodName_;
+    QString acceptedName_; // the name box's text before the last typed change
     bool open_ = false;
     bool loading_ = false;
     bool closing_ = false;
     bool checking_ = false;
-    bool force_ = false;
 };
 
 } // namespace kr471

@@ -1,16 +1,18 @@
 #include "program/frm_step.h"
 
 #include "data/document.h"
-#include "platform/ui/prompter.h"
-#include "widgets/check_line_edit.h"
-#include "data/program_checks.h"
+#include "data/fixed_texts.h"
 #include "data/program_numbers.h"
+#include "platform/ui/prompter.h"
+#include "widgets/box_grid.h"
+#include "widgets/check_line_edit.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -45,50 +47,31 @@ frmStep::frmStep(Document& doc, Prompter& prompter, QWidget* parent)
     fraStep = new QFrame(content);
     fraStep->setObjectName(QStringLiteral("fraStep"));
     fraStep->setFrameShape(QFrame::StyledPanel);
-    // The view clips the grid at whole columns; the grid slides inside it.
-    auto* view = new QWidget(fraStep);
-    grid_ = new QWidget(view);
 
     // Each column is at least an inch wide, and wide enough for its label and a box that shows
     // the widest code.
-    const QFontMetrics fm(font());
-    const int labelWidth = fm.horizontalAdvance(QStringLiteral("000:")) + 4;
-    const int boxWidth = fm.horizontalAdvance(QStringLiteral("M0.00")) + 18;
-    columnWidth_ = std::max(logicalDpiX(), labelWidth + boxWidth + 14);
-    int rowHeight = 0;
-
-    for (int i = 0; i < StepCount; ++i) {
-        auto* label = new QLabel(StepLabelText(i), grid_);
-        label->setObjectName(QStringLiteral("lblStpIdx_%1").arg(i));
-        auto* box = new CheckLineEdit(grid_);
-        box->setObjectName(QStringLiteral("txtStpIdx_%1").arg(i));
-        box->setAccessibleName(QStringLiteral("Step %1").arg(i + 1, 3, 10, QChar(u'0')));
-        label->setBuddy(box);
-        rowHeight = std::max(rowHeight, box->sizeHint().height() + 6);
-        lblStpIdx[i] = label;
-        txtStpIdx[i] = box;
-        connect(box, &CheckLineEdit::FocusEntered, this, [this, i] { txtStpIdx_GotFocus(i); });
-        connect(box, &CheckLineEdit::FocusLeft, this, [this, i] { txtStpIdx_LostFocus(i); });
-        connect(box, &QLineEdit::returnPressed, this, [this, i] { txtStpIdx_KeyEnter(i); });
-        connect(box, &QLineEdit::textChanged, this, [this] {
-            if (!loading_)
-                cmdStpSave->setEnabled(true);
-        });
-    }
-    for (int i = 0; i < StepCount; ++i) {
-        // Each column keeps a margin on both sides, so no part of a hidden column shows.
-        const int x = (i / Rows) * columnWidth_ + 7;
-        const int y = (i % Rows) * rowHeight + 5;
-        const int boxHeight = txtStpIdx[i]->sizeHint().height();
-        lblStpIdx[i]->setGeometry(x, y, labelWidth, boxHeight);
-        txtStpIdx[i]->setGeometry(x + labelWidth, y, boxWidth, boxHeight);
-    }
-    for (int i = 1; i < StepCount; ++i)
-        setTabOrder(txtStpIdx[i - 1], txtStpIdx[i]);
-    grid_->setFixedSize(Columns * columnWidth_, Rows * rowHeight + 8);
+    BoxGrid::Shape shape;
+    shape.BoxName = QStringLiteral("txtStpIdx");
+    shape.LabelName = QStringLiteral("lblStpIdx");
+    shape.Count = StepCount;
+    shape.Rows = Rows;
+    shape.VisibleColumns = VisibleColumns;
+    shape.MinColumnWidth = logicalDpiX();
+    shape.WidestBoxText = QStringLiteral("M0.00");
+    shape.WidestLabelText = QStringLiteral("000:");
+    shape.LabelText = StepLabelText;
+    shape.AccessibleName = [](int i) {
+        return QStringLiteral("Step %1").arg(i + 1, 3, 10, QChar(u'0'));
+    };
+    txtStpIdx = new BoxGrid(shape, fraStep);
+    txtStpIdx->setObjectName(QStringLiteral("txtStpIdx"));
     const int fw = fraStep->frameWidth();
-    view->setGeometry(fw, fw, VisibleColumns * columnWidth_, grid_->height());
-    fraStep->setFixedSize(view->width() + 2 * fw, view->height() + 2 * fw);
+    txtStpIdx->move(fw, fw);
+    fraStep->setFixedSize(txtStpIdx->width() + 2 * fw, txtStpIdx->height() + 2 * fw);
+    connect(txtStpIdx, &BoxGrid::FocusEntered, this, &frmStep::txtStpIdx_GotFocus);
+    connect(txtStpIdx, &BoxGrid::FocusLeft, this, &frmStep::txtStpIdx_LostFocus);
+    connect(txtStpIdx, &BoxGrid::EnterPressed, this, &frmStep::txtStpIdx_KeyEnter);
+    connect(txtStpIdx, &BoxGrid::TextChanged, this, [this] { cmdStpSave->setEnabled(true); });
 
     hscStep = new QScrollBar(Qt::Horizontal, content);
     hscStep->setObjectName(QStringLiteral("hscStep"));
@@ -127,62 +110,80 @@ frmStep::frmStep(Document& doc, Prompter& prompter, QWidget* parent)
     layout->addSpacing(6);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Narrow margins, so that the eight columns fit the document area of the main window.
+    layout->setContentsMargins(4, 4, 4, 4);
     setWidget(content);
-    PlaceGrid(0);
 }
 
 int frmStep::ProgramIndex() const {
-    return std::clamp(ProgramNo.toInt(), 1, ProgramCount) - 1;
+    return std::clamp(programNo_, 1, ProgramCount) - 1;
+}
+
+QLineEdit* frmStep::Box(int index) const {
+    return txtStpIdx->Box(std::clamp(index, 0, StepCount - 1));
+}
+
+void frmStep::FocusBox(int index) {
+    Box(index)->setFocus(Qt::OtherFocusReason);
+}
+
+void frmStep::Open(int programNo, const QString& methodName) {
+    Load(programNo, methodName);
+    // A closed subwindow hides its content too; both must show again.
+    widget()->show();
+    show();
 }
 
 void frmStep::Load(int programNo, const QString& methodName) {
-    loading_ = true;
-    ProgramNo = QString::number(programNo);
+    programNo_ = std::clamp(programNo, 1, ProgramCount);
     setWindowTitle(methodName + QStringLiteral(" - ") + QStringLiteral("Step Input : ") + ' ' +
-                   doc_.SettingFilePath + QStringLiteral(" - ") + ProgramNoText(programNo));
+                   doc_.SettingFilePath + QStringLiteral(" - ") + ProgramNoText(programNo_));
 
     auto& steps = doc_.WorkSetting.Steps[ProgramIndex()];
+    const int slotCount = doc_.WorkSetting.SlotCountUsed();
     bool removed = false;
-    for (int s = 0; s < StepCount; ++s) {
-        const QString shown = StepDisplayText(steps[s]);
-        if (shown.isEmpty() && !steps[s].isEmpty()) {
-            steps[s].clear();
-            removed = true;
+    {
+        // Loading is no edit: the boxes' changes must not enable Apply.
+        const QSignalBlocker block(txtStpIdx);
+        for (int s = 0; s < StepCount; ++s) {
+            // Codes the box cannot show, and slots the card does not have, are dropped here,
+            // so that every box can be left without a refusal.
+            const QString shown = StepShownOnCard(steps[s], slotCount);
+            if (shown.isEmpty() && !steps[s].isEmpty()) {
+                steps[s].clear();
+                removed = true;
+            }
+            Box(s)->setText(shown);
         }
-        txtStpIdx[s]->setText(shown);
-        lblStpIdx[s]->setText(StepLabelText(s));
     }
-    CurrentStep = 0;
+    currentStep_ = 0;
     {
         const QSignalBlocker block(hscStep);
         hscStep->setValue(0);
     }
-    PlaceGrid(0);
+    txtStpIdx->ShowColumns(0);
     // A removed code is an edit like any other: it can be applied at once.
     cmdStpSave->setEnabled(removed);
-    loading_ = false;
     EnsureDefault(false);
 }
 
 void frmStep::CloseWithoutAsking() {
-    force_ = true;
-    close();
-    force_ = false;
+    closeGuard_.CloseWithoutAsking(*this);
 }
 
 StepList frmStep::ReadList() const {
     StepList list;
     list.Stored = doc_.WorkSetting.Steps[ProgramIndex()];
     for (int i = 0; i < StepCount; ++i)
-        list.Shown[i] = txtStpIdx[i]->text();
+        list.Shown[i] = Box(i)->text();
     return list;
 }
 
 void frmStep::WriteList(const StepList& list) {
     doc_.WorkSetting.Steps[ProgramIndex()] = list.Stored;
     for (int i = 0; i < StepCount; ++i)
-        if (txtStpIdx[i]->text() != list.Shown[i])
-            txtStpIdx[i]->setText(list.Shown[i]);
+        if (Box(i)->text() != list.Shown[i])
+            Box(i)->setText(list.Shown[i]);
 }
 
 void frmStep::EnsureDefault(bool withMessage) {
@@ -195,15 +196,20 @@ void frmStep::EnsureDefault(bool withMessage) {
 }
 
 void frmStep::txtStpIdx_GotFocus(int index) {
-    CurrentStep = index;
-    ShowColumnOf(index);
+    currentStep_ = index;
+    // Keeps the box that has the focus in view when Enter or Tab leads out of the visible columns.
+    if (txtStpIdx->ShowColumnOf(index)) {
+        const QSignalBlocker block(hscStep);
+        hscStep->setValue(txtStpIdx->FirstColumn());
+    }
 }
 
 void frmStep::txtStpIdx_LostFocus(int index) {
-    if (checking_ || loading_ || !isVisible())
+    // The message box below moves the focus again; that move is not checked a second time.
+    if (checking_ || !isVisible())
         return;
-    checking_ = true;
-    CheckLineEdit* box = txtStpIdx[index];
+    const QScopedValueRollback<bool> guard(checking_, true);
+    QLineEdit* box = Box(index);
     const StepEntry entry = CheckStepEntry(box->text(), doc_.WorkSetting.SlotCountUsed());
     auto& steps = doc_.WorkSetting.Steps[ProgramIndex()];
     switch (entry.Result) {
@@ -222,58 +228,41 @@ void frmStep::txtStpIdx_LostFocus(int index) {
         break;
     }
     EnsureDefault(true);
-    checking_ = false;
 }
 
 void frmStep::txtStpIdx_KeyEnter(int index) {
     if (index < StepCount - 1) {
-        txtStpIdx[index + 1]->setFocus(Qt::TabFocusReason);
+        Box(index + 1)->setFocus(Qt::TabFocusReason);
         return;
     }
     // The last box has nowhere to go: check it where it is.
     txtStpIdx_LostFocus(index);
-    txtStpIdx[index]->setFocus(Qt::OtherFocusReason);
+    FocusBox(index);
 }
 
 void frmStep::hscStep_Change(int value) {
-    PlaceGrid(value);
-    txtStpIdx[std::clamp(value * Rows, 0, StepCount - 1)]->setFocus(Qt::OtherFocusReason);
-}
-
-void frmStep::PlaceGrid(int firstColumn) {
-    grid_->move(-firstColumn * columnWidth_, 0);
-}
-
-void frmStep::ShowColumnOf(int index) {
-    // Keeps the box that has the focus in view when Enter or Tab leads out of the visible columns.
-    const int column = index / Rows;
-    const int first = hscStep->value();
-    if (column >= first && column < first + VisibleColumns)
-        return;
-    const int wanted = column < first ? column : column - VisibleColumns + 1;
-    const QSignalBlocker block(hscStep);
-    hscStep->setValue(wanted);
-    PlaceGrid(hscStep->value());
+    txtStpIdx->ShowColumns(value);
+    FocusBox(value * Rows);
 }
 
 void frmStep::cmdStpDelte_Click() {
-    const int c = CurrentStep;
+    const int c = currentStep_;
     StepList list = ReadList();
     DeleteStep(list, c);
     WriteList(list);
-    txtStpIdx[c]->setFocus(Qt::OtherFocusReason);
+    FocusBox(c);
     EnsureDefault(true);
 }
 
 void frmStep::cmdStpIns_Click() {
-    const int c = CurrentStep;
+    const int c = currentStep_;
     StepList list = ReadList();
     if (!InsertStep(list, c)) {
         prompter_.Message(QStringLiteral("128 step is programmed. Can not insert"));
         return;
     }
     WriteList(list);
-    txtStpIdx[c]->setFocus(Qt::OtherFocusReason);
+    FocusBox(c);
 }
 
 void frmStep::cmdStpMov_Click() {
@@ -281,7 +270,7 @@ void frmStep::cmdStpMov_Click() {
     const int last = MoveStepsForward(list);
     WriteList(list);
     if (last >= 0)
-        txtStpIdx[last]->setFocus(Qt::OtherFocusReason);
+        FocusBox(last);
 }
 
 void frmStep::cmdStpSave_Click() {
@@ -299,22 +288,20 @@ void frmStep::cmdStpClose_Click() {
 }
 
 void frmStep::closeEvent(QCloseEvent* event) {
-    if (!force_ && !doc_.EditsEqual(SecSteps)) {
-        const PromptAnswer answer =
-            prompter_.Ask(QString::fromLatin1(EditsNotAppliedQuestion), PromptButtons::OkCancel);
-        if (answer != PromptAnswer::Ok) {
-            event->ignore();
-            return;
-        }
-        doc_.RevertEdits(SecSteps);
+    if (!closeGuard_.Confirm(prompter_, doc_.EditsEqual(SecSteps)
+                                            ? QString()
+                                            : QString::fromLatin1(EditsNotAppliedQuestion))) {
+        event->ignore();
+        return;
     }
+    if (!closeGuard_.Forced())
+        doc_.RevertEdits(SecSteps);
     QMdiSubWindow::closeEvent(event);
 }
 
 bool frmStep::eventFilter(QObject* watched, QEvent* event) {
     if (watched == hscStep && event->type() == QEvent::FocusIn) {
-        txtStpIdx[std::clamp(hscStep->value() * Rows, 0, StepCount - 1)]->setFocus(
-            Qt::OtherFocusReason);
+        FocusBox(hscStep->value() * Rows);
         return false;
     }
     return QMdiSubWindow::eventFilter(watched, event);

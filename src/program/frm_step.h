@@ -2,18 +2,18 @@
 
 #include "data/setting_data.h"
 #include "data/step_codes.h"
+#include "platform/ui/close_guard.h"
 
 #include <QMdiSubWindow>
-#include <array>
 
 class QFrame;
-class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollBar;
 
 namespace kr471 {
 
-class CheckLineEdit;
+class BoxGrid;
 class Document;
 class Prompter;
 
@@ -24,26 +24,21 @@ class frmStep : public QMdiSubWindow {
 public:
     frmStep(Document& doc, Prompter& prompter, QWidget* parent = nullptr);
 
-    // Loads program `programNo` afresh from the working copy. methodName is the owning window's
-    // method, shown in the caption.
-    void Load(int programNo, const QString& methodName);
+    // Loads program `programNo` afresh from the working copy and shows the window. methodName is
+    // the owning window's method, shown in the caption.
+    void Open(int programNo, const QString& methodName);
     // Closes without the question (the owner has already dealt with the edits).
     void CloseWithoutAsking();
 
-    QString ProgramNo;
-    int CurrentStep = 0;
+    int ProgramNo() const { return programNo_; }
+    int CurrentStep() const { return currentStep_; }
 
-    QFrame* fraStep;
-    std::array<CheckLineEdit*, StepCount> txtStpIdx;
-    std::array<QLabel*, StepCount> lblStpIdx;
-    QScrollBar* hscStep;
-    QPushButton* cmdStpDelte;
-    QPushButton* cmdStpIns;
-    QPushButton* cmdStpMov;
-    QPushButton* cmdStpSave;
-    QPushButton* cmdStepOk;
-    QPushButton* cmdStpClose;
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
+private:
+    void Load(int programNo, const QString& methodName);
     void txtStpIdx_GotFocus(int index);
     void txtStpIdx_LostFocus(int index);
     void txtStpIdx_KeyEnter(int index);
@@ -55,25 +50,29 @@ public:
     void cmdStepOk_Click();
     void cmdStpClose_Click();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     int ProgramIndex() const;
+    QLineEdit* Box(int index) const;
     StepList ReadList() const;
     void WriteList(const StepList& list);
     void EnsureDefault(bool withMessage);
-    void PlaceGrid(int firstColumn);
-    void ShowColumnOf(int index);
+    void FocusBox(int index);
 
     Document& doc_;
     Prompter& prompter_;
-    QWidget* grid_;
-    int columnWidth_ = 96;
+    CloseGuard closeGuard_;
+    int programNo_ = 1;
+    int currentStep_ = 0;
     bool checking_ = false;
-    bool loading_ = false;
-    bool force_ = false;
+
+    QFrame* fraStep;
+    BoxGrid* txtStpIdx;
+    QScrollBar* hscStep;
+    QPushButton* cmdStpDelte;
+    QPushButton* cmdStpIns;
+    QPushButton* cmdStpMov;
+    QPushButton* cmdStpSave;
+    QPushButton* cmdStepOk;
+    QPushButton* cmdStpClose;
 };
 
 } // namespace kr471

@@ -1,6 +1,6 @@
 #include "shell/application.h"
 
-#include "card/card_slot.h"
+#include "card/card_drives.h"
 #include "data/document.h"
 #include "platform/linux_drive_list.h"
 #include "platform/linux_file_system.h"
@@ -11,7 +11,9 @@
 #include "platform/ui/prompter.h"
 #include "shell/frm_main.h"
 
+#include <QApplication>
 #include <QStandardPaths>
+#include <cstdlib>
 
 namespace kr471 {
 
@@ -43,6 +45,12 @@ bool Application::Start() {
     parts_->prompter.SetParent(&parts_->main);
     parts_->main.WatchDevices(parts_->watcher);
     return parts_->main.Load(parts_->instance);
+}
+
+int Application::Exec() {
+    if (!Start())
+        return EXIT_FAILURE;
+    return QApplication::exec();
 }
 
 frmMain& Application::Main() {

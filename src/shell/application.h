@@ -15,6 +15,9 @@ public:
     // The start-up; false when the program must end at once (another instance runs, or the
     // program folder cannot be made).
     bool Start();
+    // The start-up and then the event loop; the program's exit status. A start-up that ends
+    // early is a failure for whoever started the program: the status is not 0.
+    int Exec();
     frmMain& Main();
 
 private:

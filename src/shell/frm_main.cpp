@@ -2,7 +2,7 @@
 
 #include "data/fixed_texts.h"
 
-#include "card/card_slot.h"
+#include "card/card_drives.h"
 #include "data/document.h"
 #include "editor/frm_edit.h"
 #include "platform/mount_watcher.h"
@@ -12,6 +12,7 @@
 #include "shell/frm_pj_name.h"
 #include "shell/frm_splash.h"
 #include "shell/key_state_panels.h"
+#include "shell/menu_text.h"
 #include "shell/resources.h"
 
 #include <QCloseEvent>
@@ -221,7 +222,7 @@ void frmMain::DeviceRemoved() {
 void frmMain::ShowCardItems() {
     const auto& items = cards_.Items();
     for (int i = 0; i < CardItemCount; ++i) {
-        mnuCard[i]->setText(items[i].caption);
+        mnuCard[i]->setText(LiteralMenuText(items[i].caption));
         mnuCard[i]->setVisible(i == 0 || items[i].shown);
         mnuCard[i]->setChecked(items[i].checked);
     }

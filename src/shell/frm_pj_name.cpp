@@ -5,10 +5,12 @@
 #include "ui_frm_pj_name.h"
 
 #include "data/document.h"
-#include "data/text_checks.h"
 #include "editor/project_folder.h"
+#include "editor/project_name.h"
 #include "platform/file_system.h"
 #include "platform/ui/prompter.h"
+
+#include <QSignalBlocker>
 
 namespace kr471 {
 
@@ -26,17 +28,16 @@ frmPjName::frmPjName(Document& doc, Prompter& prompter, FileSystem& fs, QWidget*
 frmPjName::~frmPjName() = default;
 
 void frmPjName::txtPj_Change() {
-    if (clearing_ || IsFileNameText(ui->txtPj->text()))
+    if (IsProjectNameText(ui->txtPj->text()))
         return;
     prompter_.Message(IncorrectValueText());
-    clearing_ = true;
+    const QSignalBlocker quiet(ui->txtPj);
     ui->txtPj->clear();
-    clearing_ = false;
 }
 
 void frmPjName::OKButton_Click() {
     const QString name = ui->txtPj->text();
-    if (!IsProjectName(name)) {
+    if (!IsFreeProjectName(doc_, fs_, name)) {
         prompter_.Message(IncorrectValueText());
         ui->txtPj->setFocus();
         return;

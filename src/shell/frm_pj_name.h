@@ -31,7 +31,6 @@ private:
     Document& doc_;
     Prompter& prompter_;
     FileSystem& fs_;
-    bool clearing_ = false;
 };
 
 } // namespace kr471

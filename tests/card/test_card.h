@@ -62,9 +62,12 @@ public:
     const QString& MountPoint() const { return mountPoint_; }
     const QString& Image() const { return image_; }
 
-    bool Mount() {
+    bool Mount(bool readOnly = false) {
+        QStringList args{"mount", image_, mountPoint_};
+        if (readOnly)
+            args << QStringLiteral("ro");
         if (!mounted_)
-            mounted_ = RunTestCard({"mount", image_, mountPoint_}, &error_);
+            mounted_ = RunTestCard(args, &error_);
         return mounted_;
     }
     bool Unmount() {

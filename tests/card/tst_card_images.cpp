@@ -1,5 +1,5 @@
 // Card slot detection on real FAT images mounted through FUSE, as a card in a reader is.
-#include "card/card_slot.h"
+#include "card/card_drives.h"
 #include "card/test_card.h"
 #include "data/document.h"
 #include "platform/linux_drive_list.h"
@@ -77,11 +77,11 @@ void TestCardImages::singleImage() {
         QCOMPARE(doc.CardSlot, card.MountPoint());
         QVERIFY(doc.CardSlotReady);
         // The sizes are what the mounted volume reports, well below the image size.
-        const qint64 total = cards.CardTotalSize.toLongLong();
+        const qint64 total = cards.CardTotalSize;
         QVERIFY2(total > (mib - 2) * 1024LL * 1024 && total <= mib * 1024LL * 1024,
-                 qPrintable(cards.CardTotalSize));
-        QCOMPARE(cards.CardTotalSize, QString::number(drive->totalBytes));
-        QCOMPARE(cards.CardFreeSpace, QString::number(drive->freeBytes));
+                 qPrintable(QString::number(cards.CardTotalSize)));
+        QCOMPARE(cards.CardTotalSize, drive->totalBytes);
+        QCOMPARE(cards.CardFreeSpace, drive->freeBytes);
     } else {
         QVERIFY(!cards.ListCardDrives());
         QCOMPARE(Captions(cards), QStringList{"Nothing"});

@@ -38,6 +38,8 @@ private slots:
     void display();
     void entry_data();
     void entry();
+    void shownOnCard_data();
+    void shownOnCard();
     void deleteStep();
     void deleteLastBox();
     void insertStep();
@@ -59,6 +61,10 @@ void TestStepCodes::display_data() {
                                        << "A129";
     QTest::newRow("M below ten") << "2005"
                                  << "M5.0";
+    QTest::newRow("M nine") << "2009"
+                            << "M9.0";
+    QTest::newRow("M ten") << "2010"
+                           << "M010";
     QTest::newRow("M zero") << "2000"
                             << "M0.0";
     QTest::newRow("M ten or more") << "2012"
@@ -199,6 +205,16 @@ void TestStepCodes::entry_data() {
     QTest::newRow("other digits") << QString::fromUtf8("\u0661\u0662") << 128 << error << ""
                                   << ""
                                   << "";
+    QTest::newRow("M9") << "M9" << 128 << step << "M009"
+                        << "2009"
+                        << "M9.0";
+    QTest::newRow("M10") << "M10" << 128 << step << "M010"
+                         << "2010"
+                         << "M010";
+    // The box shown after reopening is checked again when it is left: it must keep its step.
+    QTest::newRow("M010 tabbed through") << "M010" << 128 << step << "M010"
+                                         << "2010"
+                                         << "M010";
     QTest::newRow("empty") << "" << 128 << StepEntry::Kind::Empty << ""
                            << ""
                            << "";
@@ -217,6 +233,31 @@ void TestStepCodes::entry() {
     QCOMPARE(e.Shown, shown);
     QCOMPARE(e.Stored, stored);
     QCOMPARE(StepDisplayText(e.Stored), reopened);
+}
+
+void TestStepCodes::shownOnCard_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("slotCount");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("A128 on 128") << "0128" << 128 << "A128";
+    QTest::newRow("A129 on 128") << "0129" << 128 << "";
+    QTest::newRow("A512 on 128") << "0512" << 128 << "";
+    QTest::newRow("A129 on 512") << "0129" << 512 << "A129";
+    QTest::newRow("A512 on 512") << "0512" << 512 << "A512";
+    QTest::newRow("A513 on 512") << "0513" << 512 << "";
+    QTest::newRow("M step on 128") << "2127" << 128 << "M127";
+    QTest::newRow("M decimal on 128") << "2299" << 128 << "M9.9";
+    QTest::newRow("no step") << "1234" << 512 << "";
+}
+
+void TestStepCodes::shownOnCard() {
+    QFETCH(QString, stored);
+    QFETCH(int, slotCount);
+    QFETCH(QString, shown);
+    QCOMPARE(StepShownOnCard(stored, slotCount), shown);
+    // What the box shows is accepted again when the box is left.
+    if (!shown.isEmpty())
+        QCOMPARE(CheckStepEntry(shown, slotCount).Stored, stored);
 }
 
 void TestStepCodes::deleteStep() {

@@ -1,9 +1,10 @@
 #include "data/document.h"
 #include "editor/program_tab.h"
+#include "helpers/find_control.h"
 #include "helpers/scripted_prompter.h"
+#include "program/frm_prog.h"
 #include "widgets/check_line_edit.h"
 #include "widgets/cycle_bar.h"
-#include "program/frm_prog.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 using namespace kr471;
+using kr471::test::FindControl;
 using kr471::test::ScriptedPrompter;
 
 namespace {
@@ -46,23 +48,28 @@ struct Fixture {
         top.show();
         QApplication::setActiveWindow(&top);
     }
+    template <typename T> T* Get(const char* name) const { return FindControl<T>(tab, name); }
+    CheckLineEdit* Edit(const char* name) const { return Get<CheckLineEdit>(name); }
+    CycleBar* Bar(const char* name) const { return Get<CycleBar>(name); }
+    QPushButton* Button(const char* name) const { return Get<QPushButton>(name); }
     CheckLineEdit* Box(int which) const {
-        return std::array{tab->txtTPrgNo, tab->txtTPrgCpy, tab->txtTprgCpy2}[which];
+        return Edit(std::array{"txtTPrgNo", "txtTPrgCpy", "txtTprgCpy2"}[which]);
     }
     CycleBar* Spinner(int which) const {
-        return std::array{tab->scrTPrgNo, tab->scrTprgCpy, tab->scrTPrgCpy2}[which];
+        return Bar(std::array{"scrTPrgNo", "scrTprgCpy", "scrTPrgCpy2"}[which]);
     }
     // Chooses program n with the spinner and presses Open.
     void OpenProgram(int n) {
-        tab->scrTPrgNo->SetIndex(n - 1);
-        tab->cmdTPrgNo->click();
+        Bar("scrTPrgNo")->SetIndex(n - 1);
+        Button("cmdTPrgNo")->click();
     }
     bool Locked() const {
         return !mainTab->isTabEnabled(0) && !mainTab->isTabEnabled(2) &&
-               !tab->cmdTPrgCpy->isEnabled();
+               !Button("cmdTPrgCpy")->isEnabled();
     }
     bool Unlocked() const {
-        return mainTab->isTabEnabled(0) && mainTab->isTabEnabled(2) && tab->cmdTPrgCpy->isEnabled();
+        return mainTab->isTabEnabled(0) && mainTab->isTabEnabled(2) &&
+               Button("cmdTPrgCpy")->isEnabled();
     }
 };
 
@@ -83,15 +90,15 @@ private slots:
 
 void TestProgramTab::startValues() {
     Fixture f;
-    QCOMPARE(f.tab->txtTPrgNo->text(), QString("P001"));
-    QCOMPARE(f.tab->txtTPrgCpy->text(), QString("P001"));
-    QCOMPARE(f.tab->txtTprgCpy2->text(), QString("P002"));
-    QCOMPARE(f.tab->scrTPrgNo->value(), 64);
-    QCOMPARE(f.tab->scrTprgCpy->value(), 64);
-    QCOMPARE(f.tab->scrTPrgCpy2->value(), 63);
-    QCOMPARE(f.tab->Label1->text(), QString("   ---->"));
-    QCOMPARE(f.tab->txtTPrgNo->accessibleName(), QString("Program No:"));
-    QCOMPARE(f.tab->findChild<QPushButton*>("cmdTPrgCpy"), f.tab->cmdTPrgCpy);
+    QCOMPARE(f.Edit("txtTPrgNo")->text(), QString("P001"));
+    QCOMPARE(f.Edit("txtTPrgCpy")->text(), QString("P001"));
+    QCOMPARE(f.Edit("txtTprgCpy2")->text(), QString("P002"));
+    QCOMPARE(f.Bar("scrTPrgNo")->value(), 64);
+    QCOMPARE(f.Bar("scrTprgCpy")->value(), 64);
+    QCOMPARE(f.Bar("scrTPrgCpy2")->value(), 63);
+    QCOMPARE(f.Get<QLabel>("Label1")->text(), QString("   ---->"));
+    QCOMPARE(f.Edit("txtTPrgNo")->accessibleName(), QString("Program No:"));
+    QVERIFY(f.tab->findChild<QPushButton*>("cmdTPrgCpy"));
     for (int which = 0; which < 3; ++which)
         for (QWidget* input :
              {static_cast<QWidget*>(f.Box(which)), static_cast<QWidget*>(f.Spinner(which))})
@@ -141,7 +148,7 @@ void TestProgramTab::entryRules() {
     box->setFocus();
     box->clear();
     QTest::keyClicks(box, typed);
-    f.tab->cmdTPrgNo->setFocus(); // leaving the box checks it
+    f.Button("cmdTPrgNo")->setFocus(); // leaving the box checks it
     QCOMPARE(box->text(), shown);
     QCOMPARE(f.prompter.Texts(), refused ? QStringList{Incorrect} : QStringList());
     QCOMPARE(f.Spinner(which)->value(), refused ? spinnerBefore : 65 - shown.mid(1).toInt());
@@ -187,7 +194,8 @@ void TestProgramTab::eightWindowsAndSlotReuse() {
     QCOMPARE(f.prompter.Texts(), QStringList());
     QVERIFY(f.Locked());
     QCOMPARE(f.area->subWindowList().size(), 8);
-    QCOMPARE(f.tab->ProgramWindow(2)->lblProgNo->text(), QString("Program No:P006"));
+    QCOMPARE(FindControl<QLabel>(f.tab->ProgramWindow(2), "lblProgNo")->text(),
+             QString("Program No:P006"));
 
     // The ninth is refused even when it is one of the open programs.
     f.OpenProgram(4);
@@ -196,7 +204,8 @@ void TestProgramTab::eightWindowsAndSlotReuse() {
              (QStringList{"Program setting open 8 pattern", "Program setting open 8 pattern"}));
     QCOMPARE(f.tab->OpenProgramCount(), 8);
 
-    frmProg* third = f.tab->ProgramWindow(2);
+    QPointer<frmProg> third = f.tab->ProgramWindow(2);
+    QVERIFY(third);
     third->close();
     QCOMPARE(f.tab->OpenProgramCount(), 7);
     QCOMPARE(f.tab->OpenProgramNo(2), 0);
@@ -209,13 +218,14 @@ void TestProgramTab::eightWindowsAndSlotReuse() {
 
     f.OpenProgram(40);
     QCOMPARE(f.tab->OpenProgramNo(2), 40);
-    QCOMPARE(f.tab->ProgramWindow(2), third); // the same window, loaded afresh
+    QCOMPARE(f.tab->ProgramWindow(2), third.data()); // the same window, loaded afresh
     QVERIFY(third->isVisible());
-    QCOMPARE(third->lblProgNo->text(), QString("Program No:P040"));
+    QCOMPARE(FindControl<QLabel>(third, "lblProgNo")->text(), QString("Program No:P040"));
     QCOMPARE(f.tab->OpenProgramCount(), 8);
 
     for (int slot = 0; slot < 8; ++slot) {
         QVERIFY(f.Locked());
+        QVERIFY(f.tab->ProgramWindow(slot));
         f.tab->ProgramWindow(slot)->close();
     }
     QCOMPARE(f.tab->OpenProgramCount(), 0);
@@ -230,17 +240,17 @@ void TestProgramTab::copyAsksAndChangesBothCopies() {
     f.doc.CurrentSetting.Steps[4][1] = "2215";
     f.doc.RevertEdits(SecAll);
     f.doc.TakeSnapshot();
-    f.tab->scrTprgCpy->SetIndex(4);
-    f.tab->txtTPrgCpy->setText("P005");
-    f.tab->txtTprgCpy2->setText("P012");
+    f.Bar("scrTprgCpy")->SetIndex(4);
+    f.Edit("txtTPrgCpy")->setText("P005");
+    f.Edit("txtTprgCpy2")->setText("P012");
 
     f.prompter.Answer(PromptAnswer::Cancel);
-    f.tab->cmdTPrgCpy->click();
+    f.Button("cmdTPrgCpy")->click();
     QCOMPARE(f.prompter.Texts(), QStringList{"Program setting copy P005->P012"});
     QVERIFY(f.doc.SnapshotEqual());
 
     f.prompter.Answer(PromptAnswer::Ok);
-    f.tab->cmdTPrgCpy->click();
+    f.Button("cmdTPrgCpy")->click();
     for (const SettingData* d : {&f.doc.CurrentSetting, &f.doc.WorkSetting}) {
         QCOMPARE(d->Programs[11].Name, QString("CHIME"));
         QCOMPARE(d->Programs[11].Option, uint32_t(0x6F01));
@@ -253,14 +263,14 @@ void TestProgramTab::copyAsksAndChangesBothCopies() {
 
     // While a program window is open the copy cannot be run.
     f.OpenProgram(12);
-    QVERIFY(!f.tab->cmdTPrgCpy->isEnabled());
+    QVERIFY(!f.Button("cmdTPrgCpy")->isEnabled());
 }
 
 void TestProgramTab::closeAllAsksNothing() {
     Fixture f;
     f.OpenProgram(1);
     f.OpenProgram(2);
-    f.tab->ProgramWindow(0)->cmdProgStep->click();
+    FindControl<QPushButton>(f.tab->ProgramWindow(0), "cmdProgStep")->click();
     f.doc.WorkSetting.Steps[0][3] = "0004";
     f.doc.WorkSetting.Programs[1].RepeatCount = 7;
     f.tab->CloseAllProgramWindows(); // the project closes: no question

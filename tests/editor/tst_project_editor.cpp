@@ -4,9 +4,11 @@
 #include "editor/file_labels.h"
 #include "editor/frm_edit.h"
 #include "editor/program_tab.h"
+#include "helpers/scripted_keys.h"
 #include "helpers/scripted_prompter.h"
 #include "platform/linux_file_system.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -98,6 +100,11 @@ private slots:
     void longTextsFromFileAreKept();
     void creatorGoesToBothCopies();
     void forbiddenCharacterClearsName();
+    void outsideCodePageRefused_data();
+    void outsideCodePageRefused();
+    void clickAfterRenameRuns_data();
+    void clickAfterRenameRuns();
+    void dataShownLiterally();
     void renameCopiesTheFolder();
     void renameCancelled();
     void renameFolderErrors_data();
@@ -267,6 +274,23 @@ void TestProjectEditor::explanationFromFileIsKept() {
     e.Exp()->moveCursor(QTextCursor::End);
     e.Exp()->insertPlainText("more"); // still too many lines: undone to the text from the file
     QCOMPARE(ExplanationFromBox(e.Exp()->toPlainText()), twelve);
+    e.Exp()->insertPlainText("\n"); // nor may it get another line
+    QCOMPARE(ExplanationFromBox(e.Exp()->toPlainText()), twelve);
+
+    // Edits that make it no longer are taken, so that such a text can be mended.
+    QTextCursor cursor = e.Exp()->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
+    e.Exp()->setTextCursor(cursor);
+    e.Exp()->insertPlainText("y"); // the last "z" replaced
+    QVERIFY(e.Exp()->toPlainText().endsWith("z\ny"));
+    e.Exp()->textCursor().deletePreviousChar();
+    e.Exp()->textCursor().deletePreviousChar(); // the last line break goes: 11 lines left
+    QCOMPARE(e.Exp()->toPlainText(), QStringList(11, "z").join('\n'));
+    QVERIFY(!ExplanationEditAllowed(QString(400, 'a'), QString(401, 'a')));
+    QVERIFY(ExplanationEditAllowed(QString(400, 'a'), QString(399, 'a') + 'b'));
+    QVERIFY(!ExplanationEditAllowed(QString(400, 'a'), QString(398, 'a') + "\nb"));
+    QVERIFY(e.prompter.All().isEmpty());
 }
 
 // The boxes' limits hold for typing; a file written elsewhere may hold longer texts, which the
@@ -310,6 +334,145 @@ void TestProjectEditor::forbiddenCharacterClearsName() {
     QCOMPARE(e.Name()->text(), QString());
     QCOMPARE(e.doc.WorkSetting.Project.Name, QString());
     QCOMPARE(e.doc.CurrentSetting.Project.Name, QString("Alpha"));
+}
+
+void TestProjectEditor::outsideCodePageRefused_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // what the box holds afterwards
+    QTest::addColumn<bool>("refused");
+    // The setting file holds Windows-1252: "€" and curly quotes are in it, "Ł" and "Ж" are not.
+    QTest::newRow("name, euro") << "txtName"
+                                << "€1"
+                                << "Alpha€1" << false;
+    QTest::newRow("name, cyrillic") << "txtName"
+                                    << "Ж"
+                                    << "" << true;
+    QTest::newRow("creator, quotes") << "txtNo"
+                                     << "\u201cKim\u201d"
+                                     << "Lee\u201cKim\u201d" << false;
+    QTest::newRow("creator, polish") << "txtNo"
+                                     << "Łx"
+                                     << "Leex" << true;
+    QTest::newRow("explanation, euro") << "txtExp"
+                                       << "5 €"
+                                       << "one5 €" << false;
+    QTest::newRow("explanation, cyrillic") << "txtExp"
+                                           << "bЖb"
+                                           << "onebb" << true;
+}
+
+// A character the setting file cannot hold would be saved as "?": it is refused as it is typed.
+// The name box is emptied as for its other refused characters; creator and explanation get back
+// what they held before it.
+void TestProjectEditor::outsideCodePageRefused() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(bool, refused);
+    Editor e;
+    e.doc.CurrentSetting.Project.Creator = "Lee";
+    e.doc.CurrentSetting.Project.Explanation = "one";
+    e.doc.WorkSetting = e.doc.CurrentSetting;
+    QVERIFY(e.Load());
+    QVERIFY(e.Show());
+    QWidget* w = e.Get<QWidget>(box.toLatin1().constData());
+    QVERIFY(w);
+    w->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->end(false);
+    else
+        e.Exp()->moveCursor(QTextCursor::End);
+    TypeText(w, typed);
+    const QString text =
+        box == "txtExp" ? e.Exp()->toPlainText() : static_cast<QLineEdit*>(w)->text();
+    QCOMPARE(text, shown);
+    const int refusals = e.prompter.Texts().count("Incorrect value has been entered.");
+    QCOMPARE(e.prompter.All().size(), refusals);
+    QCOMPARE(refusals > 0, refused);
+    if (box == "txtNo") {
+        QCOMPARE(e.doc.WorkSetting.Project.Creator, shown);
+        QCOMPARE(e.doc.CurrentSetting.Project.Creator, shown);
+    } else if (box == "txtName") {
+        QCOMPARE(e.doc.WorkSetting.Project.Name, shown);
+    } else {
+        e.edit->CommitExplanation();
+        QCOMPARE(e.doc.CurrentSetting.Project.Explanation, shown);
+    }
+}
+
+void TestProjectEditor::clickAfterRenameRuns_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("released"); // the release reaches the button, or the question took it
+    for (const char* b : {"cmdSave", "cmdClose", "cmdEditApp"}) {
+        QTest::newRow(QByteArray(b) + ", release taken") << QString(b) << false;
+        QTest::newRow(QByteArray(b) + ", whole click") << QString(b) << true;
+    }
+}
+
+// The click on a button takes the focus from the name box first; the rename question it brings
+// up takes the click's release. Once the question is answered, the button's command runs, once.
+void TestProjectEditor::clickAfterRenameRuns() {
+    QFETCH(QString, button);
+    QFETCH(bool, released);
+    Editor e;
+    QVERIFY(e.Load());
+    QVERIFY(e.Show());
+    e.doc.SettingFilePath = e.dir.path() + "/p.stf";
+    e.doc.TakeSnapshot();
+    e.doc.WorkSetting.Programs[2].Name = "BELL"; // an edit that only Apply applies
+    e.Name()->setFocus();
+    QApplication::processEvents();
+    e.Name()->setText("Beta");
+    e.prompter.Answer(PromptAnswer::Ok); // the folder question
+    if (button == "cmdClose")
+        e.prompter.Answer(PromptAnswer::Cancel); // the closing question: the window stays
+    auto* b = e.Get<QPushButton>(button.toLatin1().constData());
+    QVERIFY(b);
+    bool closing = false;
+    QObject::connect(e.edit, &frmEdit::Closed, [&] { closing = true; });
+    QTest::mousePress(b, Qt::LeftButton);
+    QVERIFY(b->hasFocus());
+    if (released)
+        QTest::mouseRelease(b, Qt::LeftButton);
+    QApplication::processEvents();
+    if (!released)
+        QTest::mouseRelease(e.edit, Qt::LeftButton, {}, QPoint(1, 1)); // elsewhere, later
+    QApplication::processEvents();
+    QCOMPARE(e.doc.CurrentSetting.Project.Name, QString("Beta"));
+    QVERIFY(!b->isDown());
+    QCOMPARE(e.prompter.PendingAnswers(), 0);
+    QStringList expected = {" Set folder of Sentence file:Beta"};
+    // The project section is applied by the rename: Save has nothing to ask.
+    QCOMPARE(e.host.saves, button == "cmdSave" ? 1 : 0);
+    if (button == "cmdClose")
+        expected << "Updating the contents of edit has not been continued. Does close it?";
+    QCOMPARE(e.prompter.Texts(), expected);
+    QCOMPARE(e.doc.EditsEqual(SecAll), button == "cmdEditApp");
+    QVERIFY(!closing);
+}
+
+// Names come from files and users: a label shows "<u>" as it is, and a title shows "[*]" as it
+// is instead of taking it for the marker of unsaved changes.
+void TestProjectEditor::dataShownLiterally() {
+    Editor e;
+    QVERIFY(e.Load());
+    QVERIFY(e.Show());
+    const QString folder = "/home/<u>x</u>/";
+    const QString name = "<b>a</b>[*].stf";
+    e.doc.SettingFileName = name;
+    e.doc.SettingFileFolder = folder;
+    e.edit->RefreshFileLabels();
+    for (const char* label : {"lblFname", "lblFlo"})
+        QCOMPARE(e.Get<QLabel>(label)->textFormat(), Qt::PlainText);
+    QCOMPARE(e.Get<QLabel>("lblFname")->text(), name);
+    QCOMPARE(e.Get<QLabel>("lblFlo")->text(), folder);
+    e.edit->SetFileCaption(folder + name);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(e.edit);
+    QVERIFY(window);
+    QCOMPARE(window->text(QAccessible::Name), "KR-471 Setting Software : " + folder + name);
+    e.edit->setWindowModified(true); // still no marker where the name has "[*]"
+    QCOMPARE(window->text(QAccessible::Name), "KR-471 Setting Software : " + folder + name);
 }
 
 void TestProjectEditor::renameCopiesTheFolder() {
@@ -365,8 +528,9 @@ void TestProjectEditor::renameFolderErrors_data() {
     QTest::newRow("retry, then cancel") << QList<int>{retry, cancel, cancel} << 3;
 }
 
-// A file stands where the new project folder should be: the folder cannot be made and nothing
-// can be copied into it. Root writes anywhere, so this is the failure a test can always cause.
+// A link to nowhere stands where the new project folder should be: the folder cannot be made and
+// nothing can be copied through the link. Root writes anywhere, so this is the failure a test can
+// always cause.
 void TestProjectEditor::renameFolderErrors() {
     QFETCH(QList<int>, answers);
     QFETCH(int, errors);
@@ -376,9 +540,7 @@ void TestProjectEditor::renameFolderErrors() {
     QFile sound(e.programFolder + "/Alpha/ONE.MP2");
     QVERIFY(sound.open(QIODevice::WriteOnly));
     sound.close();
-    QFile blocker(e.programFolder + "/Beta");
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(QFile::link(e.dir.path() + "/nowhere/at/all", e.programFolder + "/Beta"));
 
     e.prompter.Answer(PromptAnswer::Ok); // the folder question
     for (int a : answers)
@@ -415,23 +577,40 @@ void TestProjectEditor::renameCancelled() {
 
 void TestProjectEditor::renameRefused_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("empty") << "";
-    QTest::newRow("dot") << ".";
-    QTest::newRow("dot dot") << "..";
+    QTest::addColumn<QString>("file"); // a file in the program folder, "" for none
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("dot") << "."
+                         << "";
+    QTest::newRow("dot dot") << ".."
+                             << "";
+    // The work folder, whose sound files go whenever the sentence table editor closes.
+    QTest::newRow("work folder") << "SoundTmp"
+                                 << "";
+    QTest::newRow("work folder, other case") << "soundTMP"
+                                             << "";
+    QTest::newRow("a file's name") << "SIN1KHZ.MP2"
+                                   << "SIN1KHZ.MP2";
+    QTest::newRow("a file's name, other case") << "sin1khz.mp2"
+                                               << "SIN1KHZ.MP2";
 }
 
+// Refused before the folder question: asking to set a folder that is never made misleads.
 void TestProjectEditor::renameRefused() {
     QFETCH(QString, name);
+    QFETCH(QString, file);
     Editor e;
     QVERIFY(e.Load());
     QVERIFY(e.Show());
-    e.prompter.Answer(PromptAnswer::Ok);
+    if (!file.isEmpty()) {
+        QFile f(e.programFolder + '/' + file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
     e.Name()->setFocus();
     e.Name()->setText(name);
     e.Get<QLineEdit>("txtNo")->setFocus();
     QApplication::processEvents();
-    QCOMPARE(e.prompter.Texts(), QStringList({" Set folder of Sentence file:" + name,
-                                              "Incorrect value has been entered."}));
+    QCOMPARE(e.prompter.Texts(), QStringList({"Incorrect value has been entered."}));
     QCOMPARE(e.Name()->text(), QString());
     QVERIFY(e.Name()->hasFocus());
     QCOMPARE(e.doc.WorkSetting.Project.Name, QString());

@@ -140,12 +140,15 @@ private slots:
     void asksOnlyLocalDisksForSizes();
     void findDriveAsksOnlyThatDrive();
     void topMountHidesTheOneBelow();
+    void aBoundVolumeIsOneDrive();
     void systemDiskUnderASubvolumeRoot();
     void unreadableMountTable();
     void mountTableLines_data();
     void mountTableLines();
     void bootSectors_data();
     void bootSectors();
+    void volumeLabels_data();
+    void volumeLabels();
 
 private:
     FakeMachine m_;
@@ -441,6 +444,29 @@ void TestDriveList::topMountHidesTheOneBelow() {
     QCOMPARE(drives[0].fileSystem, "FAT");
 }
 
+// A card bound to a second folder (mount --bind, or a container's view) is still one card.
+void TestDriveList::aBoundVolumeIsOneDrive() {
+    FakeMachine m;
+    m.Bus(UsbPort, "usb");
+    m.Disk(QString(UsbPort) + "/1-2:1.0/host6/target6:0:0/6:0:0:0/block/sdb", "8:16", false, 131072,
+           {{"sdb1", "8:17"}});
+    m.Mount("8:17", "/media/u/CARD", "vfat", "/dev/sdb1");
+    m.Mount("8:17", "/srv/card", "vfat", "/dev/sdb1");
+    m.Mount("0:60", "/tmp/fusecard", "fuse", "/tmp/card.img");
+    m.Mount("0:60", "/tmp/fusecard-bound", "fuse", "/tmp/card.img");
+    m.Mount("8:17", "/srv/card-sounds", "vfat", "/dev/sdb1", "/CONTENTS");
+    QStringList names;
+    for (const DriveInfo& d : m.List().ListDrives())
+        names << d.name;
+    QCOMPARE(names, (QStringList{"/media/u/CARD", "/tmp/fusecard"}));
+    // Mounted over at its first place, it is still seen at the other.
+    m.Mount("0:61", "/media/u/CARD", "tmpfs", "tmpfs");
+    names.clear();
+    for (const DriveInfo& d : m.List().ListDrives())
+        names << d.name;
+    QCOMPARE(names, (QStringList{"/srv/card", "/tmp/fusecard", "/media/u/CARD"}));
+}
+
 // Linux booted from a USB stick whose root is a btrfs subvolume: the mount table names no device
 // number for it (0:N) and its root is not the volume's top folder. The small FAT partition beside
 // it (the EFI partition) is still a volume of the running system.
@@ -601,6 +627,50 @@ void TestDriveList::bootSectors() {
         QCOMPARE(boot->fat32, fat == 32);
         QCOMPARE(boot->bootLabel, "KR471");
     }
+}
+
+namespace {
+
+// One 32-byte root folder entry.
+QByteArray Entry(quint8 first, const char* rest, quint8 attributes) {
+    QByteArray e(32, '\0');
+    e[0] = char(first);
+    const QByteArray name = QByteArray(rest).leftJustified(10, ' ', true);
+    e.replace(1, 10, name);
+    e[11] = char(attributes);
+    return e;
+}
+
+QByteArray Label(const char* text) {
+    return Entry(quint8(text[0]), text + 1, 0x08);
+}
+
+} // namespace
+
+// The root folder entries of a FAT volume, and which of them names the volume.
+void TestDriveList::volumeLabels_data() {
+    QTest::addColumn<QByteArray>("entries");
+    QTest::addColumn<QString>("label"); // "-" when there is none
+    const QByteArray deletedLabel = Entry(0xE5, "LDCARD", 0x08);
+    const QByteArray longNamePart = Entry(0x41, "LONGNAME", 0x0F);
+    const QByteArray file = Entry('K', "R471   CSV", 0x20);
+    const QByteArray end(32, '\0');
+    QTest::newRow("live label") << Label("KR471") << "KR471";
+    QTest::newRow("after a file") << file + Label("KR471") << "KR471";
+    QTest::newRow("deleted alone") << deletedLabel << "-";
+    QTest::newRow("deleted before a live one") << deletedLabel + Label("NEWCARD") << "NEWCARD";
+    QTest::newRow("long-name part alone") << longNamePart << "-";
+    QTest::newRow("long-name part before the label") << longNamePart + Label("KR471") << "KR471";
+    QTest::newRow("after the end marker") << end + Label("KR471") << "-";
+    QTest::newRow("files only") << file + file << "-";
+    QTest::newRow("label cut short") << Label("KR471").left(31) << "-";
+}
+
+void TestDriveList::volumeLabels() {
+    QFETCH(QByteArray, entries);
+    QFETCH(QString, label);
+    const std::optional<QString> found = FindVolumeLabel(entries);
+    QCOMPARE(found.value_or("-"), label);
 }
 
 QTEST_GUILESS_MAIN(TestDriveList)

@@ -1,3 +1,4 @@
+#include "helpers/file_bytes.h"
 #include "platform/linux_file_system.h"
 #include "platform/memory_text_reader.h"
 
@@ -11,26 +12,16 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kr471;
+using kr471::test::ReadBytes;
+using kr471::test::WriteBytes;
 
 namespace {
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
 
 QStringList ReadAllLines(TextReader& reader) {
     QStringList lines;
@@ -301,6 +292,147 @@ private slots:
         QCOMPARE(fs.ListFiles(tmp_->path(), "*").Value, QStringList{"P.stf"});
         QStringList all = QDir(tmp_->path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(all, QStringList{"P.stf"});
+    }
+
+    // A pipe would block the copy, /dev/zero would never end, /dev/null would copy as empty.
+    void copyTakesRegularFilesOnly_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("error");
+        const QString notRegular = "Not a regular file (a folder, device or pipe): ";
+        QTest::newRow("pipe source") << "fifo"
+                                     << "T.MP2" << notRegular + "@fifo";
+        QTest::newRow("endless device") << "/dev/zero"
+                                        << "T.MP2" << notRegular + "/dev/zero";
+        QTest::newRow("empty device") << "/dev/null"
+                                      << "T.MP2" << notRegular + "/dev/null";
+        QTest::newRow("folder source") << "sub"
+                                       << "T.MP2" << QString::fromLocal8Bit(strerror(EISDIR));
+        QTest::newRow("pipe target") << "A.MP2"
+                                     << "fifo" << notRegular + "@fifo";
+        QTest::newRow("folder target") << "A.MP2"
+                                       << "sub" << QString::fromLocal8Bit(strerror(EISDIR));
+    }
+    void copyTakesRegularFilesOnly() {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, error);
+        const auto here = [&](const QString& name) {
+            return name.startsWith('/') ? name : tmp_->filePath(name);
+        };
+        QCOMPARE(mkfifo(QFile::encodeName(tmp_->filePath("fifo")).constData(), 0600), 0);
+        QVERIFY(QDir(tmp_->path()).mkdir("sub"));
+        WriteBytes(tmp_->filePath("A.MP2"), "sound");
+        LinuxFileSystem fs;
+        const FsResult copied = fs.CopyFile(here(source), here(target));
+        QVERIFY(!copied);
+        QCOMPARE(copied.ErrorText, QString(error).replace("@", tmp_->path() + '/'));
+        QVERIFY(!QFile::exists(tmp_->filePath("T.MP2")));
+        QCOMPARE(ReadBytes(tmp_->filePath("A.MP2")), QByteArray("sound"));
+    }
+
+    void systemTextOfTheFailingCall() {
+        const QString loop = tmp_->filePath("loop");
+        QVERIFY(QFile::link(tmp_->filePath("loop2"), loop));
+        QVERIFY(QFile::link(loop, tmp_->filePath("loop2")));
+        WriteBytes(tmp_->filePath("A.MP2"), "sound");
+        const QString eloop = QString::fromLocal8Bit(strerror(ELOOP));
+        LinuxFileSystem fs;
+        QCOMPARE(fs.CopyFile(loop, tmp_->filePath("T.MP2")).ErrorText, eloop);
+        QCOMPARE(fs.CopyFile(tmp_->filePath("A.MP2"), loop).ErrorText, eloop);
+        QCOMPARE(fs.WriteFileAtomic(loop, "x").ErrorText, eloop);
+        QCOMPARE(fs.OpenText(loop).ErrorText, eloop);
+        QCOMPARE(fs.FileSize(loop).ErrorText, eloop);
+        QCOMPARE(fs.ListFiles(loop, "*").ErrorText, eloop);
+        {
+            FileSizeLimit limit(100);
+            QCOMPARE(fs.WriteFileAtomic(tmp_->filePath("P.stf"), QByteArray(4096, 'n')).ErrorText,
+                     QString::fromLocal8Bit(strerror(EFBIG)));
+        }
+    }
+
+    void copyReportsProgressAndCanStop() {
+        const qint64 size = 2 * LinuxFileSystem::CopyChunk + 100;
+        WriteBytes(tmp_->filePath("A.MP2"), QByteArray(size, 'a'));
+        WriteBytes(tmp_->filePath("T.MP2"), "old");
+        LinuxFileSystem fs;
+        QList<QPair<qint64, qint64>> seen;
+        QVERIFY(fs.CopyFile(tmp_->filePath("A.MP2"), tmp_->filePath("T.MP2"),
+                            [&](qint64 done, qint64 total) {
+                                seen.append({done, total});
+                                return CopyAnswer::GoOn;
+                            }));
+        const QList<QPair<qint64, qint64>> chunks{{LinuxFileSystem::CopyChunk, size},
+                                                  {2 * LinuxFileSystem::CopyChunk, size},
+                                                  {size, size}};
+        QCOMPARE(seen, chunks);
+        QCOMPARE(ReadBytes(tmp_->filePath("T.MP2")), QByteArray(size, 'a'));
+
+        const FsResult stopped = fs.CopyFile(tmp_->filePath("A.MP2"), tmp_->filePath("S.MP2"),
+                                             [](qint64, qint64) { return CopyAnswer::Stop; });
+        QVERIFY(!stopped);
+        QCOMPARE(stopped.ErrorText, QString::fromLocal8Bit(strerror(ECANCELED)));
+        QVERIFY(!QFile::exists(tmp_->filePath("S.MP2")));
+    }
+
+    // A copy or a save is done only when both the file and its folder entry are on the medium.
+    void aFailedSyncFailsTheWrite_data() {
+        QTest::addColumn<bool>("folder"); // the folder's sync fails, else the file's
+        QTest::addColumn<bool>("copy");   // CopyFile, else WriteFileAtomic
+        QTest::newRow("copy, file sync") << false << true;
+        QTest::newRow("copy, folder sync") << true << true;
+        QTest::newRow("save, file sync") << false << false;
+        QTest::newRow("save, folder sync") << true << false;
+    }
+    void aFailedSyncFailsTheWrite() {
+        QFETCH(bool, folder);
+        QFETCH(bool, copy);
+        int synced = 0;
+        LinuxFileSystem fs([&](int fd) {
+            struct stat st {};
+            fstat(fd, &st);
+            ++synced;
+            if (S_ISDIR(st.st_mode) == folder) {
+                errno = EIO;
+                return -1;
+            }
+            return 0;
+        });
+        WriteBytes(tmp_->filePath("A.MP2"), "sound");
+        WriteBytes(tmp_->filePath("P.stf"), "old");
+        const FsResult written = copy
+                                     ? fs.CopyFile(tmp_->filePath("A.MP2"), tmp_->filePath("T.MP2"))
+                                     : fs.WriteFileAtomic(tmp_->filePath("P.stf"), "new");
+        QVERIFY(!written);
+        QCOMPARE(written.ErrorText, QString::fromLocal8Bit(strerror(EIO)));
+        QCOMPARE(synced, folder ? 2 : 1);
+        if (copy)
+            QVERIFY(!QFile::exists(tmp_->filePath("T.MP2")));
+        else if (!folder)
+            QCOMPARE(ReadBytes(tmp_->filePath("P.stf")), QByteArray("old"));
+    }
+
+    // A save cut off (a card pulled, the program killed) leaves its hidden temporary file; the
+    // next save into that folder removes it, but not one another save is writing now.
+    void aSaveRemovesStaleTemporaryFiles() {
+        const QString stale = tmp_->filePath(TemporaryFilePrefix() + "Ab12Cd");
+        const QString busy = tmp_->filePath(TemporaryFilePrefix() + "Zz98Yy");
+        const QString other = tmp_->filePath(TemporaryFilePrefix() + "long-name");
+        WriteBytes(stale, QByteArray(1000, 's'));
+        WriteBytes(busy, "b");
+        WriteBytes(other, "o");
+        WriteBytes(tmp_->filePath("P.stf.tmp"), "t");
+        QFile held(busy);
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+        LinuxFileSystem fs;
+        QVERIFY(fs.WriteFileAtomic(tmp_->filePath("P.stf"), "new"));
+        QVERIFY(!QFile::exists(stale));
+        QVERIFY(QFile::exists(busy));
+        QVERIFY(QFile::exists(other));
+        QVERIFY(QFile::exists(tmp_->filePath("P.stf.tmp")));
+        QCOMPARE(ReadBytes(tmp_->filePath("P.stf")), QByteArray("new"));
+        QVERIFY(TemporaryFilePrefix().startsWith('.')); // hidden from every listing
     }
 
 private:

@@ -1,10 +1,10 @@
 #include "data/document.h"
+#include "helpers/find_control.h"
 #include "helpers/scripted_prompter.h"
-#include "widgets/check_line_edit.h"
-#include "widgets/cycle_bar.h"
 #include "program/frm_prog.h"
 #include "program/frm_step.h"
-#include "program/program_editor_host.h"
+#include "widgets/check_line_edit.h"
+#include "widgets/cycle_bar.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,6 +20,7 @@
 #include <QTest>
 
 using namespace kr471;
+using kr471::test::FindControl;
 using kr471::test::ScriptedPrompter;
 
 namespace {
@@ -28,31 +29,38 @@ const QString Incorrect = QStringLiteral("Incorrect value has been entered.");
 const QString CloseQuestion =
     QStringLiteral("Updating the contents of edit has not been continued. Does close it?");
 
-class FakeHost : public ProgramEditorHost {
-public:
-    void ProgramWindowOpened() override { ++Opened; }
-    void ProgramWindowClosed(int programNo) override { Closed.append(programNo); }
-    int ChosenProgramNo() const override { return Chosen; }
-
+// What the window tells its opener.
+struct Host {
     int Opened = 0;
     QList<int> Closed;
-    int Chosen = 1;
 };
 
 struct Fixture {
     QTemporaryDir dir;
     Document doc{dir.path()};
     ScriptedPrompter prompter;
-    FakeHost host;
+    Host host;
     QMdiArea area;
     frmProg* win;
 
     Fixture() {
         area.resize(1200, 900);
         area.show();
-        win = new frmProg(doc, prompter, host);
+        win = new frmProg(doc, prompter);
         area.addSubWindow(win);
+        QObject::connect(win, &frmProg::Opened, [this] { ++host.Opened; });
+        QObject::connect(win, &frmProg::Closed, [this](int n) { host.Closed.append(n); });
     }
+    template <typename T> T* Get(const QString& name) const { return FindControl<T>(win, name); }
+    CheckLineEdit* Edit(const char* name) const { return Get<CheckLineEdit>(name); }
+    CycleBar* Bar(const char* name) const { return Get<CycleBar>(name); }
+    QPushButton* Button(const char* name) const { return Get<QPushButton>(name); }
+    QRadioButton* Option(const char* name) const { return Get<QRadioButton>(name); }
+    QLabel* Label(const char* name) const { return Get<QLabel>(name); }
+    QWidget* Frame(const char* name) const { return Get<QWidget>(name); }
+    QComboBox* Methods() const { return Get<QComboBox>("cmbPrgMethod"); }
+    // Leaves a box as the window sees it.
+    void Leave(const char* name) const { emit Edit(name)->FocusLeft(); }
     // Puts the program into both copies, so that only the window can make them differ.
     void Store(int programNo, uint32_t option, int count, int interval) {
         for (SettingData* d : {&doc.WorkSetting, &doc.CurrentSetting}) {
@@ -63,14 +71,11 @@ struct Fixture {
         }
         doc.TakeSnapshot();
     }
-    void Open(int programNo) {
-        win->ProgramNo = QString::number(programNo);
-        win->Open();
-    }
+    void Open(int programNo) { win->Open(programNo); }
     ProgramRecord& Work(int programNo) { return doc.WorkSetting.Programs[programNo - 1]; }
     void Choose(int index) {
-        win->cmbPrgMethod->setCurrentIndex(index);
-        emit win->cmbPrgMethod->activated(index);
+        Methods()->setCurrentIndex(index);
+        emit Methods()->activated(index);
     }
 };
 
@@ -80,6 +85,12 @@ void Up(CycleBar* bar) {
 
 void Down(CycleBar* bar) {
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+// Types any text, one key press per character, as a keyboard layout would send it.
+void TypeText(QWidget* box, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 int Seconds(const ProgramRecord& r) {
@@ -110,6 +121,11 @@ private slots:
     void closeBoxAsksForStepEdits();
     void stepInputOwnsOneStepEditor();
     void everyInputHasAName();
+    void reopenedWindowTakesInput();
+    void longNameFromFileKeptWhole();
+    void nameRefusesCharactersTheFileCannotHold_data();
+    void nameRefusesCharactersTheFileCannotHold();
+    void choosingTheSelectedUnitChangesNothing();
 };
 
 void TestProgramWindow::openingChangesNothing_data() {
@@ -155,14 +171,14 @@ void TestProgramWindow::openingChangesNothing() {
     QCOMPARE(f.host.Opened, 1);
     QVERIFY(f.doc.EditsEqual(SecAll));
     QCOMPARE(f.prompter.Texts(), QStringList());
-    QVERIFY(!f.win->cmdProgSave->isEnabled());
-    QVERIFY(!f.win->cmdPrint->isEnabled());
-    QCOMPARE(f.win->lblProgNo->text(), QString("Program No:P005"));
+    QVERIFY(!f.Button("cmdProgSave")->isEnabled());
+    QVERIFY(!f.Button("cmdPrint")->isEnabled());
+    QCOMPARE(f.Label("lblProgNo")->text(), QString("Program No:P005"));
     QCOMPARE(f.win->windowTitle(), "Program : " + f.doc.SettingFilePath);
-    QCOMPARE(f.win->txtPrgInt->text(), intervalText);
-    QCOMPARE(f.win->txtPrgNo->text(), countText);
-    QCOMPARE(f.win->txtAutoVol->text(), QString::number(((option & 0x700) >> 8) + 1));
-    QCOMPARE(f.win->optPrgBusy[0]->isChecked(), bool(option & 1));
+    QCOMPARE(f.Edit("txtPrgInt")->text(), intervalText);
+    QCOMPARE(f.Edit("txtPrgNo")->text(), countText);
+    QCOMPARE(f.Edit("txtAutoVol")->text(), QString::number(((option & 0x700) >> 8) + 1));
+    QCOMPARE(f.Option("optPrgBusy_0")->isChecked(), bool(option & 1));
 
     f.win->close(); // nothing to ask
     QVERIFY(!f.win->isVisible());
@@ -206,16 +222,16 @@ void TestProgramWindow::methodRows() {
     f.Store(2, 0x6D01, 4, 4); // Repeat, 4 times, 40 s
     f.Open(2);
     f.Choose(index);
-    QCOMPARE(f.win->MethodName, methodName);
-    QCOMPARE(f.win->fraPrg1->isVisible(), repeatGroup);
-    QCOMPARE(f.win->fraPrg2->isVisible(), intervalGroup);
-    QCOMPARE(f.win->fraPrg3->isVisible(), busyGroup);
-    QCOMPARE(f.win->lblPrgInt->text(), intervalCaption);
-    QCOMPARE(!f.win->optPrgInt[1]->isHidden(), minutesOffered);
-    QCOMPARE(f.win->cmdProgStep->isEnabled(), stepInput);
+    QCOMPARE(f.win->MethodName(), methodName);
+    QCOMPARE(f.Frame("fraPrg1")->isVisible(), repeatGroup);
+    QCOMPARE(f.Frame("fraPrg2")->isVisible(), intervalGroup);
+    QCOMPARE(f.Frame("fraPrg3")->isVisible(), busyGroup);
+    QCOMPARE(f.Label("lblPrgInt")->text(), intervalCaption);
+    QCOMPARE(!f.Option("optPrgInt_1")->isHidden(), minutesOffered);
+    QCOMPARE(f.Button("cmdProgStep")->isEnabled(), stepInput);
     QCOMPARE(f.Work(2).Option & MethodMask, bits);
     QCOMPARE(f.Work(2).Option & 0x1FFF, uint32_t(0x0D01) | (index == 3 ? 5u << 3 : 0u));
-    QVERIFY(f.win->cmdProgSave->isEnabled());
+    QVERIFY(f.Button("cmdProgSave")->isEnabled());
     QCOMPARE(f.prompter.Texts(), QStringList());
 }
 
@@ -223,7 +239,7 @@ void TestProgramWindow::unknownMethodOpensAsContinuous() {
     Fixture f;
     f.Store(1, 0xAD39, 1, 0);
     f.Open(1);
-    QCOMPARE(f.win->cmbPrgMethod->currentIndex(), 0);
+    QCOMPARE(f.Methods()->currentIndex(), 0);
     QCOMPARE(f.Work(1).Option, uint32_t(0x2D39));
     QVERIFY(!f.doc.EditsEqual(SecTables));
     // The rewritten method is an unapplied edit: leaving asks.
@@ -238,7 +254,7 @@ void TestProgramWindow::endlessPlayIntervalOutOfRange() {
     f.Store(1, 0xC530, 1, 0); // bits 3-5 hold 6
     f.Open(1);
     QCOMPARE(f.prompter.Texts(), QStringList{Incorrect});
-    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("OFF"));
     QCOMPARE(Seconds(f.Work(1)), 0);
     QCOMPARE(f.Work(1).Option & ~EndlessIntervalMask, uint32_t(0xC500));
 }
@@ -249,26 +265,26 @@ void TestProgramWindow::switchingToEndless() {
     f.Open(1);
     f.Choose(3);
     // The seconds left in the box become the play interval, limited to 5.
-    QCOMPARE(f.win->txtPrgInt->text(), QString("5"));
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("5"));
     QCOMPARE(Seconds(f.Work(1)), 5);
     QCOMPARE(f.Work(1).RepeatInterval, 0);
 
     f.Store(2, 0x6D01, 2, 10); // Repeat, 5 min
     f.Open(2);
-    QVERIFY(f.win->optPrgInt[1]->isChecked());
+    QVERIFY(f.Option("optPrgInt_1")->isChecked());
     f.Choose(3);
-    QVERIFY(f.win->optPrgInt[0]->isChecked());
-    QVERIFY(!f.win->optPrgInt[1]->isVisible());
-    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    QVERIFY(f.Option("optPrgInt_0")->isChecked());
+    QVERIFY(!f.Option("optPrgInt_1")->isVisible());
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("OFF"));
     QCOMPARE(Seconds(f.Work(2)), 0);
     QCOMPARE(f.Work(2).RepeatInterval, 0);
 
     // Back to Repeat: the play interval stays in the option word, the interval starts off.
     f.Work(2).Option |= 3u << 3;
     f.Choose(2);
-    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("OFF"));
     QCOMPARE(Seconds(f.Work(2)), 3);
-    QVERIFY(f.win->optPrgInt[1]->isVisible());
+    QVERIFY(f.Option("optPrgInt_1")->isVisible());
 }
 
 void TestProgramWindow::upDownControlsWrap() {
@@ -276,40 +292,40 @@ void TestProgramWindow::upDownControlsWrap() {
     f.Store(1, 0x6F01, 128, 1); // Repeat, 128 times, 10 s, level 8
     f.Open(1);
 
-    Up(f.win->vscNo);
-    QCOMPARE(f.win->txtPrgNo->text(), QString("Endless"));
+    Up(f.Bar("vscNo"));
+    QCOMPARE(f.Edit("txtPrgNo")->text(), QString("Endless"));
     QCOMPARE(f.Work(1).RepeatCount, 0);
-    QVERIFY(f.win->cmdProgSave->isEnabled());
-    Up(f.win->vscNo);
-    QCOMPARE(f.win->txtPrgNo->text(), QString("1"));
-    Down(f.win->vscNo);
-    Down(f.win->vscNo);
-    QCOMPARE(f.win->txtPrgNo->text(), QString("128"));
+    QVERIFY(f.Button("cmdProgSave")->isEnabled());
+    Up(f.Bar("vscNo"));
+    QCOMPARE(f.Edit("txtPrgNo")->text(), QString("1"));
+    Down(f.Bar("vscNo"));
+    Down(f.Bar("vscNo"));
+    QCOMPARE(f.Edit("txtPrgNo")->text(), QString("128"));
     QCOMPARE(f.Work(1).RepeatCount, 128);
 
-    Down(f.win->vscInt);
-    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    Down(f.Bar("vscInt"));
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("OFF"));
     QCOMPARE(f.Work(1).RepeatInterval, 0);
-    Down(f.win->vscInt);
-    QCOMPARE(f.win->txtPrgInt->text(), QString("60"));
+    Down(f.Bar("vscInt"));
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("60"));
     QCOMPARE(f.Work(1).RepeatInterval, 6);
-    Up(f.win->vscInt);
-    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    Up(f.Bar("vscInt"));
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("OFF"));
 
-    Up(f.win->vsAutoVol);
-    QCOMPARE(f.win->txtAutoVol->text(), QString("1"));
+    Up(f.Bar("vsAutoVol"));
+    QCOMPARE(f.Edit("txtAutoVol")->text(), QString("1"));
     QCOMPARE(f.Work(1).Option & LevelMask, 0u);
-    Down(f.win->vsAutoVol);
-    QCOMPARE(f.win->txtAutoVol->text(), QString("8"));
+    Down(f.Bar("vsAutoVol"));
+    QCOMPARE(f.Edit("txtAutoVol")->text(), QString("8"));
     QCOMPARE(f.Work(1).Option & LevelMask, 0x700u);
 
     f.Choose(3);
     for (int i = 0; i < 5; ++i)
-        Up(f.win->vscInt);
-    QCOMPARE(f.win->txtPrgInt->text(), QString("5"));
+        Up(f.Bar("vscInt"));
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("5"));
     QCOMPARE(Seconds(f.Work(1)), 5);
-    Up(f.win->vscInt);
-    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    Up(f.Bar("vscInt"));
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("OFF"));
     QCOMPARE(Seconds(f.Work(1)), 0);
     QCOMPARE(f.Work(1).RepeatInterval, 0);
 }
@@ -318,20 +334,20 @@ void TestProgramWindow::unitOptions() {
     Fixture f;
     f.Store(1, 0x4D01, 0, 5); // Single-Program, 50 s
     f.Open(1);
-    f.win->optPrgInt[1]->click();
-    QCOMPARE(f.win->txtPrgInt->text(), QString("2"));
+    f.Option("optPrgInt_1")->click();
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("2"));
     QCOMPARE(f.Work(1).RepeatInterval, 7);
-    QVERIFY(f.win->cmdProgSave->isEnabled());
-    Down(f.win->vscInt); // minutes wrap from 2 to 99
-    QCOMPARE(f.win->txtPrgInt->text(), QString("99"));
+    QVERIFY(f.Button("cmdProgSave")->isEnabled());
+    Down(f.Bar("vscInt")); // minutes wrap from 2 to 99
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("99"));
     QCOMPARE(f.Work(1).RepeatInterval, 104);
-    f.win->optPrgInt[0]->click();
-    QCOMPARE(f.win->txtPrgInt->text(), QString("OFF"));
+    f.Option("optPrgInt_0")->click();
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("OFF"));
     QCOMPARE(f.Work(1).RepeatInterval, 0);
 
-    f.win->optPrgBusy[1]->click();
+    f.Option("optPrgBusy_1")->click();
     QVERIFY(!(f.Work(1).Option & BusyOutputBit));
-    f.win->optPrgBusy[0]->click();
+    f.Option("optPrgBusy_0")->click();
     QVERIFY(f.Work(1).Option & BusyOutputBit);
 }
 
@@ -342,30 +358,30 @@ void TestProgramWindow::typedEntriesThroughFocus() {
     QApplication::setActiveWindow(&f.area);
     QVERIFY(QTest::qWaitForWindowActive(&f.area));
 
-    f.win->txtPrgInt->setFocus();
-    f.win->txtPrgInt->selectAll();
-    QTest::keyClicks(f.win->txtPrgInt, "45");
-    f.win->txtPrgNo->setFocus(); // leaving the interval box checks it
-    QCOMPARE(f.win->txtPrgInt->text(), QString("40"));
+    f.Edit("txtPrgInt")->setFocus();
+    f.Edit("txtPrgInt")->selectAll();
+    QTest::keyClicks(f.Edit("txtPrgInt"), "45");
+    f.Edit("txtPrgNo")->setFocus(); // leaving the interval box checks it
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("40"));
     QCOMPARE(f.Work(1).RepeatInterval, 4);
 
-    f.win->txtPrgNo->selectAll();
-    QTest::keyClicks(f.win->txtPrgNo, "1a2b");
-    QCOMPARE(f.win->txtPrgNo->text(), QString("12")); // letters vanish as they are typed
-    f.win->txtAutoVol->setFocus();
+    f.Edit("txtPrgNo")->selectAll();
+    QTest::keyClicks(f.Edit("txtPrgNo"), "1a2b");
+    QCOMPARE(f.Edit("txtPrgNo")->text(), QString("12")); // letters vanish as they are typed
+    f.Edit("txtAutoVol")->setFocus();
     QCOMPARE(f.Work(1).RepeatCount, 12);
 
-    f.win->txtAutoVol->selectAll();
-    QTest::keyClicks(f.win->txtAutoVol, "9");
-    f.win->txtProgName->setFocus();
+    f.Edit("txtAutoVol")->selectAll();
+    QTest::keyClicks(f.Edit("txtAutoVol"), "9");
+    f.Edit("txtProgName")->setFocus();
     QCOMPARE(f.prompter.Texts(), QStringList{Incorrect});
-    QCOMPARE(f.win->txtAutoVol->text(), QString("6"));
+    QCOMPARE(f.Edit("txtAutoVol")->text(), QString("6"));
 
-    f.win->txtPrgNo->setFocus();
-    f.win->txtPrgNo->clear();
-    f.win->txtAutoVol->setFocus();
+    f.Edit("txtPrgNo")->setFocus();
+    f.Edit("txtPrgNo")->clear();
+    f.Edit("txtAutoVol")->setFocus();
     QCOMPARE(f.prompter.Texts(), (QStringList{Incorrect, Incorrect}));
-    QCOMPARE(f.win->txtPrgNo->text(), QString("1"));
+    QCOMPARE(f.Edit("txtPrgNo")->text(), QString("1"));
     QCOMPARE(f.Work(1).RepeatCount, 1);
 }
 
@@ -393,11 +409,11 @@ void TestProgramWindow::outputLevelTyped() {
     f.Open(1);
     QApplication::setActiveWindow(&f.area);
     QVERIFY(QTest::qWaitForWindowActive(&f.area));
-    f.win->txtAutoVol->setFocus();
-    f.win->txtAutoVol->clear();
-    QTest::keyClicks(f.win->txtAutoVol, typed);
-    f.win->txtProgName->setFocus();
-    QCOMPARE(f.win->txtAutoVol->text(), shown);
+    f.Edit("txtAutoVol")->setFocus();
+    f.Edit("txtAutoVol")->clear();
+    QTest::keyClicks(f.Edit("txtAutoVol"), typed);
+    f.Edit("txtProgName")->setFocus();
+    QCOMPARE(f.Edit("txtAutoVol")->text(), shown);
     QCOMPARE(f.prompter.Texts(), refused ? QStringList{Incorrect} : QStringList());
     QCOMPARE(OutputLevel(f.Work(1)), shown.toInt());
 }
@@ -405,14 +421,14 @@ void TestProgramWindow::outputLevelTyped() {
 void TestProgramWindow::nameEditEnablesApply() {
     Fixture f;
     f.Open(3);
-    QVERIFY(!f.win->cmdProgSave->isEnabled());
-    f.win->txtProgName->setFocus();
-    QTest::keyClicks(f.win->txtProgName, "XYZ123456"); // the box takes eight
-    QCOMPARE(f.win->txtProgName->text(), QString("P003XYZ1"));
-    QVERIFY(f.win->cmdProgSave->isEnabled());
-    f.win->txtProgName_LostFocus();
+    QVERIFY(!f.Button("cmdProgSave")->isEnabled());
+    f.Edit("txtProgName")->setFocus();
+    QTest::keyClicks(f.Edit("txtProgName"), "XYZ123456"); // the box takes eight
+    QCOMPARE(f.Edit("txtProgName")->text(), QString("P003XYZ1"));
+    QVERIFY(f.Button("cmdProgSave")->isEnabled());
+    f.Leave("txtProgName");
     QCOMPARE(f.Work(3).Name, QString("P003XYZ1"));
-    f.win->cmdProgSave->click();
+    f.Button("cmdProgSave")->click();
     QCOMPARE(f.doc.CurrentSetting.Programs[2].Name, QString("P003XYZ1"));
 }
 
@@ -427,7 +443,7 @@ void TestProgramWindow::okNormalisesEveryProgram() {
     }
     f.doc.ApplyEdits(SecAll);
     f.Open(3); // a Repeat program
-    f.win->cmdProgOk->click();
+    f.Button("cmdProgOk")->click();
     QVERIFY(!f.win->isVisible());
     QCOMPARE(f.prompter.Texts(), QStringList());
     QVERIFY(f.doc.EditsEqual(SecAll));
@@ -459,12 +475,12 @@ void TestProgramWindow::applyKeepsWindowOpen() {
     Fixture f;
     f.Store(4, 0x6D01, 2, 0);
     f.Open(4);
-    Up(f.win->vscNo);
-    QVERIFY(f.win->cmdProgSave->isEnabled());
+    Up(f.Bar("vscNo"));
+    QVERIFY(f.Button("cmdProgSave")->isEnabled());
     QCOMPARE(f.doc.CurrentSetting.Programs[3].RepeatCount, 2);
-    f.win->cmdProgSave->click();
+    f.Button("cmdProgSave")->click();
     QCOMPARE(f.doc.CurrentSetting.Programs[3].RepeatCount, 3);
-    QVERIFY(!f.win->cmdProgSave->isEnabled());
+    QVERIFY(!f.Button("cmdProgSave")->isEnabled());
     QVERIFY(f.win->isVisible());
     QVERIFY(!f.doc.SnapshotEqual());
     f.win->close();
@@ -476,19 +492,19 @@ void TestProgramWindow::cancelRevertsAllSections() {
     Fixture f;
     f.Store(1, 0x6D01, 2, 0);
     f.Open(1);
-    Up(f.win->vsAutoVol);
+    Up(f.Bar("vsAutoVol"));
     f.doc.WorkSetting.Steps[40][0] = "2005";       // another program's step editor
     f.doc.WorkSetting.Programs[50].Name = "OTHER"; // another program window
     f.doc.WorkSetting.Project.Creator = "someone"; // the data-information tab
 
     f.prompter.Answer(PromptAnswer::Cancel);
-    f.win->cmdProgClose->click();
+    f.Button("cmdProgClose")->click();
     QVERIFY(f.win->isVisible());
     QCOMPARE(f.doc.WorkSetting.Steps[40][0], QString("2005"));
     QCOMPARE(f.Work(1).Option & LevelMask, 0x600u);
 
     f.prompter.Answer(PromptAnswer::Ok);
-    f.win->cmdProgClose->click();
+    f.Button("cmdProgClose")->click();
     QVERIFY(!f.win->isVisible());
     QCOMPARE(f.prompter.Texts(), (QStringList{CloseQuestion, CloseQuestion}));
     QVERIFY(f.doc.EditsEqual(SecAll));
@@ -514,8 +530,8 @@ void TestProgramWindow::closeBoxAsksForStepEdits() {
     // A closed window opens again from its load steps.
     f.Store(6, 0x4D01, 0, 2);
     f.Open(6);
-    QCOMPARE(f.win->cmbPrgMethod->currentIndex(), 1);
-    QCOMPARE(f.win->txtPrgInt->text(), QString("20"));
+    QCOMPARE(f.Methods()->currentIndex(), 1);
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("20"));
     QCOMPARE(f.host.Opened, 2);
 }
 
@@ -524,21 +540,21 @@ void TestProgramWindow::stepInputOwnsOneStepEditor() {
     f.doc.SettingFilePath = "/home/a/B.stf";
     f.Store(3, 0x6D01, 2, 0);
     f.Open(3);
-    f.win->cmdProgStep->click();
-    QPointer<frmStep> step = f.win->StepWindow;
+    f.Button("cmdProgStep")->click();
+    QPointer<frmStep> step = f.win->StepWindow();
     QVERIFY(step);
     QVERIFY(step->isVisible());
     QCOMPARE(step->windowTitle(), QString("Repeat - Step Input :  /home/a/B.stf - P003"));
     QCOMPARE(step->mdiArea(), &f.area);
 
     // Pressed again it only comes forward; it does not load again.
-    step->txtStpIdx[5]->setText("A009");
-    f.win->cmdProgStep->click();
-    QCOMPARE(f.win->StepWindow.data(), step.data());
-    QCOMPARE(step->txtStpIdx[5]->text(), QString("A009"));
+    FindControl<QLineEdit>(step, "txtStpIdx_5")->setText("A009");
+    f.Button("cmdProgStep")->click();
+    QCOMPARE(f.win->StepWindow(), step.data());
+    QCOMPARE(FindControl<QLineEdit>(step, "txtStpIdx_5")->text(), QString("A009"));
 
     // The program window takes its step editor with it.
-    step->txtStpIdx[5]->clear();
+    FindControl<QLineEdit>(step, "txtStpIdx_5")->clear();
     f.win->close();
     QVERIFY(!step->isVisible());
     QCOMPARE(f.prompter.Texts(), QStringList());
@@ -547,9 +563,10 @@ void TestProgramWindow::stepInputOwnsOneStepEditor() {
 void TestProgramWindow::everyInputHasAName() {
     Fixture f;
     f.Open(1);
-    f.win->cmdProgStep->click();
+    f.Button("cmdProgStep")->click();
+    QVERIFY(f.win->StepWindow());
     for (QWidget* window :
-         {static_cast<QWidget*>(f.win), static_cast<QWidget*>(f.win->StepWindow)}) {
+         {static_cast<QWidget*>(f.win), static_cast<QWidget*>(f.win->StepWindow())}) {
         QList<QWidget*> inputs;
         for (QWidget* w : window->findChildren<QWidget*>())
             if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
@@ -564,8 +581,131 @@ void TestProgramWindow::everyInputHasAName() {
             QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
         }
     }
-    QCOMPARE(QAccessible::queryAccessibleInterface(f.win->txtPrgInt)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.Edit("txtPrgInt"))->text(QAccessible::Name),
              QString("Repeat Interval:"));
+}
+
+void TestProgramWindow::reopenedWindowTakesInput() {
+    Fixture f;
+    f.Store(1, 0x6D01, 2, 0);
+    f.Store(2, 0x6D01, 3, 0);
+    f.Open(1);
+    f.win->close();
+    QVERIFY(!f.win->isVisible());
+    f.Open(2); // the same window, as a reused slot opens it
+    QApplication::setActiveWindow(&f.area);
+    QVERIFY(QTest::qWaitForWindowActive(&f.area));
+    QVERIFY(f.win->isVisible());
+    for (const char* name : {"txtProgName", "txtPrgNo", "txtPrgInt", "txtAutoVol"})
+        QVERIFY2(f.Edit(name)->isVisible(), name);
+    QVERIFY(f.Methods()->isVisible());
+    QVERIFY(f.Button("cmdProgOk")->isVisible());
+
+    f.Edit("txtPrgNo")->setFocus();
+    QVERIFY(f.Edit("txtPrgNo")->hasFocus());
+    f.Edit("txtPrgNo")->selectAll();
+    QTest::keyClicks(f.Edit("txtPrgNo"), "17");
+    f.Edit("txtAutoVol")->setFocus();
+    QCOMPARE(f.Edit("txtPrgNo")->text(), QString("17"));
+    QCOMPARE(f.Work(2).RepeatCount, 17);
+
+    // And its step editor the same way.
+    f.Button("cmdProgStep")->click();
+    QPointer<frmStep> step = f.win->StepWindow();
+    QVERIFY(step);
+    step->close();
+    QVERIFY(!step->isVisible());
+    f.Button("cmdProgStep")->click();
+    QVERIFY(step->isVisible());
+    auto* box = FindControl<QLineEdit>(step, "txtStpIdx_1");
+    QVERIFY(box->isVisible());
+    box->setFocus();
+    QVERIFY(box->hasFocus());
+    QTest::keyClicks(box, "a7");
+    FindControl<QLineEdit>(step, "txtStpIdx_2")->setFocus();
+    QCOMPARE(box->text(), QString("A007"));
+    QCOMPARE(f.doc.WorkSetting.Steps[1][1], QString("0007"));
+}
+
+void TestProgramWindow::longNameFromFileKeptWhole() {
+    Fixture f;
+    f.Store(1, 0x6D01, 2, 0);
+    for (SettingData* d : {&f.doc.WorkSetting, &f.doc.CurrentSetting})
+        d->Programs[0].Name = QStringLiteral("EVENING-BELL");
+    f.doc.TakeSnapshot();
+    f.Open(1);
+    QApplication::setActiveWindow(&f.area);
+    QVERIFY(QTest::qWaitForWindowActive(&f.area));
+    QCOMPARE(f.Edit("txtProgName")->text(), QString("EVENING-BELL"));
+
+    // Passing through the box and on to another keeps the name as the file has it.
+    f.Edit("txtProgName")->setFocus();
+    f.Edit("txtPrgNo")->setFocus();
+    QCOMPARE(f.Edit("txtProgName")->text(), QString("EVENING-BELL"));
+    QCOMPARE(f.Work(1).Name, QString("EVENING-BELL"));
+    QVERIFY(f.doc.EditsEqual(SecAll));
+    // It cannot be lengthened by typing.
+    f.Edit("txtProgName")->setFocus();
+    f.Edit("txtProgName")->end(false);
+    QTest::keyClicks(f.Edit("txtProgName"), "X");
+    QCOMPARE(f.Edit("txtProgName")->text(), QString("EVENING-BELL"));
+
+    // The window opened again for a short name limits typing to eight again.
+    f.win->close();
+    f.Open(2);
+    f.Edit("txtProgName")->setFocus();
+    f.Edit("txtProgName")->end(false);
+    QTest::keyClicks(f.Edit("txtProgName"), "ABCDEFGH");
+    QCOMPARE(f.Edit("txtProgName")->text(), QString("P002ABCD"));
+    QCOMPARE(f.prompter.Texts(), QStringList());
+}
+
+void TestProgramWindow::nameRefusesCharactersTheFileCannotHold_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("euro sign") << QString::fromUtf8("A€") << QString::fromUtf8("P001A€") << false;
+    QTest::newRow("e acute") << QString::fromUtf8("é") << QString::fromUtf8("P001é") << false;
+    QTest::newRow("L stroke") << QString::fromUtf8("AŁ") << QString("P001A") << true;
+    QTest::newRow("Cyrillic") << QString::fromUtf8("Ж") << QString("P001") << true;
+}
+
+void TestProgramWindow::nameRefusesCharactersTheFileCannotHold() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(bool, refused);
+    Fixture f;
+    f.Open(1);
+    QApplication::setActiveWindow(&f.area);
+    QVERIFY(QTest::qWaitForWindowActive(&f.area));
+    f.Edit("txtProgName")->setFocus();
+    f.Edit("txtProgName")->end(false);
+    TypeText(f.Edit("txtProgName"), typed);
+    QCOMPARE(f.Edit("txtProgName")->text(), kept);
+    QCOMPARE(f.prompter.Texts(), refused ? QStringList{Incorrect} : QStringList());
+    f.Edit("txtPrgNo")->setFocus();
+    QCOMPARE(f.Work(1).Name, kept);
+}
+
+void TestProgramWindow::choosingTheSelectedUnitChangesNothing() {
+    Fixture f;
+    f.Store(1, 0x6D01, 2, 17); // Repeat, 12 min
+    f.Open(1);
+    QVERIFY(f.Option("optPrgInt_1")->isChecked());
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("12"));
+    f.Option("optPrgInt_1")->click();
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("12"));
+    QCOMPARE(f.Work(1).RepeatInterval, 17);
+    QVERIFY(!f.Button("cmdProgSave")->isEnabled());
+
+    f.Option("optPrgInt_0")->click(); // a change of unit starts at OFF
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("OFF"));
+    QCOMPARE(f.Work(1).RepeatInterval, 0);
+    Up(f.Bar("vscInt"));
+    f.Option("optPrgInt_0")->click();
+    QCOMPARE(f.Edit("txtPrgInt")->text(), QString("10"));
+    QCOMPARE(f.Work(1).RepeatInterval, 1);
+    QCOMPARE(f.prompter.Texts(), QStringList());
 }
 
 QTEST_MAIN(TestProgramWindow)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card/card_slot.h"
+#include "card/card_drives.h"
 #include "data/document.h"
 #include "helpers/fake_drive_list.h"
 #include "helpers/scripted_file_dialogs.h"

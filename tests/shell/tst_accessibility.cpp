@@ -71,16 +71,18 @@ void AccessibleNames::everyInputOfTheOpenWindowsIsNamed() {
     missing << Unnamed(editor, seen);
     QVERIFY(seen > dataTabInputs); // the Program tab's boxes were looked at too
 
-    tab->cmdTPrgNo->click();
+    auto* open = tab->findChild<QPushButton*>(QStringLiteral("cmdTPrgNo"));
+    QVERIFY(open);
+    open->click();
     QTRY_VERIFY(tab->ProgramWindow(0));
     frmProg* program = tab->ProgramWindow(0);
     missing << Unnamed(program, seen);
     QPushButton* step = program->findChild<QPushButton*>(QStringLiteral("cmdProgStep"));
     QVERIFY(step);
     step->click();
-    QTRY_VERIFY(program->StepWindow && program->StepWindow->isVisible());
+    QTRY_VERIFY(program->StepWindow() && program->StepWindow()->isVisible());
     const int beforeSteps = seen;
-    missing << Unnamed(program->StepWindow.data(), seen);
+    missing << Unnamed(program->StepWindow(), seen);
     QVERIFY(seen - beforeSteps >= 8); // at least the first column of step boxes
 
     QVERIFY2(missing.isEmpty(), qPrintable("no accessible name: " + missing.join(", ")));

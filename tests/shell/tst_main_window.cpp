@@ -1,5 +1,7 @@
 #include "shell_fixture.h"
 
+#include "helpers/scripted_keys.h"
+
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
 #include "editor/frm_edit.h"
@@ -88,6 +90,7 @@ private slots:
     void nothingStoredAfterClose();
     void cardSlotMenu();
     void cardSlotNothing();
+    void cardSlotNamesShownLiterally();
     void removingSelectedCard();
     void removingOtherCard();
     void surveillanceSwitch();
@@ -297,6 +300,14 @@ void TestMainWindow::nameDialogRefusals_data() {
                          << "." << QStringList{refused};
     QTest::newRow("dot dot") << ".."
                              << ".." << QStringList{refused};
+    QTest::newRow("outside the code page") << "aЖ"
+                                           << "" << QStringList{refused};
+    QTest::newRow("euro") << "€"
+                          << "€" << QStringList{" Set folder of Sentence file:€"};
+    QTest::newRow("work folder") << "SoundTmp"
+                                 << "SoundTmp" << QStringList{refused};
+    QTest::newRow("work folder, other case") << "SOUNDTMP"
+                                             << "SOUNDTMP" << QStringList{refused};
     QTest::newRow("sixteen characters")
         << "ABCDEFGHIJKLMNOP"
         << "ABCDEFGHIJKLMNO" << QStringList{" Set folder of Sentence file:ABCDEFGHIJKLMNO"};
@@ -312,7 +323,7 @@ void TestMainWindow::nameDialogRefusals() {
     QString seen;
     WhenShown<frmPjName>([&](frmPjName* d) {
         auto* box = d->findChild<QLineEdit*>("txtPj");
-        QTest::keyClicks(box, typed);
+        TypeText(box, typed);
         seen = box->text();
         d->findChild<QPushButton*>("OKButton")->click();
         QVERIFY(d->isVisible()); // refused, or the question was cancelled
@@ -321,7 +332,7 @@ void TestMainWindow::nameDialogRefusals() {
     s.Act("mnuNew")->trigger();
     QCOMPARE(seen, left);
     QStringList shown = s.prompter.Texts();
-    if (left.isEmpty()) // an empty box refuses OK as well
+    if (left.isEmpty() && !shown.isEmpty()) // an empty box refuses OK as well
         shown.removeLast();
     QCOMPARE(shown, texts);
     QVERIFY(!s.main.Editor());
@@ -736,6 +747,29 @@ void TestMainWindow::cardSlotNothing() {
     QCOMPARE(s.Act("mnuCard_0")->text(), QString("/media/u/NEW"));
     QVERIFY(s.Act("mnuCard_0")->isChecked());
     QVERIFY(s.doc.CardSlotReady);
+}
+
+// A mount point is whatever the label says: "&" is no keyboard accelerator and a tab no
+// shortcut column. What the user reads is the name (a tab as a blank); choosing it selects
+// exactly that drive.
+void TestMainWindow::cardSlotNamesShownLiterally() {
+    Shell s;
+    s.drives.drives = {CardDrive("/media/u/R&D 2"), CardDrive("/media/u/A\tB"),
+                       CardDrive("/media/u/&&x&")};
+    QVERIFY(s.Start());
+    const QStringList read = {"/media/u/R&D 2", "/media/u/A B", "/media/u/&&x&"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* item = s.Act(QString("mnuCard_%1").arg(i));
+        QVERIFY(item);
+        QCOMPARE(item->iconText(), read[i]); // the caption without its accelerator marks
+        QVERIFY(!item->text().contains('\t'));
+    }
+    s.Act("mnuCard_0")->trigger();
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/R&D 2"));
+    QVERIFY(s.doc.CardSlotReady);
+    s.Act("mnuCard_1")->trigger();
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/A\tB"));
+    QVERIFY(s.Act("mnuCard_1")->isChecked());
 }
 
 void TestMainWindow::removingSelectedCard() {

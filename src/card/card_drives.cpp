@@ -1,4 +1,4 @@
-#include "card/card_slot.h"
+#include "card/card_drives.h"
 
 #include "data/fixed_texts.h"
 
@@ -139,9 +139,9 @@ bool CardDrives::RefreshCardSlot(const QString& drive) {
     if (found->totalBytes > CardSizeLimit)
         return false;
     document_.CardSlot = found->name;
-    CardTotalSize = QString::number(found->totalBytes);
-    CardFreeSpace = QString::number(found->freeBytes);
-    CardAvailableSpace = QString::number(found->availableBytes);
+    CardTotalSize = found->totalBytes;
+    CardFreeSpace = found->freeBytes;
+    CardAvailableSpace = found->availableBytes;
     document_.CardSlotReady = true;
     return true;
 }

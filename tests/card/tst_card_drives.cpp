@@ -1,4 +1,4 @@
-#include "card/card_slot.h"
+#include "card/card_drives.h"
 #include "data/document.h"
 #include "helpers/fake_drive_list.h"
 
@@ -62,7 +62,7 @@ QStringList Padded(QStringList captions) {
 
 } // namespace
 
-class TestCardSlot : public QObject {
+class TestCardDrives : public QObject {
     Q_OBJECT
 
 private slots:
@@ -85,7 +85,7 @@ private slots:
     void namedChecksAnswerFalseForUnknownDrive();
 };
 
-void TestCardSlot::candidateTests_data() {
+void TestCardDrives::candidateTests_data() {
     QTest::addColumn<DriveInfo>("drive");
     QTest::addColumn<QString>("failure");
 
@@ -143,14 +143,14 @@ void TestCardSlot::candidateTests_data() {
     QTest::newRow("FAT test comes before size") << bigFat32 << "not FAT: FAT32";
 }
 
-void TestCardSlot::candidateTests() {
+void TestCardDrives::candidateTests() {
     QFETCH(DriveInfo, drive);
     QFETCH(QString, failure);
     QCOMPARE(CandidateFailure(drive), failure);
     QCOMPARE(IsCandidateDrive(drive), failure.isEmpty());
 }
 
-void TestCardSlot::noCandidate() {
+void TestCardDrives::noCandidate() {
     Document doc(QDir::tempPath());
     FakeDriveList list;
     list.drives = {SystemDisk(), Card("/big", 256 * 1024 * 1024)};
@@ -166,7 +166,7 @@ void TestCardSlot::noCandidate() {
     QCOMPARE(changed.count(), 1);
 }
 
-void TestCardSlot::oneCandidateIsSelected() {
+void TestCardDrives::oneCandidateIsSelected() {
     Document doc(QDir::tempPath());
     FakeDriveList list;
     list.drives = {SystemDisk(), Card("/media/u/KR471", 66'959'360),
@@ -178,13 +178,13 @@ void TestCardSlot::oneCandidateIsSelected() {
     QCOMPARE(Checked(cards), QList<int>{0});
     QCOMPARE(doc.CardSlot, "/media/u/KR471");
     QVERIFY(doc.CardSlotReady);
-    QCOMPARE(cards.CardTotalSize, "66959360");
-    QCOMPARE(cards.CardFreeSpace, "66955264");
-    QCOMPARE(cards.CardAvailableSpace, "66951168");
+    QCOMPARE(cards.CardTotalSize, qint64(66959360));
+    QCOMPARE(cards.CardFreeSpace, qint64(66955264));
+    QCOMPARE(cards.CardAvailableSpace, qint64(66951168));
 }
 
 // The drive went away between the listing and the re-read.
-void TestCardSlot::oneCandidateThatCannotBeRefreshed() {
+void TestCardDrives::oneCandidateThatCannotBeRefreshed() {
     class Vanishing : public FakeDriveList {
     public:
         std::optional<DriveInfo> FindDrive(const QString&) override { return std::nullopt; }
@@ -199,13 +199,13 @@ void TestCardSlot::oneCandidateThatCannotBeRefreshed() {
     QCOMPARE(doc.CardSlot, "");
 }
 
-void TestCardSlot::twoCandidatesLeaveTheChoiceToTheUser_data() {
+void TestCardDrives::twoCandidatesLeaveTheChoiceToTheUser_data() {
     QTest::addColumn<bool>("readyBefore");
     QTest::newRow("ready before") << true;
     QTest::newRow("not ready before") << false;
 }
 
-void TestCardSlot::twoCandidatesLeaveTheChoiceToTheUser() {
+void TestCardDrives::twoCandidatesLeaveTheChoiceToTheUser() {
     QFETCH(bool, readyBefore);
     Document doc(QDir::tempPath());
     FakeDriveList list;
@@ -221,10 +221,10 @@ void TestCardSlot::twoCandidatesLeaveTheChoiceToTheUser() {
     QVERIFY(Checked(cards).isEmpty());
     QCOMPARE(doc.CardSlot, "/media/old");
     QCOMPARE(doc.CardSlotReady, readyBefore);
-    QCOMPARE(cards.CardTotalSize, "");
+    QCOMPARE(cards.CardTotalSize, qint64(0));
 }
 
-void TestCardSlot::atMostTenDrivesInPlatformOrder() {
+void TestCardDrives::atMostTenDrivesInPlatformOrder() {
     Document doc(QDir::tempPath());
     FakeDriveList list;
     QStringList expected;
@@ -246,7 +246,7 @@ void TestCardSlot::atMostTenDrivesInPlatformOrder() {
         QVERIFY(item.shown);
 }
 
-void TestCardSlot::checkMarkStaysWithItsDrive() {
+void TestCardDrives::checkMarkStaysWithItsDrive() {
     Document doc(QDir::tempPath());
     FakeDriveList list;
     list.drives = {Card("/media/a"), Card("/media/b")};
@@ -264,7 +264,7 @@ void TestCardSlot::checkMarkStaysWithItsDrive() {
     QVERIFY(doc.CardSlotReady);
 }
 
-void TestCardSlot::refreshCardSlot_data() {
+void TestCardDrives::refreshCardSlot_data() {
     QTest::addColumn<DriveInfo>("drive");
     QTest::addColumn<bool>("result");
     QTest::addColumn<bool>("readyAfter");
@@ -281,7 +281,7 @@ void TestCardSlot::refreshCardSlot_data() {
     QTest::newRow("not ready") << pulled << false << false << "/media/old";
 }
 
-void TestCardSlot::refreshCardSlot() {
+void TestCardDrives::refreshCardSlot() {
     QFETCH(DriveInfo, drive);
     QFETCH(bool, result);
     QFETCH(bool, readyAfter);
@@ -291,12 +291,12 @@ void TestCardSlot::refreshCardSlot() {
     list.drives = {Card("/media/old", 1000), drive};
     CardDrives cards(doc, list);
     QVERIFY(cards.RefreshCardSlot("/media/old"));
-    QCOMPARE(cards.CardTotalSize, "1000");
+    QCOMPARE(cards.CardTotalSize, qint64(1000));
 
     QCOMPARE(cards.RefreshCardSlot(drive.name), result);
     QCOMPARE(doc.CardSlotReady, readyAfter);
     QCOMPARE(doc.CardSlot, slotAfter);
-    QCOMPARE(cards.CardTotalSize, result ? QString::number(drive.totalBytes) : "1000");
+    QCOMPARE(cards.CardTotalSize, result ? drive.totalBytes : qint64(1000));
 
     // A drive no one lists: nothing changes.
     QVERIFY(!cards.RefreshCardSlot("/media/none"));
@@ -304,7 +304,7 @@ void TestCardSlot::refreshCardSlot() {
     QCOMPARE(doc.CardSlot, slotAfter);
 }
 
-void TestCardSlot::chooseItem() {
+void TestCardDrives::chooseItem() {
     Document doc(QDir::tempPath());
     FakeDriveList list;
     list.drives = {Card("/media/a"), Card("/media/b")};
@@ -337,7 +337,7 @@ void TestCardSlot::chooseItem() {
 
 // An empty slot of a reader is never listed; a card pulled after the listing makes its drive
 // not ready, and picking it then leaves the slot not ready.
-void TestCardSlot::pulledCardIsNotReadyWhenPicked() {
+void TestCardDrives::pulledCardIsNotReadyWhenPicked() {
     Document doc(QDir::tempPath());
     FakeDriveList list;
     DriveInfo empty = Card("/media/reader2");
@@ -355,7 +355,7 @@ void TestCardSlot::pulledCardIsNotReadyWhenPicked() {
     QCOMPARE(doc.CardSlot, "/media/reader1");
 }
 
-void TestCardSlot::removingTheSelectedCard() {
+void TestCardDrives::removingTheSelectedCard() {
     Document doc(QDir::tempPath());
     FakeDriveList list;
     list.drives = {Card("/media/a"), Card("/media/b"), Card("/media/c")};
@@ -373,7 +373,7 @@ void TestCardSlot::removingTheSelectedCard() {
     QVERIFY(!doc.CardSlotReady);
 }
 
-void TestCardSlot::removingAnotherCard() {
+void TestCardDrives::removingAnotherCard() {
     Document doc(QDir::tempPath());
     FakeDriveList list;
     list.drives = {Card("/media/a"), Card("/media/b"), Card("/media/c")};
@@ -390,7 +390,7 @@ void TestCardSlot::removingAnotherCard() {
     QVERIFY(doc.CardSlotReady);
 }
 
-void TestCardSlot::removingTheLastCard() {
+void TestCardDrives::removingTheLastCard() {
     Document doc(QDir::tempPath());
     FakeDriveList list;
     list.drives = {SystemDisk(), Card("/media/a")};
@@ -406,7 +406,7 @@ void TestCardSlot::removingTheLastCard() {
     QVERIFY(!doc.CardSlotReady);
 }
 
-void TestCardSlot::namedChecksAnswerFalseForUnknownDrive() {
+void TestCardDrives::namedChecksAnswerFalseForUnknownDrive() {
     Document doc(QDir::tempPath());
     FakeDriveList list;
     list.drives = {Card("/media/a")};
@@ -421,5 +421,5 @@ void TestCardSlot::namedChecksAnswerFalseForUnknownDrive() {
     QVERIFY(!cards.DriveExists("/media/b"));
 }
 
-QTEST_GUILESS_MAIN(TestCardSlot)
-#include "tst_card_slot.moc"
+QTEST_GUILESS_MAIN(TestCardDrives)
+#include "tst_card_drives.moc"

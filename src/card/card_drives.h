@@ -60,10 +60,10 @@ public:
 
     const std::array<CardItem, CardItemCount>& Items() const { return items_; }
 
-    // Sizes of the selected card in bytes, as decimal text.
-    QString CardTotalSize;
-    QString CardFreeSpace;
-    QString CardAvailableSpace;
+    // Sizes of the selected card in bytes; 0 until a card has been selected.
+    qint64 CardTotalSize = 0;
+    qint64 CardFreeSpace = 0;
+    qint64 CardAvailableSpace = 0;
 
 signals:
     // Items() changed; the menu follows.

@@ -1,0 +1,276 @@
+#include "helpers/fake_file_system.h"
+
+#include "platform/linux_file_system.h"
+#include "platform/memory_text_reader.h"
+
+#include <QDir>
+#include <algorithm>
+#include <cstring>
+
+namespace kr471::test {
+
+namespace {
+
+QString Clean(const QString& path) {
+    return QDir::cleanPath(path);
+}
+
+QString ParentOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString NameOf(const QString& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+bool IsBelow(const QString& path, const QString& folder) {
+    return path == folder || path.startsWith(folder.endsWith('/') ? folder : folder + '/');
+}
+
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+FsResult Fail(int error) {
+    return FsResult::Failed(ErrorText(error));
+}
+
+} // namespace
+
+FakeFileSystem::FakeFileSystem() {
+    folders_.insert(QStringLiteral("/"));
+}
+
+void FakeFileSystem::AddFolder(const QString& path) {
+    for (QString p = Clean(path); !folders_.contains(p); p = ParentOf(p))
+        folders_.insert(p);
+}
+
+void FakeFileSystem::AddFile(const QString& path, const QByteArray& bytes) {
+    const QString p = Clean(path);
+    AddFolder(ParentOf(p));
+    files_.insert(p, bytes);
+}
+
+QByteArray FakeFileSystem::Bytes(const QString& path) const {
+    return files_.value(Clean(path), QByteArrayLiteral("<missing>"));
+}
+
+bool FakeFileSystem::HasFile(const QString& path) const {
+    return files_.contains(Clean(path));
+}
+
+QStringList FakeFileSystem::Files() const {
+    QStringList all = files_.keys();
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+void FakeFileSystem::AddVolume(const QString& mountPoint, qint64 capacity, bool readOnly) {
+    AddFolder(mountPoint);
+    volumes_.append({Clean(mountPoint), capacity, readOnly, 0});
+}
+
+qint64 FakeFileSystem::Used(const QString& mountPoint) const {
+    qint64 used = 0;
+    for (auto it = files_.cbegin(); it != files_.cend(); ++it)
+        if (IsBelow(it.key(), mountPoint))
+            used += it.value().size();
+    return used;
+}
+
+qint64 FakeFileSystem::FreeBytes(const QString& mountPoint) const {
+    const Volume* volume = VolumeOf(mountPoint);
+    return volume ? volume->capacity - Used(volume->mountPoint) : 0;
+}
+
+void FakeFileSystem::FailWrite(int n, int error) {
+    failAtWrite_ = writesDone_ + n;
+    failError_ = error;
+}
+
+void FakeFileSystem::LoseVolume(const QString& mountPoint, int error) {
+    for (Volume& v : volumes_)
+        if (v.mountPoint == Clean(mountPoint))
+            v.lostError = error;
+}
+
+const FakeFileSystem::Volume* FakeFileSystem::VolumeOf(const QString& path) const {
+    const Volume* found = nullptr;
+    for (const Volume& v : volumes_)
+        if (IsBelow(Clean(path), v.mountPoint) &&
+            (!found || v.mountPoint.size() > found->mountPoint.size()))
+            found = &v;
+    return found;
+}
+
+int FakeFileSystem::LostError(const QString& path) const {
+    const Volume* volume = VolumeOf(path);
+    return volume ? volume->lostError : 0;
+}
+
+int FakeFileSystem::WriteError(const QString& path) {
+    if (const int lost = LostError(path))
+        return lost;
+    const Volume* volume = VolumeOf(path);
+    if (volume && volume->readOnly)
+        return EROFS;
+    if (!folders_.contains(ParentOf(Clean(path))))
+        return ENOENT;
+    if (folders_.contains(Clean(path)))
+        return EISDIR;
+    if (++writesDone_ == failAtWrite_)
+        return failError_;
+    return 0;
+}
+
+bool FakeFileSystem::FileExists(const QString& path) const {
+    const QString p = Clean(path);
+    return !LostError(p) && files_.contains(p) && !NameOf(p).startsWith('.');
+}
+
+bool FakeFileSystem::FolderExists(const QString& path) const {
+    const QString p = Clean(path);
+    return !path.isEmpty() && !LostError(p) && folders_.contains(p);
+}
+
+FsValue<qint64> FakeFileSystem::FileSize(const QString& path) const {
+    const QString p = Clean(path);
+    if (const int lost = LostError(p))
+        return FsValue<qint64>::Failed(ErrorText(lost));
+    if (!files_.contains(p))
+        return FsValue<qint64>::Failed(ErrorText(folders_.contains(p) ? EISDIR : ENOENT));
+    return FsValue<qint64>::Done(files_.value(p).size());
+}
+
+bool FakeFileSystem::IsReadOnly(const QString& path) const {
+    return readOnly_.contains(Clean(path));
+}
+
+FsResult FakeFileSystem::SetReadOnly(const QString& path, bool readOnly) {
+    const QString p = Clean(path);
+    if (const int lost = LostError(p))
+        return Fail(lost);
+    if (!files_.contains(p) && !folders_.contains(p))
+        return Fail(ENOENT);
+    if (readOnly)
+        readOnly_.insert(p);
+    else
+        readOnly_.remove(p);
+    return FsResult::Done();
+}
+
+FsResult FakeFileSystem::CreateFolder(const QString& path) {
+    const QString p = Clean(path);
+    if (const int lost = LostError(p))
+        return Fail(lost);
+    if (folders_.contains(p))
+        return FsResult::Done();
+    if (files_.contains(p))
+        return Fail(EEXIST);
+    if (!folders_.contains(ParentOf(p)))
+        return Fail(ENOENT);
+    const Volume* volume = VolumeOf(p);
+    if (volume && volume->readOnly)
+        return Fail(EROFS);
+    folders_.insert(p);
+    return FsResult::Done();
+}
+
+FsResult FakeFileSystem::CopyFile(const QString& source, const QString& target,
+                                  const CopyProgress& progress) {
+    const QString from = Clean(source);
+    const QString to = Clean(target);
+    if (const int lost = LostError(from))
+        return Fail(lost);
+    if (!files_.contains(from))
+        return Fail(folders_.contains(from) ? EISDIR : ENOENT);
+    if (from == to)
+        return FsResult::Done();
+    if (const int error = WriteError(to))
+        return Fail(error);
+    const QByteArray bytes = files_.value(from);
+    files_.insert(to, {});
+    readOnly_.remove(to);
+    const auto fail = [&](int error) {
+        files_.remove(to);
+        return Fail(error);
+    };
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        if (const int lost = LostError(to))
+            return fail(lost);
+        const qint64 n = std::min(chunk_, bytes.size() - done);
+        if (const Volume* volume = VolumeOf(to); volume && FreeBytes(volume->mountPoint) < n) {
+            files_[to] += bytes.mid(done, FreeBytes(volume->mountPoint));
+            return fail(ENOSPC);
+        }
+        files_[to] += bytes.mid(done, n);
+        done += n;
+        if (progress && progress(done, bytes.size()) == CopyAnswer::Stop)
+            return fail(ECANCELED);
+    }
+    if (const int lost = LostError(to))
+        return fail(lost);
+    return FsResult::Done();
+}
+
+FsResult FakeFileSystem::DeleteFiles(const QString& folder, const QString& pattern) {
+    const FsValue<QStringList> names = ListFiles(folder, pattern);
+    if (!names)
+        return FsResult::Failed(names.ErrorText);
+    FsResult result = FsResult::Done();
+    for (const QString& name : names.Value) {
+        const QString p = Clean(folder + '/' + name);
+        if (readOnly_.contains(p)) {
+            if (result)
+                result = Fail(EACCES);
+            continue;
+        }
+        files_.remove(p);
+    }
+    return result;
+}
+
+FsValue<QStringList> FakeFileSystem::ListFiles(const QString& folder,
+                                               const QString& pattern) const {
+    const QString dir = Clean(folder);
+    if (const int lost = LostError(dir))
+        return FsValue<QStringList>::Failed(ErrorText(lost));
+    if (!folders_.contains(dir))
+        return FsValue<QStringList>::Failed(ErrorText(ENOENT));
+    QStringList names;
+    for (auto it = files_.cbegin(); it != files_.cend(); ++it) {
+        const QString name = NameOf(it.key());
+        if (ParentOf(it.key()) == dir && !name.startsWith('.') && MatchesPattern(name, pattern))
+            names << name;
+    }
+    SortFileNames(names);
+    return FsValue<QStringList>::Done(names);
+}
+
+FsValue<std::unique_ptr<TextReader>> FakeFileSystem::OpenText(const QString& path) {
+    using Result = FsValue<std::unique_ptr<TextReader>>;
+    const QString p = Clean(path);
+    if (const int lost = LostError(p))
+        return Result::Failed(ErrorText(lost));
+    if (!files_.contains(p))
+        return Result::Failed(ErrorText(folders_.contains(p) ? EISDIR : ENOENT));
+    return Result::Done(std::make_unique<MemoryTextReader>(files_.value(p)));
+}
+
+FsResult FakeFileSystem::WriteFileAtomic(const QString& path, const QByteArray& bytes) {
+    const QString p = Clean(path);
+    if (readOnly_.contains(p))
+        return Fail(EACCES);
+    if (const int error = WriteError(p))
+        return Fail(error);
+    // The new bytes need room beside the old ones until the rename.
+    if (const Volume* volume = VolumeOf(p); volume && FreeBytes(volume->mountPoint) < bytes.size())
+        return Fail(ENOSPC);
+    files_.insert(p, bytes);
+    return FsResult::Done();
+}
+
+} // namespace kr471::test

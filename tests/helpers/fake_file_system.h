@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+#include <QHash>
+#include <QSet>
+#include <cerrno>
+
+namespace kr471::test {
+
+// A file system in memory that can be made to fail the way a card does: the Nth file write
+// fails, a volume runs full part-way through a copy (ENOSPC), or a volume is lost and every
+// operation on it fails from then on (EIO, or the error given). Paths are absolute, "/" apart.
+class FakeFileSystem : public FileSystem {
+public:
+    FakeFileSystem();
+
+    // Test set-up: folders and files, their parent folders made as needed.
+    void AddFolder(const QString& path);
+    void AddFile(const QString& path, const QByteArray& bytes);
+    QByteArray Bytes(const QString& path) const; // "<missing>" when there is no such file
+    bool HasFile(const QString& path) const;     // hidden files too
+    QStringList Files() const;                   // every file path, sorted
+
+    // Paths below mountPoint share capacity bytes.
+    void AddVolume(const QString& mountPoint, qint64 capacity, bool readOnly = false);
+    qint64 FreeBytes(const QString& mountPoint) const;
+    // The write number n from now (1 the next one) fails with error; a write is one file
+    // written by CopyFile or WriteFileAtomic.
+    void FailWrite(int n, int error = EIO);
+    // From now on every operation below mountPoint fails with error; nothing is found there.
+    void LoseVolume(const QString& mountPoint, int error = EIO);
+    int WritesDone() const { return writesDone_; }
+    // Bytes a copy moves before it reports its progress.
+    void SetCopyChunk(qint64 bytes) { chunk_ = bytes; }
+
+    bool FileExists(const QString& path) const override;
+    bool FolderExists(const QString& path) const override;
+    FsValue<qint64> FileSize(const QString& path) const override;
+    bool IsReadOnly(const QString& path) const override;
+    FsResult SetReadOnly(const QString& path, bool readOnly) override;
+    FsResult CreateFolder(const QString& path) override;
+    FsResult CopyFile(const QString& source, const QString& target,
+                      const CopyProgress& progress = {}) override;
+    FsResult DeleteFiles(const QString& folder, const QString& pattern) override;
+    FsValue<QStringList> ListFiles(const QString& folder, const QString& pattern) const override;
+    FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) override;
+    FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
+
+private:
+    struct Volume {
+        QString mountPoint;
+        qint64 capacity = 0;
+        bool readOnly = false;
+        int lostError = 0; // 0 while present
+    };
+
+    const Volume* VolumeOf(const QString& path) const;
+    int LostError(const QString& path) const; // 0 when the volume holding path is there
+    // The check every write makes first: 0, or the error the write fails with.
+    int WriteError(const QString& path);
+    qint64 Used(const QString& mountPoint) const;
+
+    QHash<QString, QByteArray> files_;
+    QSet<QString> folders_;
+    QSet<QString> readOnly_;
+    QList<Volume> volumes_;
+    int writesDone_ = 0;
+    int failAtWrite_ = 0;
+    int failError_ = 0;
+    qint64 chunk_ = 64 * 1024;
+};
+
+} // namespace kr471::test
