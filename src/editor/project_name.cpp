@@ -23,7 +23,8 @@ bool IsFreeProjectName(const Document& doc, const FileSystem& fs, const QString&
     if (!IsProjectName(name) || !IsCodePageText(name) ||
         name.compare(QLatin1String(WorkFolderName), Qt::CaseInsensitive) == 0)
         return false;
-    const QStringList files = fs.ListFiles(doc.ProgramFolder(), QStringLiteral("*"));
+    // An unreadable program folder shows no file to clash with; creating the folder then says why.
+    const QStringList files = fs.ListFiles(doc.ProgramFolder(), QStringLiteral("*")).Value;
     return !files.contains(name, Qt::CaseInsensitive);
 }
 
