@@ -83,13 +83,14 @@ struct DocumentArea {
     QMdiArea area;
     QTabWidget* mainTab = new QTabWidget;
     ProgramTab* tab = new ProgramTab(doc, prompter, &area, mainTab);
+    QMdiSubWindow* editor = nullptr;
 
     DocumentArea() {
         mainTab->addTab(new QWidget, "Data information");
         mainTab->addTab(tab, "Program");
         mainTab->addTab(new QWidget, "Card Edit");
         mainTab->setCurrentIndex(1);
-        QMdiSubWindow* editor = area.addSubWindow(mainTab);
+        editor = area.addSubWindow(mainTab);
         editor->resize(513, 388);
         editor->move(0, 0);
         area.resize(820, 540);
@@ -116,6 +117,7 @@ private slots:
     void copyAsksAndChangesBothCopies();
     void closeAllAsksNothing();
     void windowsCascadeInTheDocumentArea();
+    void windowsGoWithTheTab();
 };
 
 void TestProgramTab::startValues() {
@@ -357,6 +359,21 @@ void TestProgramTab::windowsCascadeInTheDocumentArea() {
                             .arg(last->StepWindow()->width())
                             .arg(last->StepWindow()->height())));
     d.tab->CloseAllProgramWindows();
+}
+
+void TestProgramTab::windowsGoWithTheTab() {
+    DocumentArea d;
+    FindControl<QPushButton>(d.tab, "cmdTPrgNo")->click();
+    QPointer<frmProg> w = d.tab->ProgramWindow(0);
+    QVERIFY(w);
+    FindControl<QPushButton>(w, "cmdProgStep")->click();
+    QPointer<frmStep> step = w->StepWindow();
+    QVERIFY(step);
+    d.tab->CloseAllProgramWindows();
+    delete d.editor; // the project editor closes; the document area stays
+    QTRY_VERIFY(!w);
+    QTRY_VERIFY(!step);
+    QVERIFY(d.area.subWindowList().isEmpty());
 }
 
 QTEST_MAIN(TestProgramTab)
