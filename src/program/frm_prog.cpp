@@ -53,6 +53,7 @@ frmProg::frmProg(Document& doc, Prompter& prompter, QWidget* parent)
     ui->vscNo->SetCount(RepeatCountCycleSize);
     ui->vscInt->SetCount(int(IntervalCycle(IntervalUnit::Seconds, false).size()));
     ui->vsAutoVol->SetCount(OutputLevelCycleSize);
+    // cmdPrint stays disabled, as the form sets it, until the print dialog can be shown from here.
 
     optPrgInt_ = new QButtonGroup(this);
     optPrgInt_->addButton(ui->optPrgInt_0, 0);
