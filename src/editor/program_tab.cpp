@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
 
@@ -69,7 +70,8 @@ void ProgramTab::SpinnerChanged(int which, int index) {
 void ProgramTab::CheckNumberBox(int which) {
     if (checking_)
         return;
-    checking_ = true;
+    // The refusal's message moves the focus; that move does not check the box again.
+    const QScopedValueRollback<bool> guard(checking_, true);
     NumberBox& b = boxes_[which];
     const std::optional<int> n = CheckProgramNoEntry(b.Box->text());
     if (!n) {
@@ -80,7 +82,6 @@ void ProgramTab::CheckNumberBox(int which) {
         b.Box->setText(ProgramNoText(*n));
         b.Spinner->SetIndex(*n - 1);
     }
-    checking_ = false;
 }
 
 int ProgramTab::NumberOf(int which) const {
@@ -108,6 +109,8 @@ void ProgramTab::cmdTPrgNo_Click() {
             mdi_->addSubWindow(w);
         connect(w, &frmProg::Opened, this, &ProgramTab::ProgramWindowOpened);
         connect(w, &frmProg::Closed, this, &ProgramTab::ProgramWindowClosed);
+        // The windows belong to the project editor and go with it.
+        connect(this, &QObject::destroyed, w.data(), &QObject::deleteLater);
     }
     PlaceProgramWindow(w, claim.Slot);
     w->Open(n);

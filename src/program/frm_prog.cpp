@@ -5,6 +5,7 @@
 #include "platform/code_page.h"
 #include "platform/ui/prompter.h"
 #include "program/frm_step.h"
+#include "program/window_placement.h"
 #include "ui_frm_prog.h"
 #include "widgets/check_line_edit.h"
 #include "widgets/cycle_bar.h"
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <algorithm>
 
 namespace kr471 {
@@ -51,6 +53,7 @@ frmProg::frmProg(Document& doc, Prompter& prompter, QWidget* parent)
     ui->vscNo->SetCount(RepeatCountCycleSize);
     ui->vscInt->SetCount(int(IntervalCycle(IntervalUnit::Seconds, false).size()));
     ui->vsAutoVol->SetCount(OutputLevelCycleSize);
+    // cmdPrint stays disabled, as the form sets it, until the print dialog can be shown from here.
 
     optPrgInt_ = new QButtonGroup(this);
     optPrgInt_->addButton(ui->optPrgInt_0, 0);
@@ -350,8 +353,14 @@ void frmProg::cmdProgStep_Click() {
         // The step editor belongs to this window and goes with it.
         connect(this, &QObject::destroyed, stepWindow_.data(), &QObject::deleteLater);
     }
-    if (!stepWindow_->isVisible())
+    if (!stepWindow_->isVisible()) {
         stepWindow_->Open(ProgramIndex() + 1, methodName_);
+        // Below this window's title bar, and wholly inside the document area.
+        if (QMdiArea* area = mdiArea()) {
+            const QPoint wanted(0, y() + style()->pixelMetric(QStyle::PM_TitleBarHeight));
+            stepWindow_->move(FitInside(wanted, stepWindow_->size(), area->viewport()->size()));
+        }
+    }
     stepWindow_->raise();
     if (QMdiArea* area = mdiArea())
         area->setActiveSubWindow(stepWindow_);

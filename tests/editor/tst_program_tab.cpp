@@ -3,6 +3,7 @@
 #include "helpers/find_control.h"
 #include "helpers/scripted_prompter.h"
 #include "program/frm_prog.h"
+#include "program/frm_step.h"
 #include "widgets/check_line_edit.h"
 #include "widgets/cycle_bar.h"
 
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -73,6 +75,34 @@ struct Fixture {
     }
 };
 
+// The main window's document area as the application shows it, with the project editor in it.
+struct DocumentArea {
+    QTemporaryDir dir;
+    Document doc{dir.path()};
+    ScriptedPrompter prompter;
+    QMdiArea area;
+    QTabWidget* mainTab = new QTabWidget;
+    ProgramTab* tab = new ProgramTab(doc, prompter, &area, mainTab);
+    QMdiSubWindow* editor = nullptr;
+
+    DocumentArea() {
+        mainTab->addTab(new QWidget, "Data information");
+        mainTab->addTab(tab, "Program");
+        mainTab->addTab(new QWidget, "Card Edit");
+        mainTab->setCurrentIndex(1);
+        editor = area.addSubWindow(mainTab);
+        editor->resize(513, 388);
+        editor->move(0, 0);
+        area.resize(820, 540);
+        area.show();
+        editor->show();
+    }
+    // A rectangle of a window in the area's coordinates.
+    QRect InArea(const QWidget* w, QRect r) const {
+        return QRect(area.viewport()->mapFromGlobal(w->mapToGlobal(r.topLeft())), r.size());
+    }
+};
+
 } // namespace
 
 class TestProgramTab : public QObject {
@@ -86,6 +116,8 @@ private slots:
     void eightWindowsAndSlotReuse();
     void copyAsksAndChangesBothCopies();
     void closeAllAsksNothing();
+    void windowsCascadeInTheDocumentArea();
+    void windowsGoWithTheTab();
 };
 
 void TestProgramTab::startValues() {
@@ -279,6 +311,69 @@ void TestProgramTab::closeAllAsksNothing() {
     QVERIFY(f.Unlocked());
     for (QMdiSubWindow* w : f.area->subWindowList())
         QVERIFY(!w->isVisible());
+}
+
+void TestProgramTab::windowsCascadeInTheDocumentArea() {
+    DocumentArea d;
+    QVERIFY(QTest::qWaitForWindowExposed(&d.area));
+    auto* bar = FindControl<CycleBar>(d.tab, "scrTPrgNo");
+    auto* open = FindControl<QPushButton>(d.tab, "cmdTPrgNo");
+    for (int n = 1; n <= 8; ++n) {
+        bar->SetIndex(n - 1);
+        open->click();
+    }
+    QCOMPARE(d.tab->OpenProgramCount(), 8);
+    const QRect areaRect = d.area.viewport()->rect();
+    const QRect controls[] = {d.InArea(open, open->rect()),
+                              d.InArea(FindControl<QWidget>(d.tab, "txtTPrgNo"),
+                                       FindControl<QWidget>(d.tab, "txtTPrgNo")->rect()),
+                              d.InArea(bar, bar->rect())};
+    std::vector<QRect> frames;
+    std::vector<QRect> titles;
+    for (int slot = 0; slot < 8; ++slot) {
+        frmProg* w = d.tab->ProgramWindow(slot);
+        QVERIFY(w);
+        frames.push_back(w->geometry());
+        // The title bar: the frame above the content.
+        titles.push_back(QRect(w->pos(), QSize(w->width(), w->widget()->y())));
+        QVERIFY(titles.back().height() > 0);
+    }
+    for (int slot = 0; slot < 8; ++slot) {
+        QVERIFY2(areaRect.contains(titles[slot]), qPrintable(QString::number(slot)));
+        for (const QRect& c : controls)
+            QVERIFY2(!frames[slot].intersects(c), qPrintable(QString::number(slot)));
+        // Windows opened later stand above it; none of them hides its title bar.
+        for (int later = slot + 1; later < 8; ++later)
+            QVERIFY2(!frames[later].intersects(titles[slot]),
+                     qPrintable(QStringLiteral("%1 under %2").arg(slot).arg(later)));
+    }
+
+    // The step editor fits the area, its borders included.
+    frmProg* last = d.tab->ProgramWindow(7);
+    FindControl<QPushButton>(last, "cmdProgStep")->click();
+    QVERIFY(last->StepWindow());
+    QVERIFY2(areaRect.contains(last->StepWindow()->geometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(last->StepWindow()->x())
+                            .arg(last->StepWindow()->y())
+                            .arg(last->StepWindow()->width())
+                            .arg(last->StepWindow()->height())));
+    d.tab->CloseAllProgramWindows();
+}
+
+void TestProgramTab::windowsGoWithTheTab() {
+    DocumentArea d;
+    FindControl<QPushButton>(d.tab, "cmdTPrgNo")->click();
+    QPointer<frmProg> w = d.tab->ProgramWindow(0);
+    QVERIFY(w);
+    FindControl<QPushButton>(w, "cmdProgStep")->click();
+    QPointer<frmStep> step = w->StepWindow();
+    QVERIFY(step);
+    d.tab->CloseAllProgramWindows();
+    delete d.editor; // the project editor closes; the document area stays
+    QTRY_VERIFY(!w);
+    QTRY_VERIFY(!step);
+    QVERIFY(d.area.subWindowList().isEmpty());
 }
 
 QTEST_MAIN(TestProgramTab)
