@@ -41,19 +41,29 @@ fi
 
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-# The data layer once more under AddressSanitizer and UndefinedBehaviorSanitizer, with clang, and a
-# short run of the setting file fuzzer.
+# The data layer once more under AddressSanitizer and UndefinedBehaviorSanitizer, with clang.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-    -DKR471_SANITIZE=ON -DKR471_FUZZ=ON >/dev/null
+    -DKR471_SANITIZE=ON -DKR471_FUZZ=OFF >/dev/null
 data_tests=$(cd tests/data && ls tst_*.cpp 2>/dev/null | sed 's/^tst_/data_/; s/\.cpp$//' | tr '\n' ' ')
-fuzzers=$(cd fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//' | tr '\n' ' ')
 # shellcheck disable=SC2086
-cmake --build build-asan -j "$jobs" --target $data_tests $fuzzers
+cmake --build build-asan -j "$jobs" --target $data_tests
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -L data --output-on-failure -j "$jobs"
+
+# A short run of each fuzzer, built optimised (with the same sanitizers) in a folder of its own:
+# a Debug build runs about a quarter as many inputs a second. ASan's quarantine of freed memory is
+# off, so that a long run's memory stays flat. For a long run by hand:
+#   ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0 ./build-fuzz/fuzz/NAME -max_total_time=600 \
+#       build-fuzz/corpus/NAME fuzz/seeds/NAME
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DKR471_SANITIZE=ON -DKR471_FUZZ=ON -DKR471_TESTS=OFF >/dev/null
+fuzzers=$(cd fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//' | tr '\n' ' ')
+# shellcheck disable=SC2086
+cmake --build build-fuzz -j "$jobs" --target $fuzzers
 for f in $fuzzers; do
-    mkdir -p build-asan/corpus/"$f"
-    ASAN_OPTIONS=detect_leaks=0 ./build-asan/fuzz/"$f" -max_total_time=30 -timeout=10 \
-        build-asan/corpus/"$f" fuzz/seeds/"$f"
+    mkdir -p build-fuzz/corpus/"$f"
+    ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0 UBSAN_OPTIONS=print_stacktrace=1 \
+        ./build-fuzz/fuzz/"$f" -max_total_time=30 -timeout=10 \
+        build-fuzz/corpus/"$f" fuzz/seeds/"$f"
 done
 echo "All tests passed."

@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
     }();
     const double readMemory = NanosPerRun(runs, [&] {
         reader.NewSetting();
-        MemoryTextReader in(onDisk);
-        if (ReadSettingFile(reader, in, fs).Outcome != ReadOutcome::Read)
+        if (ReadSettingBytes(reader, onDisk, fs).Outcome != ReadOutcome::Read)
             qFatal("read failed");
     });
     const double newSetting = NanosPerRun(runs, [&] { reader.NewSetting(); });
@@ -89,6 +88,14 @@ int main(int argc, char** argv) {
         if (!f.open(QIODevice::ReadOnly))
             qFatal("open failed");
         lines = f.readAll().split('\n').size();
+    });
+    // The lines alone, through the file system's text reader, without the reader's work.
+    const double linesOnly = NanosPerRun(runs, [&] {
+        const FsValue<std::unique_ptr<TextReader>> in = fs.OpenText(path);
+        if (!in)
+            qFatal("open failed");
+        while (!in.Value->AtEnd())
+            in.Value->ReadLine();
     });
     const double format = NanosPerRun(runs, [&] { WriteSettingLines(doc); });
     // The same bytes written with a plain QFile, without the temporary file and sync.
@@ -106,6 +113,7 @@ int main(int argc, char** argv) {
     out << QString("read  (ReadSettingFile):          %1 us\n").arg(read / 1000, 0, 'f', 1);
     out << QString("  the same bytes from memory:     %1 us\n").arg(readMemory / 1000, 0, 'f', 1);
     out << QString("  of it NewSetting before it:     %1 us\n").arg(newSetting / 1000, 0, 'f', 1);
+    out << QString("  of it the lines alone (OpenText): %1 us\n").arg(linesOnly / 1000, 0, 'f', 1);
     out << QString("plain QFile::readAll + split:     %1 us\n").arg(plain / 1000, 0, 'f', 1);
     out << QString("plain QFile write of same bytes:  %1 us\n").arg(plainWrite / 1000, 0, 'f', 1);
     out << QString("read / plain read:   %1\n").arg(read / plain, 0, 'f', 1);

@@ -32,6 +32,17 @@ bool StepsEqual(const SettingData& a, const SettingData& b) {
     return a.Steps == b.Steps;
 }
 
+// The new document: built once, so that NewSetting copies shared strings instead of making them.
+SettingData BlankSetting() {
+    SettingData blank;
+    blank.Card.SettingFileName = QStringLiteral("KR471.CSV");
+    for (int p = 0; p < ProgramCount; ++p) {
+        blank.Programs[p].Name = QStringLiteral("P%1").arg(p + 1, 3, 10, QChar('0'));
+        blank.Steps[p][0] = QStringLiteral("%1").arg(p + 1, 4, 10, QChar('0'));
+    }
+    return blank;
+}
+
 } // namespace
 
 void CopySection(SectionCode section, const SettingData& from, SettingData& to) {
@@ -71,7 +82,7 @@ bool SectionEqual(SectionCode section, const SettingData& a, const SettingData& 
 }
 
 Document::Document(QString programFolder, QObject* parent)
-    : QObject(parent), programFolder_(std::move(programFolder)) {
+    : QObject(parent), programFolder_(std::move(programFolder)), blank_(BlankSetting()) {
     while (programFolder_.size() > 1 && programFolder_.endsWith('/'))
         programFolder_.chop(1);
     NewSetting();
@@ -83,23 +94,7 @@ void Document::SetSurveillanceOn(bool on) {
 }
 
 void Document::NewSetting() {
-    SettingData& w = WorkSetting;
-    w.Project = ProjectInfo{};
-    w.Card.Name.clear();
-    w.Card.SettingFileName = QStringLiteral("KR471.CSV");
-    w.Card.Attribute = DefaultCardAttribute;
-    for (SentenceSlot& slot : w.Slots)
-        slot = SentenceSlot{};
-    for (int p = 0; p < ProgramCount; ++p) {
-        ProgramRecord& prog = w.Programs[p];
-        prog.Option = DefaultOption;
-        prog.Name = QStringLiteral("P%1").arg(p + 1, 3, 10, QChar('0'));
-        prog.RepeatCount = 1;
-        prog.RepeatInterval = 0;
-        for (int s = 0; s < StepCount; ++s)
-            w.Steps[p][s].clear();
-        w.Steps[p][0] = QStringLiteral("%1").arg(p + 1, 4, 10, QChar('0'));
-    }
+    WorkSetting = blank_;
     SetSurveillanceOn(true);
     SettingFilePath = programFolder_;
     SentenceFolder = ProgramFolderSlash();

@@ -54,6 +54,7 @@ signals:
 
 private:
     QString programFolder_;
+    SettingData blank_; // what NewSetting makes
     bool surveillanceOn_ = true;
 };
 

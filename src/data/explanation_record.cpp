@@ -1,7 +1,8 @@
 #include "data/explanation_record.h"
 
+#include "data/setting_lines.h"
 #include "data/text_checks.h"
-#include "platform/memory_text_reader.h"
+#include "platform/code_page.h"
 
 namespace kr471 {
 
@@ -12,39 +13,44 @@ constexpr int MaxAddedLines = 11;
 QString Escape(const QString& text) {
     QString out;
     out.reserve(text.size() + 16);
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         switch (c.unicode()) {
         case '\\':
             out += QLatin1String("\\\\");
             break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
         case '\n':
             out += QLatin1String("\\n");
             break;
-        default:
-            if (c.unicode() > 0xFF)
-                out += QLatin1String("\\u") +
-                       QStringLiteral("%1").arg(c.unicode(), 4, 16, QChar('0')).toUpper();
+        case '\r':
+            // Only a CR before an LF would end the line; a lone CR stays as it is, so the
+            // escaped line is never longer than the line it was read from.
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                out += QLatin1String("\\r");
             else
                 out += c;
+            break;
+        default:
+            if (IsCodePageChar(c))
+                out += c;
+            else
+                out += QLatin1String("\\u") +
+                       QStringLiteral("%1").arg(c.unicode(), 4, 16, QChar('0')).toUpper();
         }
     }
     return out;
 }
 
 bool PlainReadsBack(const QString& explanation, const QString& record) {
-    const QByteArray bytes = record.toLatin1() + "\r\n";
-    if (QString::fromLatin1(bytes) != record + QLatin1String("\r\n"))
-        return false; // a character outside Latin-1
-    MemoryTextReader in(bytes);
-    const QString first = in.ReadLine();
-    const QString valueText = first.mid(qsizetype(qstrlen(ExplanationKey)) + 1);
+    if (!IsCodePageText(explanation))
+        return false; // would come back as "?"
+    SettingLines lines(record + QLatin1String("\r\n"));
+    const QStringView first = lines.Next();
+    const QStringView valueText = first.mid(qsizetype(qstrlen(ExplanationKey)) + 1);
     if (valueText.isEmpty())
         return false; // a bare "EXPLE," line is skipped by the reader
-    const PlainExplanation read = ReadPlainExplanation(valueText, in);
-    return read.State == PlainExplanation::Ok && in.AtEnd() && read.Text == explanation;
+    const PlainExplanation read = ReadPlainExplanation(valueText, lines);
+    return read.State == PlainExplanation::Ok && lines.AtEnd() && read.Text == explanation;
 }
 
 } // namespace
@@ -56,15 +62,16 @@ QString ExplanationRecord(const QString& explanation) {
     return QLatin1String(EscapedExplanationKey) + ',' + Escape(explanation) + ',';
 }
 
-PlainExplanation ReadPlainExplanation(const QString& valueText, TextReader& in) {
+PlainExplanation ReadPlainExplanation(QStringView valueText, SettingLines& lines) {
     PlainExplanation result;
-    QString text = valueText;
+    QString text = valueText.toString();
     for (int added = 0; added < MaxAddedLines && !text.endsWith(','); ++added) {
-        if (in.AtEnd()) {
+        if (lines.AtEnd()) {
             result.State = PlainExplanation::PastEnd;
             return result;
         }
-        text += QLatin1String("\r\n") + in.ReadLine();
+        text += QLatin1String("\r\n");
+        text += lines.Next();
     }
     if (!text.endsWith(',')) {
         result.State = PlainExplanation::FormatError;
@@ -75,7 +82,7 @@ PlainExplanation ReadPlainExplanation(const QString& valueText, TextReader& in) 
     return result;
 }
 
-std::optional<QString> UnescapeExplanation(const QString& value) {
+std::optional<QString> UnescapeExplanation(QStringView value) {
     QString out;
     out.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -97,7 +104,7 @@ std::optional<QString> UnescapeExplanation(const QString& value) {
             out += '\n';
             break;
         case 'u': {
-            const QString digits = value.mid(i + 1, 4);
+            const QString digits = value.mid(i + 1, 4).toString();
             if (digits.size() != 4 || !IsHexText(digits))
                 return std::nullopt;
             out += QChar(char16_t(*HexValue(digits)));

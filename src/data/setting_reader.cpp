@@ -2,14 +2,24 @@
 
 #include "data/document.h"
 #include "data/explanation_record.h"
+#include "data/setting_lines.h"
 #include "data/text_checks.h"
+#include "data/upper_code_page.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace kr471 {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -19,23 +29,33 @@ struct ReadStop {
     QString Reason;
 };
 
+// A value as the reason line quotes it: long values are cut, so that the line stays readable.
+QString Quoted(QStringView value) {
+    constexpr qsizetype Shown = 40;
+    if (value.size() <= Shown)
+        return QLatin1Char('"') + value.toString() + QLatin1Char('"');
+    return QLatin1Char('"') + value.left(Shown).toString() +
+           QStringLiteral("\"... (%1 characters)").arg(value.size());
+}
+
 // A whole number as the file holds it: blanks around it allowed, an optional sign, decimal
 // digits, and a value that fits 16 bits.
-std::optional<int> ToInteger(const QString& text) {
-    QString t = text;
-    while (!t.isEmpty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove(0, 1);
-    while (!t.isEmpty() && (t.back() == ' ' || t.back() == '\t'))
+std::optional<int> ToInteger(QStringView t) {
+    while (!t.isEmpty() && (t.front() == u' ' || t.front() == u'\t'))
+        t = t.mid(1);
+    while (!t.isEmpty() && (t.back() == u' ' || t.back() == u'\t'))
         t.chop(1);
     bool negative = false;
-    if (!t.isEmpty() && (t.front() == '+' || t.front() == '-')) {
-        negative = t.front() == '-';
-        t.remove(0, 1);
+    if (!t.isEmpty() && (t.front() == u'+' || t.front() == u'-')) {
+        negative = t.front() == u'-';
+        t = t.mid(1);
     }
-    if (t.isEmpty() || !IsDigitText(t))
+    if (t.isEmpty())
         return std::nullopt;
     long value = 0;
     for (QChar c : t) {
+        if (!IsAsciiDigit(c))
+            return std::nullopt;
         value = value * 10 + (c.unicode() - '0');
         if (value > 32768)
             return std::nullopt;
@@ -47,26 +67,32 @@ std::optional<int> ToInteger(const QString& text) {
     return int(value);
 }
 
-bool NamesAPath(const QString& text) {
-    return text.contains('/') || text.contains('\\');
+bool NamesAPath(QStringView text) {
+    return text.contains(u'/') || text.contains(u'\\');
 }
+
+// The blocks of the file; each may come once.
+enum Block { Controls, FileNames, Numbers, StepLists, Options, Counts, Intervals, Names, Blocks };
 
 class Reader {
 public:
-    Reader(Document& doc, TextReader& in) : doc_(doc), w_(doc.WorkSetting), in_(in) {}
+    Reader(Document& doc, SettingLines& lines) : doc_(doc), w_(doc.WorkSetting), lines_(lines) {}
 
     // Reads to the end of the file or to the early end mark; anything else throws.
     void Run() {
-        bool anyLine = false;
-        while (!in_.AtEnd()) {
-            const QString line = in_.ReadLine();
-            ++lineNo_;
-            anyLine = true;
-            if (Record(line))
+        if (lines_.AtEnd())
+            throw ReadStop{ReadOutcome::FormatError, QStringLiteral("the file is empty")};
+        if (const int line = lines_.FirstLongLine())
+            throw ReadStop{ReadOutcome::FormatError,
+                           QStringLiteral("line %1: longer than %2 characters")
+                               .arg(line)
+                               .arg(MaxSettingLineLength)};
+        while (!lines_.AtEnd()) {
+            if (Record(lines_.Next()))
                 return;
         }
-        if (!anyLine)
-            throw ReadStop{ReadOutcome::FormatError, QStringLiteral("the file is empty")};
+        if (seen_[Controls] && !seen_[Numbers])
+            Format(QStringLiteral("the sentence blocks end without a PRGSORT block"));
     }
 
     const QString& SentencePath() const { return sentencePath_; }
@@ -74,111 +100,131 @@ public:
 private:
     [[noreturn]] void Format(const QString& what) const {
         throw ReadStop{ReadOutcome::FormatError,
-                       QStringLiteral("line %1: %2").arg(lineNo_).arg(what)};
+                       QStringLiteral("line %1: %2").arg(lines_.LineNo()).arg(what)};
     }
     [[noreturn]] void Fail(const QString& what) const {
-        throw ReadStop{ReadOutcome::Failed, QStringLiteral("line %1: %2").arg(lineNo_).arg(what)};
+        throw ReadStop{ReadOutcome::Failed,
+                       QStringLiteral("line %1: %2").arg(lines_.LineNo()).arg(what)};
     }
 
-    // The next line inside a block or an explanation; the file must not end here.
-    QString Next() {
-        if (in_.AtEnd())
+    // The next line inside a block; the file must not end here.
+    QStringView Next() {
+        if (lines_.AtEnd())
             Fail(QStringLiteral("the file ends inside a block"));
-        ++lineNo_;
-        return in_.ReadLine();
+        return lines_.Next();
     }
 
-    QString NextOfBlock(const char* keyAndComma) {
-        QString line = Next();
-        if (!line.startsWith(QLatin1String(keyAndComma)))
-            Format(
-                QStringLiteral("a %1 line is expected").arg(QLatin1String(keyAndComma).chopped(1)));
+    QStringView NextOfBlock(QLatin1StringView keyAndComma) {
+        const QStringView line = Next();
+        if (!line.startsWith(keyAndComma))
+            Format(QStringLiteral("a %1 line is expected").arg(keyAndComma.chopped(1)));
         return line;
     }
 
-    int Integer(const QString& text, const char* what) const {
+    int Integer(QStringView text, const char* what) const {
         const std::optional<int> value = ToInteger(text);
         if (!value)
-            Fail(QStringLiteral("%1 \"%2\" is not a whole number").arg(QLatin1String(what), text));
+            Fail(QStringLiteral("%1 %2 is not a whole number")
+                     .arg(QLatin1String(what), Quoted(text)));
         return *value;
     }
 
+    // Each block comes once: a second one would overwrite the first, and a block with more
+    // entries than the slot count would run on into a second one.
+    void Begin(Block block, const char* key) {
+        if (seen_[block])
+            Format(QStringLiteral("a second %1 block").arg(QLatin1String(key)));
+        seen_[block] = true;
+    }
+
+    // The sentence blocks rely on the slot count and the surveillance flag read before them,
+    // and come in the writer's order, all three.
+    void BeginSentences(Block block, const char* key, Block before) {
+        if (!cardAttributeRead_)
+            Format(QStringLiteral("a %1 line before the CARDATB line").arg(QLatin1String(key)));
+        if (block != Controls && !seen_[before])
+            Format(
+                QStringLiteral("a %1 block without the block before it").arg(QLatin1String(key)));
+        Begin(block, key);
+    }
+
+    void BeforeSentences(const char* key) const {
+        if (seen_[Controls])
+            Format(QStringLiteral("a %1 line after the sentence blocks began")
+                       .arg(QLatin1String(key)));
+    }
+
     // Handles one record; true when reading stops here with success.
-    bool Record(const QString& line) {
-        const qsizetype comma = line.left(11).indexOf(',');
+    bool Record(QStringView line) {
+        const qsizetype comma = line.left(11).indexOf(u',');
         if (comma < 0)
             Format(QStringLiteral("no comma within the first 11 characters"));
-        const QString key = line.left(comma);
-        QString valueText = line.mid(comma + 1);
-        if (key != QLatin1String(ExplanationKey) && !valueText.endsWith(','))
-            valueText += ',';
-        if (valueText.isEmpty())
-            return false;
-        const QString value = valueText.chopped(1);
+        const QStringView key = line.left(comma);
+        const QStringView valueText = line.mid(comma + 1);
+        const bool explanation = key == QLatin1StringView(ExplanationKey);
+        if (explanation && valueText.isEmpty())
+            return false; // a bare "EXPLE," line
+        // The value without its closing comma; a missing closing comma is allowed.
+        const QStringView value = valueText.endsWith(u',') ? valueText.chopped(1) : valueText;
 
-        if (key == QLatin1String("PJNAME")) {
+        if (key == u"PJNAME") {
             // The name becomes the project folder's name.
-            if (NamesAPath(value) || value == QLatin1String(".") || value == QLatin1String(".."))
-                Format(QStringLiteral("the project name \"%1\" is no folder name").arg(value));
-            w_.Project.Name = value;
-        } else if (key == QLatin1String("CREATOR")) {
-            w_.Project.Creator = value;
-        } else if (key == QLatin1String(ExplanationKey)) {
+            if (NamesAPath(value) || value == u"." || value == u"..")
+                Format(QStringLiteral("the project name %1 is no folder name").arg(Quoted(value)));
+            w_.Project.Name = value.toString();
+        } else if (key == u"CREATOR") {
+            w_.Project.Creator = value.toString();
+        } else if (explanation) {
             Explanation(valueText);
-        } else if (key == QLatin1String(EscapedExplanationKey)) {
+        } else if (key == QLatin1StringView(EscapedExplanationKey)) {
             const std::optional<QString> text = UnescapeExplanation(value);
             if (!text)
                 Format(QStringLiteral("the explanation holds an unknown escape"));
             w_.Project.Explanation = *text;
-        } else if (key == QLatin1String("SNTPATH")) {
-            sentencePath_ = value;
-        } else if (key == QLatin1String("SVFILE")) {
-            doc_.SetSurveillanceOn(value != QLatin1String("NONE"));
-        } else if (key == QLatin1String("CARDNAME")) {
-            w_.Card.Name = value;
-        } else if (key == QLatin1String("CARDATB")) {
+        } else if (key == u"SNTPATH") {
+            sentencePath_ = value.toString();
+        } else if (key == u"SVFILE") {
+            BeforeSentences("SVFILE");
+            doc_.SetSurveillanceOn(value != u"NONE");
+        } else if (key == u"CARDNAME") {
+            w_.Card.Name = value.toString();
+        } else if (key == u"CARDATB") {
+            BeforeSentences("CARDATB");
             CardAttribute(value);
-        } else if (key == QLatin1String("SNTCTTL")) {
+        } else if (key == u"SNTCTTL") {
+            BeginSentences(Controls, "SNTCTTL", Controls);
             ControlBlock(line);
-        } else if (key == QLatin1String("FILENAME")) {
+        } else if (key == u"FILENAME") {
+            BeginSentences(FileNames, "FILENAME", Controls);
             FileNameBlock(line);
-        } else if (key == QLatin1String("AUTOLVL")) {
+        } else if (key == u"AUTOLVL") {
             // the unit sets the level itself
-        } else if (key == QLatin1String("PRGDATA")) {
+        } else if (key == u"PRGDATA") {
+            Begin(StepLists, "PRGDATA");
             StepBlock(valueText);
-        } else if (key == QLatin1String("PRGOPT")) {
+        } else if (key == u"PRGOPT") {
+            Begin(Options, "PRGOPT");
             OptionBlock(value);
-        } else if (key == QLatin1String("RPTCNT")) {
+        } else if (key == u"RPTCNT") {
+            Begin(Counts, "RPTCNT");
             CountBlock(value, "RPTCNT,", false);
-        } else if (key == QLatin1String("RPTITV")) {
+        } else if (key == u"RPTITV") {
+            Begin(Intervals, "RPTITV");
             CountBlock(value, "RPTITV,", true);
-        } else if (key == QLatin1String("PRGNAME")) {
+        } else if (key == u"PRGNAME") {
+            Begin(Names, "PRGNAME");
             NameBlock(value);
-        } else if (key == QLatin1String("PRGSORT")) {
+        } else if (key == u"PRGSORT") {
+            BeginSentences(Numbers, "PRGSORT", FileNames);
             return NumberBlock(value);
         } else {
-            Format(QStringLiteral("unknown key \"%1\"").arg(key));
+            Format(QStringLiteral("unknown key %1").arg(Quoted(key)));
         }
         return false;
     }
 
-    void Explanation(const QString& valueText) {
-        // Count the lines the explanation takes, for the reasons given later.
-        class Counting : public TextReader {
-        public:
-            Counting(TextReader& in, int& lineNo) : in_(in), lineNo_(lineNo) {}
-            bool AtEnd() const override { return in_.AtEnd(); }
-            QString ReadLine() override {
-                ++lineNo_;
-                return in_.ReadLine();
-            }
-            bool PastEnd() const override { return in_.PastEnd(); }
-
-        private:
-            TextReader& in_;
-            int& lineNo_;
-        } counting(in_, lineNo_);
-        const PlainExplanation read = ReadPlainExplanation(valueText, counting);
+    void Explanation(QStringView valueText) {
+        const PlainExplanation read = ReadPlainExplanation(valueText, lines_);
         if (read.State == PlainExplanation::PastEnd)
             Fail(QStringLiteral("the file ends inside the explanation"));
         if (read.State == PlainExplanation::FormatError)
@@ -186,34 +232,41 @@ private:
         w_.Project.Explanation = read.Text;
     }
 
-    void CardAttribute(const QString& value) {
-        if (!IsHexText(value))
-            Format(QStringLiteral("the card attribute \"%1\" is not hexadecimal").arg(value));
-        const std::optional<int32_t> attribute = HexValue(value);
+    void CardAttribute(QStringView value) {
+        const QString text = value.toString();
+        if (!IsHexText(text))
+            Format(QStringLiteral("the card attribute %1 is not hexadecimal").arg(Quoted(value)));
+        const std::optional<int32_t> attribute = HexValue(text);
         if (!attribute || *attribute > 0xFFFF)
-            Fail(QStringLiteral("the card attribute \"%1\" is larger than 16 bits").arg(value));
+            Fail(QStringLiteral("the card attribute %1 is larger than 16 bits").arg(Quoted(value)));
         w_.Card.Attribute = *attribute;
         entries_ = (*attribute & CardAttr512Slots) ? 512 : 128;
+        cardAttributeRead_ = true;
     }
 
     // The first record of a sentence block is the surveillance sentence when the flag is on;
     // answers the next entry number k after the block's first line.
     int FirstEntry() const { return doc_.SurveillanceOn() ? 1 : 2; }
 
-    static QString ControlField(const QString& line) { return line.mid(8, 4); }
+    // Columns 9 to 12; a short line gives blanks for the missing columns, as the writer's
+    // padded field would read back.
+    static QString ControlField(QStringView line) {
+        return line.mid(8, 4).toString().leftJustified(4, u' ');
+    }
 
-    void ControlBlock(const QString& first) {
+    void ControlBlock(QStringView first) {
         int k = FirstEntry();
         if (k == 2)
-            w_.Slots[0].Control = ControlField(first);
+            entryControls_[0] = ControlField(first);
         while (k <= entries_) {
-            const QString line = Next();
-            if (line.startsWith(QLatin1String("SNTCTTL,"))) {
-                w_.Slots[k - 1].Control = ControlField(line);
+            const QStringView line = Next();
+            if (line.startsWith(u"SNTCTTL,")) {
+                entryControls_[k - 1] = ControlField(line);
                 ++k;
-            } else if (line.startsWith(QLatin1String("FILENAME,"))) {
+            } else if (line.startsWith(u"FILENAME,")) {
                 // Fewer sentences than slots: the blocks that follow hold as many.
                 entries_ = k - 1;
+                Begin(FileNames, "FILENAME");
                 FileNameBlock(line);
                 return;
             } else {
@@ -222,106 +275,129 @@ private:
         }
     }
 
-    QString FileNameField(const QString& line) const {
-        const QString field = line.mid(9, 8);
+    // Columns 10 to 17 up to the first blank, with ".MP2", in upper case as the writer puts
+    // it; "" when the field is empty or begins with a blank.
+    QString FileNameField(QStringView line) const {
+        const QStringView field = line.mid(9, 8);
         if (NamesAPath(field))
-            Format(QStringLiteral("the file name \"%1\" names a path").arg(field.trimmed()));
-        if (field.startsWith(' '))
+            Format(QStringLiteral("the file name %1 names a path").arg(Quoted(field.trimmed())));
+        const qsizetype blank = field.indexOf(u' ');
+        const QStringView name = blank < 0 ? field : field.left(blank);
+        if (name.isEmpty())
             return {};
-        const qsizetype blank = field.indexOf(' ');
-        return (blank < 0 ? field : field.left(blank)) + QLatin1String(".MP2");
+        return UpperCodePage(name.toString()) + QLatin1String(".MP2");
     }
 
-    void FileNameBlock(const QString& first) {
+    void FileNameBlock(QStringView first) {
         int k = FirstEntry();
         if (k == 2)
-            w_.Slots[0].FileName = FileNameField(first);
+            entryNames_[0] = FileNameField(first);
         for (; k <= entries_; ++k)
-            w_.Slots[k - 1].FileName = FileNameField(NextOfBlock("FILENAME,"));
+            entryNames_[k - 1] = FileNameField(NextOfBlock("FILENAME,"_L1));
     }
 
-    void NumberEntry(int k, const QString& text) {
+    void NumberEntry(int k, QStringView text) {
         const int number = Integer(text, "the sentence number");
         if (number < 1 || number > SlotCount)
             Fail(QStringLiteral("the sentence number %1 lies outside 1..512").arg(number));
-        const int at = number - 1;
-        tempNames_[at] = w_.Slots[k - 1].FileName;
-        tempControls_[at] = w_.Slots[k - 1].Control;
-        tempNumbers_[at] = number;
+        if (number > w_.SlotCountUsed())
+            Format(QStringLiteral("the sentence number %1 lies beyond the card's %2 slots")
+                       .arg(number)
+                       .arg(w_.SlotCountUsed()));
+        SentenceSlot& slot = slots_[number - 1];
+        // An entry without a file name is no sentence: its slot is empty.
+        if (entryNames_[k - 1].isEmpty())
+            slot = SentenceSlot{};
+        else
+            slot = {entryNames_[k - 1], entryControls_[k - 1], number};
     }
 
     // True when the block ends with the early end mark.
-    bool NumberBlock(const QString& firstValue) {
+    bool NumberBlock(QStringView firstValue) {
         int k = FirstEntry();
         if (k == 2)
             NumberEntry(1, firstValue);
         while (k <= entries_) {
-            const QString line = Next();
-            if (line.startsWith(QLatin1String("PRGSORT,"))) {
+            const QStringView line = Next();
+            if (line.startsWith(u"PRGSORT,")) {
                 NumberEntry(k, line.mid(8, 4));
                 ++k;
                 continue;
             }
             if (Integer(line, "the line") != 1)
                 Format(QStringLiteral("a PRGSORT line or the end mark 1 is expected"));
-            Rebuild();
+            w_.Slots = slots_;
             return true;
         }
-        Rebuild();
+        // Each listed sentence lands in the slot its sentence number names.
+        w_.Slots = slots_;
         return false;
     }
 
-    // Each listed sentence lands in the slot its sentence number names.
-    void Rebuild() {
-        for (int i = 0; i < SlotCount; ++i) {
-            SentenceSlot& slot = w_.Slots[i];
-            slot.FileName = tempNames_[i];
-            slot.Control = tempControls_[i];
-            slot.SentenceNo = tempNumbers_[i];
+    // A step code as it is stored: decimal digits as four digits with leading zeros, anything
+    // else as it stands. The same code shares one string.
+    QString StepCode(QStringView token, int program) {
+        bool digits = !token.isEmpty();
+        int value = 0;
+        for (QChar c : token) {
+            if (!IsAsciiDigit(c)) {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (c.unicode() - '0');
         }
+        if (!digits)
+            return token.toString();
+        if (value == 3000)
+            Format(QStringLiteral("program %1 has a step that reads as the end mark 3000")
+                       .arg(program + 1));
+        QString& code = stepCodes_[value];
+        if (code.isEmpty())
+            code = QStringLiteral("%1").arg(value, 4, 10, QChar('0'));
+        return code;
     }
 
-    void Steps(int program, const QString& text) {
+    void Steps(int program, QStringView text) {
         std::array<QString, StepCount>& steps = w_.Steps[program];
         qsizetype pos = 0;
         for (int s = 0;; ++s) {
-            if (QStringView(text).mid(pos, 4) == u"3000")
+            if (text.mid(pos, 4) == u"3000")
                 return;
             if (s >= StepCount)
                 Fail(QStringLiteral("program %1 has more than 128 steps").arg(program + 1));
             if (pos >= text.size())
                 Fail(QStringLiteral("program %1 has no end mark 3000").arg(program + 1));
-            const QStringView window = QStringView(text).mid(pos, 5);
+            const QStringView window = text.mid(pos, 5);
             const qsizetype comma = window.indexOf(u',');
             const QStringView token = comma < 0 ? window : window.left(comma);
-            if (!token.isEmpty() && IsDigitText(token.toString()) && token.size() != 4)
-                steps[s] = QString::number(token.toInt()).rightJustified(4, '0');
-            else
-                steps[s] = token.toString(); // four digits already, or kept as it stands
+            if (token.isEmpty())
+                Format(QStringLiteral("program %1 has an empty step").arg(program + 1));
+            steps[s] = StepCode(token, program);
             pos += token.size() + 1;
         }
     }
 
-    void StepBlock(const QString& firstValueText) {
+    void StepBlock(QStringView firstValueText) {
         Steps(0, firstValueText);
         for (int p = 1; p < ProgramCount; ++p) {
-            QString text = NextOfBlock("PRGDATA,").mid(8);
-            if (!text.endsWith(','))
-                text += ',';
-            text.chop(1);
+            QStringView text = NextOfBlock("PRGDATA,"_L1).mid(8);
+            if (text.endsWith(u','))
+                text.chop(1);
             Steps(p, text);
         }
     }
 
-    void OptionBlock(const QString& firstValue) {
-        w_.Programs[0].Option = uint32_t(*HexValue(firstValue.left(4)));
+    static uint32_t Option(QStringView text) { return uint32_t(*HexValue(text.toString())); }
+
+    void OptionBlock(QStringView firstValue) {
+        w_.Programs[0].Option = Option(firstValue.left(4));
         for (int p = 1; p < ProgramCount; ++p)
-            w_.Programs[p].Option = uint32_t(*HexValue(NextOfBlock("PRGOPT,").mid(7, 4)));
+            w_.Programs[p].Option = Option(NextOfBlock("PRGOPT,"_L1).mid(7, 4));
     }
 
-    void CountBlock(const QString& firstValue, const char* keyAndComma, bool interval) {
+    void CountBlock(QStringView firstValue, const char* keyAndComma, bool interval) {
         const char* what = interval ? "the repeat interval" : "the repeat count";
-        auto store = [&](int p, const QString& text) {
+        auto store = [&](int p, QStringView text) {
             const int value = Integer(text, what);
             if (interval)
                 w_.Programs[p].RepeatInterval = value;
@@ -330,41 +406,70 @@ private:
         };
         store(0, firstValue);
         for (int p = 1; p < ProgramCount; ++p)
-            store(p, NextOfBlock(keyAndComma).mid(7, 3));
+            store(p, NextOfBlock(QLatin1StringView(keyAndComma)).mid(7, 3));
     }
 
-    void NameBlock(const QString& firstValue) {
-        w_.Programs[0].Name = firstValue;
+    void NameBlock(QStringView firstValue) {
+        w_.Programs[0].Name = firstValue.toString();
         for (int p = 1; p < ProgramCount; ++p) {
-            QString name = NextOfBlock("PRGNAME,").mid(8);
-            if (name.endsWith(','))
+            QStringView name = NextOfBlock("PRGNAME,"_L1).mid(8);
+            if (name.endsWith(u','))
                 name.chop(1);
-            w_.Programs[p].Name = name;
+            w_.Programs[p].Name = name.toString();
         }
     }
 
     Document& doc_;
     SettingData& w_;
-    TextReader& in_;
-    int lineNo_ = 0;
+    SettingLines& lines_;
     int entries_ = 0; // sentence entries in each sentence block
+    bool cardAttributeRead_ = false;
+    std::array<bool, Blocks> seen_{};
     QString sentencePath_;
-    std::array<QString, SlotCount> tempNames_;
-    std::array<QString, SlotCount> tempControls_;
-    std::array<int, SlotCount> tempNumbers_{};
+    // The entries of the sentence blocks in file order, and the slots they rebuild.
+    std::array<QString, SlotCount> entryNames_;
+    std::array<QString, SlotCount> entryControls_;
+    std::array<SentenceSlot, SlotCount> slots_;
+    QHash<int, QString> stepCodes_;
 };
 
+// PATH_MAX with its closing zero: a longer folder cannot be saved back.
+constexpr qsizetype MaxFolderLength = 4095;
+
 void ApplySentencePath(Document& doc, const QString& path, const FileSystem& fs) {
-    if (!path.isEmpty() && QDir::isAbsolutePath(path) && fs.FolderExists(path))
+    if (!path.isEmpty() && path.size() <= MaxFolderLength && QDir::isAbsolutePath(path) &&
+        fs.FolderExists(path))
         doc.SentenceFolder = path.endsWith('/') ? path : path + '/';
     else
         doc.SentenceFolder = doc.ProgramFolderSlash();
 }
 
+ReadResult Stopped(ReadOutcome outcome, const QString& reason) {
+    ReadResult result;
+    result.Outcome = outcome;
+    result.Reason = reason;
+    return result;
+}
+
+ReadResult CannotOpen(int error) {
+    return Stopped(
+        ReadOutcome::Failed,
+        QStringLiteral("cannot be opened: %1").arg(QString::fromLocal8Bit(strerror(error))));
+}
+
+ReadResult TooLarge() {
+    return Stopped(
+        ReadOutcome::FormatError,
+        QStringLiteral("larger than any setting file (%1 bytes)").arg(MaxSettingFileBytes));
+}
+
 } // namespace
 
-ReadResult ReadSettingFile(Document& doc, TextReader& in, const FileSystem& fs) {
-    Reader reader(doc, in);
+ReadResult ReadSettingBytes(Document& doc, const QByteArray& bytes, const FileSystem& fs) {
+    if (bytes.size() > MaxSettingFileBytes)
+        return TooLarge();
+    SettingLines lines(DecodeCodePage(bytes));
+    Reader reader(doc, lines);
     ReadResult result;
     try {
         reader.Run();
@@ -379,15 +484,25 @@ ReadResult ReadSettingFile(Document& doc, TextReader& in, const FileSystem& fs) 
     return result;
 }
 
-ReadResult ReadSettingFile(Document& doc, const QString& path, FileSystem& fs) {
-    const FsValue<std::unique_ptr<TextReader>> in = fs.OpenText(path);
-    if (!in) {
-        ReadResult result;
-        result.Outcome = ReadOutcome::Failed;
-        result.Reason = QStringLiteral("cannot be opened: %1").arg(in.ErrorText);
-        return result;
-    }
-    return ReadSettingFile(doc, *in.Value, fs);
+// The whole file is read at once and at most one byte past the bound, so that no file, however
+// large, is held in memory.
+ReadResult ReadSettingFile(Document& doc, const QString& path, const FileSystem& fs) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return CannotOpen(ENOENT);
+    if (!info.isFile())
+        return CannotOpen(info.isDir() ? EISDIR : EINVAL); // a pipe or a device may never end
+    if (info.size() > MaxSettingFileBytes)
+        return TooLarge();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Stopped(ReadOutcome::Failed,
+                       QStringLiteral("cannot be opened: %1").arg(file.errorString()));
+    const QByteArray bytes = file.read(MaxSettingFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Stopped(ReadOutcome::Failed,
+                       QStringLiteral("cannot be read: %1").arg(file.errorString()));
+    return ReadSettingBytes(doc, bytes, fs);
 }
 
 } // namespace kr471

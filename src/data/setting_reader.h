@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace kr471 {
 
 class Document;
 class FileSystem;
-class TextReader;
 
 enum class ReadOutcome {
     Read,        // read to the end, or to the early end mark
@@ -21,8 +21,10 @@ struct ReadResult {
 };
 
 // Reads a setting file into WorkSetting (the caller has called NewSetting), the surveillance
-// flag and the sentence folder.
-ReadResult ReadSettingFile(Document& doc, TextReader& in, const FileSystem& fs);
-ReadResult ReadSettingFile(Document& doc, const QString& path, FileSystem& fs);
+// flag and the sentence folder. A file larger than MaxSettingFileBytes or with a line longer than
+// MaxSettingLineLength (data/setting_lines.h) is a format error.
+ReadResult ReadSettingFile(Document& doc, const QString& path, const FileSystem& fs);
+// The same for the bytes of a whole file.
+ReadResult ReadSettingBytes(Document& doc, const QByteArray& bytes, const FileSystem& fs);
 
 } // namespace kr471

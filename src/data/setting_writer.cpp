@@ -2,6 +2,7 @@
 
 #include "data/document.h"
 #include "data/explanation_record.h"
+#include "data/upper_code_page.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 
@@ -36,17 +37,6 @@ QString PaddedField(const char* key, const QString& value, bool commaInField) {
     return line;
 }
 
-// Upper case that stays inside Latin-1, so a name keeps one byte per character.
-QString UpperLatin1(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        const QChar upper = c.toUpper();
-        if (upper.unicode() <= 0xFF)
-            c = upper;
-    }
-    return out;
-}
-
 QString Decimal(int value, int digits) {
     return QStringLiteral("%1").arg(value, digits, 10, QChar('0'));
 }
@@ -59,8 +49,10 @@ QString AttributeText(int attribute) {
     return hex.rightJustified(3, '0');
 }
 
+// Four digits, also for a word without a playback method (below 1000 hex): the reader takes
+// the following programs' words from four fixed columns.
 QString OptionText(uint32_t option) {
-    return QString::number(option, 16).toUpper().right(4);
+    return QString::number(option, 16).toUpper().rightJustified(4, '0').right(4);
 }
 
 QString CardRecords(const Document& doc) {
@@ -82,7 +74,7 @@ QString CardRecords(const Document& doc) {
         if (!name.isEmpty())
             Line(out,
                  PaddedField("FILENAME",
-                             UpperLatin1(name.left(qMax<qsizetype>(0, name.size() - 4))), false) +
+                             UpperCodePage(name.left(qMax<qsizetype>(0, name.size() - 4))), false) +
                      ',');
     }
     if (s)

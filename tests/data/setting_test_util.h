@@ -31,8 +31,7 @@ inline QStringList LinesOf(const QByteArray& bytes) {
 
 inline ReadResult ReadBytes(Document& doc, const QByteArray& bytes) {
     LinuxFileSystem fs;
-    MemoryTextReader in(bytes);
-    return ReadSettingFile(doc, in, fs);
+    return ReadSettingBytes(doc, bytes, fs);
 }
 
 // The never-edited 128-slot project "Station" with CHIME.MP2 in slot 1 and the surveillance

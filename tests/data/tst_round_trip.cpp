@@ -1,3 +1,4 @@
+#include "data/setting_lines.h"
 #include "data/setting_writer.h"
 #include "setting_test_util.h"
 
@@ -17,8 +18,13 @@ public:
     int Below(int n) { return int(rng_.bounded(quint32(n))); }
     bool Chance(int percent) { return Below(100) < percent; }
 
-    // Printable Latin-1, commas more often than chance would give.
+    // Printable characters of the setting file's code page (Latin-1 and the Windows-1252 ones
+    // beyond it: euro, dashes, quotes), commas more often than chance would give.
     QString Text(int maxLength, bool withComma = true) {
+        static const QString beyondLatin1 = QString::fromUtf16(
+            u"\u20AC\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u017D"
+            u"\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u017E"
+            u"\u0178");
         QString t;
         const int n = Below(maxLength + 1);
         for (int i = 0; i < n; ++i) {
@@ -26,8 +32,13 @@ public:
                 t += ',';
                 continue;
             }
-            const int c = Below(95 + 96);
-            t += QChar(c < 95 ? 0x20 + c : 0xA0 + (c - 95));
+            const int c = Below(95 + 96 + 20);
+            if (c < 95)
+                t += QChar(0x20 + c);
+            else if (c < 95 + 96)
+                t += QChar(0xA0 + (c - 95));
+            else
+                t += beyondLatin1[Below(int(beyondLatin1.size()))];
         }
         return t;
     }
@@ -50,8 +61,10 @@ public:
             QString line = Chance(20) ? QString() : Text(qMin(room, 40));
             if (Chance(20))
                 line += ',';
+            // Outside the code page (only a file can bring such a character in): it must come
+            // back as itself, also from U+0100 to U+0FFF and before a hex digit.
             if (Chance(3))
-                line += QChar(0x20AC);
+                line += QChar(char16_t(0x100 + Below(0xD700))) + QString("b");
             line.truncate(room);
             room -= int(line.size());
             lines << line;
@@ -200,6 +213,42 @@ private slots:
             QVERIFY2(SectionEqual(SecAll, reader.CurrentSetting, expected),
                      qPrintable(FirstDifference(reader.CurrentSetting, expected)));
         }
+    }
+
+    // Every text as long as the longest line the reader takes, every slot used, every program
+    // at 128 steps of five characters: the file stays within the size bound, with room for the
+    // longest sentence folder, and reads back.
+    void largestFileReadsBack() {
+        const auto longest = [](qsizetype keyLength) {
+            return QString(MaxSettingLineLength - keyLength - 2, 'x'); // key , value ,
+        };
+        Document writer("/prog");
+        SettingData& d = writer.CurrentSetting;
+        d.Project.Name = longest(6);
+        d.Project.Creator = longest(7);
+        d.Card.Name = longest(8);
+        QStringList lines{QString(MaxSettingLineLength - 6, 'e')};
+        for (int i = 1; i < 11; ++i)
+            lines << QString(MaxSettingLineLength, 'e');
+        lines << QString(MaxSettingLineLength - 1, 'e');
+        d.Project.Explanation = lines.join("\r\n");
+        d.Card.Attribute = 0xE6;
+        for (int i = 0; i < SlotCount; ++i)
+            d.Slots[i] = {QString("S%1.MP2").arg(i + 1, 7, 10, QChar('0')),
+                          QString("A%1").arg(i + 1, 3, 10, QChar('0')), i + 1};
+        for (int p = 0; p < ProgramCount; ++p) {
+            d.Programs[p].Name = longest(7);
+            for (int st = 0; st < StepCount; ++st)
+                d.Steps[p][st] = QString("X%1").arg(st, 4, 10, QChar('0'));
+        }
+        const QByteArray file = WriteSettingLines(writer);
+        QVERIFY2(file.size() + MaxSettingLineLength + 2 <= MaxSettingFileBytes,
+                 qPrintable(QString::number(file.size())));
+        Document reader("/prog");
+        const ReadResult read = ReadBytes(reader, file);
+        QVERIFY2(read.Outcome == ReadOutcome::Read, qPrintable(read.Reason));
+        reader.ApplyEdits(SecAll);
+        QVERIFY2(reader.CurrentSetting == d, qPrintable(FirstDifference(reader.CurrentSetting, d)));
     }
 
     void savedFileOpensAgain() {

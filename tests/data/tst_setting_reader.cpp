@@ -1,3 +1,4 @@
+#include "data/setting_lines.h"
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
 #include "setting_test_util.h"
@@ -6,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -191,8 +194,17 @@ private slots:
 
         // Sentence blocks
         row("file name field with blanks", s, ok, {"slot:1=CHIME.MP2|A001|1", "used=1"});
+        // A slot without a name is empty in all three fields, so that the next save writes
+        // blocks of one length.
         row("file name field beginning with blank",
-            Replaced(s, "FILENAME,CHIME   ,", "FILENAME, CHIME  ,"), ok, {"slot:1=|A001|1"});
+            Replaced(s, "FILENAME,CHIME   ,", "FILENAME, CHIME  ,"), ok, {"slot:1=||0", "used="});
+        row("empty file name field", Replaced(s, "FILENAME,CHIME   ,", "FILENAME,"), ok,
+            {"slot:1=||0", "used="});
+        row("file name in upper case as it is saved",
+            Replaced(s, "FILENAME,CHIME   ,", "FILENAME,chime\u00B5\u00FF ,"), ok,
+            {"slot:1=CHIME\u00B5\u0178.MP2|A001|1"});
+        row("short control line padded with blanks", Replaced(s, "SNTCTTL,A001    ,", "SNTCTTL,A1"),
+            ok, {"slot:1=CHIME.MP2|A1  |1"});
         row("file name up to its first blank",
             Replaced(s, "FILENAME,CHIME   ,", "FILENAME,AB CD   ,"), ok, {"slot:1=AB.MP2|A001|1"});
         const QStringList off = Replaced(s, "SVFILE,NOMAL,", "SVFILE,NONE,");
@@ -212,10 +224,19 @@ private slots:
             {"slot:5=FIVE.MP2|A005|5", "slot:2=TWO.MP2|A002|2", "used=2 5"});
         // The control-string block ends early at its first FILENAME line and sets the number
         // of entries for the blocks after it; a number block can hold fewer entries than that
-        // only when no control-string block came first.
-        const QStringList numbersOnly{"CARDATB,A6,", "PRGSORT,0000,", "PRGSORT,0001,"};
+        // only after full control-string and file-name blocks.
+        const auto fullTable = [](const QStringList& numbers) {
+            QStringList lines{"CARDATB,A6,", "SNTCTTL,SIN1KHZ ,"};
+            for (int i = 1; i <= 128; ++i)
+                lines << QString("SNTCTTL,A%1    ,").arg(i, 3, 10, QChar('0'));
+            lines << "FILENAME,SIN1KHZ ,";
+            for (int i = 1; i <= 128; ++i)
+                lines << QString("FILENAME,F%1    ,").arg(i, 3, 10, QChar('0'));
+            return lines + QStringList{"PRGSORT,0000,"} + numbers;
+        };
+        const QStringList numbersOnly = fullTable({"PRGSORT,0001,"});
         row("early end mark ends reading", numbersOnly + QStringList{"1", "nonsense"}, ok,
-            {"slot:1=||1"});
+            {"slot:1=F001.MP2|A001|1", "used=1"});
         row("end mark with blanks", numbersOnly + QStringList{" 1 "}, ok);
         row("other number ends with a format error", numbersOnly + QStringList{"2"}, format);
         row("text in the number block fails", numbersOnly + QStringList{"xyz"}, failed);
@@ -234,24 +255,49 @@ private slots:
             full128 << QString("SNTCTTL,A%1    ,").arg(i, 3, 10, QChar('0'));
         row("file ends inside the control block", full128, failed);
         full128 << "SNTCTTL,A128    ,";
-        row("file ends after a full control block", full128, ok, {"slot:128=|A128|0"});
-        row("a full 128-slot table",
-            [] {
-                QStringList lines{"CARDATB,A6,", "SNTCTTL,SIN1KHZ ,"};
-                for (int i = 1; i <= 128; ++i)
-                    lines << QString("SNTCTTL,A%1    ,").arg(i, 3, 10, QChar('0'));
-                lines << "FILENAME,SIN1KHZ ,";
-                for (int i = 1; i <= 128; ++i)
-                    lines << QString("FILENAME,F%1    ,").arg(i, 3, 10, QChar('0'));
-                lines << "PRGSORT,0000,";
-                for (int i = 128; i >= 1; --i)
-                    lines << QString("PRGSORT,%1,").arg(i, 4, 10, QChar('0'));
-                return lines;
-            }(),
-            ok, {"slot:128=F001.MP2|A001|128", "slot:1=F128.MP2|A128|1"});
+        row("file ends after a full control block", full128, format);
+        QStringList descending;
+        for (int i = 128; i >= 1; --i)
+            descending << QString("PRGSORT,%1,").arg(i, 4, 10, QChar('0'));
+        row("a full 128-slot table", fullTable(descending), ok,
+            {"slot:128=F001.MP2|A001|128", "slot:1=F128.MP2|A128|1"});
+
+        // The record order the sentence blocks rely on; a card file has no SVFILE at all.
         row("sentence lines before the attribute",
-            {"SNTCTTL,SIN1KHZ ,", "SNTCTTL,A001    ,", "FILENAME,SIN1KHZ ,", "PRGSORT,0000,"}, ok,
-            {"used="});
+            {"SNTCTTL,SIN1KHZ ,", "SNTCTTL,A001    ,", "FILENAME,SIN1KHZ ,", "PRGSORT,0000,"},
+            format);
+        row("surveillance record after a sentence block",
+            Replaced(s, "PRGSORT,0000,", "SVFILE,NONE,"), format);
+        row("attribute after a sentence block",
+            Replaced(s, "PRGSORT,0000,", QStringList{"CARDATB,E6,", "PRGSORT,0000,"}), format);
+        QStringList controls129{"CARDATB,A6,", "SNTCTTL,SIN1KHZ ,"};
+        for (int i = 1; i <= 129; ++i)
+            controls129 << QString("SNTCTTL,A%1    ,").arg(i, 3, 10, QChar('0'));
+        row("a block with more entries than slots",
+            controls129 + QStringList{"FILENAME,SIN1KHZ ,", "PRGSORT,0000,"}, format);
+        row("a second control block",
+            Replaced(s, "FILENAME,CHIME   ,",
+                     QStringList{"FILENAME,CHIME   ,", "SNTCTTL,SIN1KHZ ,", "SNTCTTL,A002    ,"}),
+            format);
+        QStringList namesOnly = Until(s, "CARDATB,A6,") + QStringList{"FILENAME,SIN1KHZ ,"};
+        for (int i = 1; i <= 128; ++i)
+            namesOnly << QString("FILENAME,F%1    ,").arg(i, 3, 10, QChar('0'));
+        row("file names without control strings",
+            namesOnly + QStringList{"PRGSORT,0000,", "PRGSORT,0001,", "1"}, format);
+        row("numbers without file names",
+            Until(s, "CARDATB,A6,") + QStringList{"PRGSORT,0000,", "PRGSORT,0001,"}, format);
+        row("sentence number beyond a 128-slot card",
+            Replaced(Replaced(s, "PRGSORT,0001,", "PRGSORT,0129,"), "SNTCTTL,A001    ,",
+                     "SNTCTTL,A129    ,"),
+            format);
+        row("sentence number 129 on a 512-slot card",
+            Replaced(Replaced(s, "PRGSORT,0001,", "PRGSORT,0129,"), "CARDATB,A6,", "CARDATB,E6,"),
+            ok, {"slot:129=CHIME.MP2|A001|129", "used=129"});
+        QStringList secondSteps = s;
+        secondSteps.insert(secondSteps.indexOf("PRGOPT,2D01,"), "PRGDATA,0009,3000,");
+        for (int p = 2; p <= 64; ++p)
+            secondSteps.insert(secondSteps.indexOf("PRGOPT,2D01,"), "PRGDATA,3000,");
+        row("a second program block", secondSteps, format, {"steps:1=0001"});
 
         // Programs
         row("step token padded", Replaced(s, "PRGDATA,0001,3000,", "PRGDATA,12,3000,"), ok,
@@ -262,6 +308,9 @@ private slots:
             ok, {"step:2:0=0012"});
         row("steps of a later line", Replaced(s, "PRGDATA,0002,3000,", "PRGDATA,2005,2215,3000"),
             ok, {"steps:2=2005 2215"});
+        row("empty step", Replaced(s, "PRGDATA,0002,3000,", "PRGDATA,0001,,0002,3000,"), format);
+        row("step that reads as the end mark",
+            Replaced(s, "PRGDATA,0002,3000,", "PRGDATA,03000,0002,3000,"), format);
         row("program without steps keeps its default",
             Replaced(s, "PRGDATA,0003,3000,", "PRGDATA,3000,"), ok, {"steps:3=0003"});
         const auto manySteps = [](int n) {
@@ -335,6 +384,61 @@ private slots:
             const qsizetype eq = e.indexOf('=');
             QCOMPARE(Probe(doc, e.left(eq)), e.mid(eq + 1));
         }
+    }
+
+    // No file larger than a legal one is read, and no line longer than the longest legal line.
+    void sizeBounds_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ReadOutcome>("outcome");
+        const QByteArray name = "PJNAME,";
+        QTest::newRow("longest line")
+            << name + QByteArray(MaxSettingLineLength - name.size() - 1, 'n') + ",\r\n"
+            << ReadOutcome::Read;
+        QTest::newRow("one character longer")
+            << name + QByteArray(MaxSettingLineLength - name.size(), 'n') + ",\r\n"
+            << ReadOutcome::FormatError;
+        QTest::newRow("long line after good ones")
+            << FixtureBytes("station.stf") + "CREATOR," + QByteArray(MaxSettingLineLength, 'c')
+            << ReadOutcome::FormatError;
+        QTest::newRow("largest file") << QByteArray(MaxSettingFileBytes, '\n')
+                                      << ReadOutcome::FormatError; // empty lines, not the size
+        QTest::newRow("one byte larger")
+            << FixtureBytes("station.stf") +
+                   QByteArray(MaxSettingFileBytes - FixtureBytes("station.stf").size() + 1, '\n')
+            << ReadOutcome::FormatError;
+    }
+    void sizeBounds() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(ReadOutcome, outcome);
+        Document doc("/prog");
+        const ReadResult read = ReadBytes(doc, bytes);
+        QCOMPARE(read.Outcome, outcome);
+        if (bytes.size() > MaxSettingFileBytes)
+            QVERIFY2(read.Reason.contains("larger than any setting file"), qPrintable(read.Reason));
+        else if (outcome != ReadOutcome::Read)
+            QVERIFY2(read.Reason.contains("longer than") || read.Reason.contains("no comma"),
+                     qPrintable(read.Reason));
+    }
+
+    // A huge file is refused by its size, before a byte is read; a pipe is refused before it
+    // is opened (opening it would wait for a writer).
+    void filesThatAreNoSettingFile() {
+        QTemporaryDir dir;
+        LinuxFileSystem fs;
+        Document doc("/prog");
+        QFile huge(dir.filePath("huge.stf"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(1) << 30)); // sparse: no line break in a gigabyte
+        huge.close();
+        ReadResult read = ReadSettingFile(doc, huge.fileName(), fs);
+        QCOMPARE(read.Outcome, ReadOutcome::FormatError);
+        QVERIFY2(read.Reason.contains("larger than any setting file"), qPrintable(read.Reason));
+
+        const QByteArray fifo = QFile::encodeName(dir.filePath("pipe.stf"));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        read = ReadSettingFile(doc, QFile::decodeName(fifo), fs);
+        QCOMPARE(read.Outcome, ReadOutcome::Failed);
+        QVERIFY2(!read.Reason.isEmpty(), "no reason given");
     }
 
     void lineEndsOfEveryKind() {

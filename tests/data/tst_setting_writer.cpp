@@ -275,17 +275,35 @@ private slots:
         QTest::newRow("inner line ends with comma")
             << "a,\r\nb\\c" << QStringList{"EXPLESC,a,\\r\\nb\\\\c,"};
         QTest::newRow("lone line feed") << "a\nb" << QStringList{"EXPLESC,a\\nb,"};
-        QTest::newRow("outside latin-1")
-            << QString("5 \u20AC") << QStringList{"EXPLESC,5 \\u20AC,"};
+        // Beyond Latin-1 but in the code page: written as its byte, plain or escaped.
+        QTest::newRow("euro and dashes plain")
+            << QString("5 \u20AC \u2013 \u201Cq\u201D")
+            << QStringList{"EXPLE,5 \u20AC \u2013 \u201Cq\u201D,"};
+        QTest::newRow("euro escaped as it stands")
+            << QString("\r\n\u20AC") << QStringList{"EXPLESC,\\r\\n\u20AC,"};
+        // Outside the code page: four hex digits, also when a hex digit follows.
+        QTest::newRow("L with stroke")
+            << QString("\r\n\u0141") << QStringList{"EXPLESC,\\r\\n\\u0141,"};
+        QTest::newRow("Zhe before a hex digit")
+            << QString("\r\n\u0416b") << QStringList{"EXPLESC,\\r\\n\\u0416b,"};
+        QTest::newRow("outside the code page on one line")
+            << QString("\u0141\u00F3d\u017A") << QStringList{"EXPLESC,\\u0141\u00F3d\\u017A,"};
+        QTest::newRow("lone carriage return escaped as it stands")
+            << QString("\r\na\rb") << QStringList{"EXPLESC,\\r\\na\rb,"};
     }
     void explanation() {
         QFETCH(QString, text);
         QFETCH(QStringList, lines);
         Document doc("/prog");
         doc.CurrentSetting.Project.Explanation = text;
-        const QStringList all = LinesOf(WriteSettingLines(doc));
+        const QByteArray file = WriteSettingLines(doc);
+        const QStringList all = LinesOf(file);
         QCOMPARE(all.mid(2, lines.size()), lines);
         QVERIFY(all.value(2 + lines.size()).startsWith("SNTPATH,"));
+
+        Document reader("/prog");
+        QCOMPARE(ReadBytes(reader, file).Outcome, ReadOutcome::Read);
+        QCOMPARE(reader.WorkSetting.Project.Explanation, text);
     }
 
     void latin1BytesAreWrittenAsTheyAre() {

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace kr471 {
+
+// Upper case that stays inside the setting file's code page: a character whose upper case the
+// code page cannot hold stays as it is ("µ"), so that a name keeps one byte per character.
+QString UpperCodePage(QString text);
+
+} // namespace kr471
