@@ -46,7 +46,7 @@ QMenu* Submenu(QWidget* parent, const QString& caption, const char* name) {
 
 frmMain::frmMain(const ShellServices& services, QWidget* parent)
     : QMainWindow(parent), doc_(services.doc), prompter_(services.prompter), fs_(services.fs),
-      dialogs_(services.dialogs), cards_(services.cards) {
+      dialogs_(services.dialogs), cards_(services.cards), folders_(services.folders) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ApplicationIcon());
     mdi_ = new QMdiArea(this);

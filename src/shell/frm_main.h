@@ -20,6 +20,7 @@ class Document;
 class FileDialogs;
 class FileSystem;
 class KeyStatePanels;
+class LastFolder;
 class MountWatcher;
 class Prompter;
 class SingleInstance;
@@ -33,6 +34,7 @@ struct ShellServices {
     FileSystem& fs;
     FileDialogs& dialogs;
     CardDrives& cards;
+    LastFolder& folders;
 };
 
 // The application's frame: menus, toolbar, status bar, the document area holding the project
@@ -91,6 +93,7 @@ private:
     FileSystem& fs_;
     FileDialogs& dialogs_;
     CardDrives& cards_;
+    LastFolder& folders_;
 
     QMdiArea* mdi_ = nullptr;
     QMenu* mnuFile = nullptr;

@@ -5,6 +5,7 @@
 #include "editor/frm_edit.h"
 #include "editor/program_tab.h"
 #include "helpers/scripted_keys.h"
+#include "helpers/scripted_modals.h"
 #include "helpers/scripted_prompter.h"
 #include "platform/linux_file_system.h"
 
@@ -88,6 +89,7 @@ struct Editor {
 class TestProjectEditor : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { EndStrayModals(); }
     void loadsTheProject();
     void loadWithoutNameCloses();
     void badNameFromFileIsAskedAgain();
