@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/editor_host.h"
+#include "platform/ui/close_guard.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -72,6 +73,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -115,6 +118,7 @@ private:
     QToolBar* TbrMain = nullptr;
     KeyStatePanels* keyPanels_ = nullptr;
     QTimer Timer1;
+    CloseGuard closeGuard_;
 
     QPointer<frmSplash> splash_;
     QPointer<frmEdit> editor_;

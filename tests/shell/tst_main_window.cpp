@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -99,6 +100,7 @@ private slots:
     void surveillanceSwitch();
     void splashCloses_data();
     void splashCloses();
+    void splashOverThePlacedWindow();
     void aboutBox();
     void secondInstance();
 };
@@ -953,6 +955,28 @@ void TestMainWindow::splashCloses() {
         NewProject(s, "Alpha");
         QVERIFY(!splash->isVisible());
     }
+}
+
+// The window manager places the main window after it is shown. The splash stands centred over
+// the main window where it ends up, below its title bar, menus and toolbar.
+void TestMainWindow::splashOverThePlacedWindow() {
+    Shell s;
+    QVERIFY(s.Start());
+    frmSplash* splash = s.main.Splash();
+    QVERIFY(splash);
+    const QRect area = s.main.screen()->availableGeometry();
+    s.main.move(area.left() + 150, area.top() + 100); // as a window manager places it
+    QApplication::processEvents();
+    QVERIFY(splash->isVisible());
+    const QRect frame = s.main.frameGeometry();
+    QVERIFY(frame.topLeft() != QPoint(0, 0));
+    const QRect over = splash->frameGeometry();
+    QVERIFY2(
+        qAbs(over.center().x() - frame.center().x()) <= 1,
+        qPrintable(QString("splash %1, window %2").arg(over.center().x()).arg(frame.center().x())));
+    const QWidget* documents = Child<QMdiArea>(&s.main, "mdiArea");
+    QVERIFY(over.top() >= documents->mapToGlobal(QPoint(0, 0)).y());
+    QVERIFY(over.top() < frame.center().y());
 }
 
 void TestMainWindow::aboutBox() {
