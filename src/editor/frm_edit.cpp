@@ -203,12 +203,15 @@ void frmEdit::txtName_LostFocus() {
 void frmEdit::txtNo_Change() {
     const QString text = ui->txtNo->text();
     if (!IsCodePageText(text)) {
-        // The box gets back the creator it held before the refused character.
-        prompter_.Message(IncorrectValueText());
+        // The box gets back the creator it held before the refused character, before the
+        // message, so that the message stands over the text that stays.
         const int cursor = ui->txtNo->cursorPosition();
-        const QSignalBlocker quiet(ui->txtNo);
-        ui->txtNo->setText(doc_.WorkSetting.Project.Creator);
+        {
+            const QSignalBlocker quiet(ui->txtNo);
+            ui->txtNo->setText(doc_.WorkSetting.Project.Creator);
+        }
         ui->txtNo->setCursorPosition(qMax(0, cursor - int(text.size() - ui->txtNo->text().size())));
+        prompter_.Message(IncorrectValueText());
         return;
     }
     doc_.WorkSetting.Project.Creator = text;
@@ -226,8 +229,8 @@ void frmEdit::UndoExplanationEdit() {
 void frmEdit::txtExp_Change() {
     const QString text = ui->txtExp->toPlainText();
     if (!IsCodePageText(text)) {
-        prompter_.Message(IncorrectValueText());
         UndoExplanationEdit();
+        prompter_.Message(IncorrectValueText());
         return;
     }
     if (!ExplanationEditAllowed(lastExplanation_, text)) {
