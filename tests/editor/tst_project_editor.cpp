@@ -4,6 +4,7 @@
 #include "editor/file_labels.h"
 #include "editor/frm_edit.h"
 #include "editor/program_tab.h"
+#include "helpers/scripted_child.h"
 #include "helpers/scripted_keys.h"
 #include "helpers/scripted_modals.h"
 #include "helpers/scripted_prompter.h"
@@ -72,7 +73,8 @@ struct Editor {
         QApplication::setActiveWindow(edit);
         return QTest::qWaitForWindowActive(edit);
     }
-    template <typename T> T* Get(const char* name) { return edit->findChild<T*>(name); }
+    // A missing control fails the test, which goes on with a stand-in instead of crashing.
+    template <typename T> T* Get(const char* name) { return Child<T>(edit, name); }
     QLineEdit* Name() { return Get<QLineEdit>("txtName"); }
     QPlainTextEdit* Exp() { return Get<QPlainTextEdit>("txtExp"); }
     // Leaves the box with the focus for another one, as a click elsewhere does.

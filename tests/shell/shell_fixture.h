@@ -3,6 +3,7 @@
 #include "card/card_slot.h"
 #include "data/document.h"
 #include "helpers/fake_drive_list.h"
+#include "helpers/scripted_child.h"
 #include "helpers/scripted_file_dialogs.h"
 #include "helpers/scripted_modals.h"
 #include "helpers/scripted_prompter.h"
@@ -37,16 +38,6 @@ inline DriveInfo CardDrive(const QString& name, bool ready = true) {
     d.freeBytes = d.availableBytes = 60 * 1024 * 1024;
     d.device = DeviceKind::RemovableMedia;
     return d;
-}
-
-// The child of parent named name. A missing one (or a missing parent) fails the test, which then
-// goes on with a stand-in of the same type: it reports the fault instead of crashing.
-template <typename T> T* Child(QObject* parent, const QString& name) {
-    if (T* child = parent ? parent->findChild<T*>(name) : nullptr)
-        return child;
-    QTest::qFail(qPrintable("no " + name), __FILE__, __LINE__);
-    static T* standIn = new T;
-    return standIn;
 }
 
 // One started application on temporary folders, with scripted answers and a made-up drive list.
