@@ -94,6 +94,7 @@ private slots:
     void initTestCase() { EndStrayModals(); }
     void loadsTheProject();
     void loadWithoutNameCloses();
+    void badNameFromFileIsAskedAgain_data();
     void badNameFromFileIsAskedAgain();
     void folderLabel_data();
     void folderLabel();
@@ -170,12 +171,23 @@ void TestProjectEditor::loadWithoutNameCloses() {
     QCOMPARE(QDir(e.programFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
+void TestProjectEditor::badNameFromFileIsAskedAgain_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("leaves the program folder") << "../outside";
+    QTest::newRow("the work folder") << "soundtmp";
+}
+
+// A project name from a file becomes a folder name: one that cannot be the project's folder is
+// asked for again, as a missing one is.
 void TestProjectEditor::badNameFromFileIsAskedAgain() {
-    Editor e("../outside");
+    QFETCH(QString, name);
+    Editor e(name);
     e.host.nameToGive = "Inside";
     QVERIFY(e.Load("/some/file.stf"));
     QCOMPARE(e.Name()->text(), QString("Inside"));
     QVERIFY(QFileInfo(e.programFolder + "/Inside").isDir());
+    QCOMPARE(QDir(e.programFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({"Inside"}));
     QVERIFY(!QFileInfo(e.dir.path() + "/outside").exists());
 }
 
