@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 namespace kr471 {
 
@@ -103,9 +104,11 @@ bool frmEdit::Load(const QString& handedPath) {
 void frmEdit::RefreshFileLabels() {
     ui->lblFname->setText(doc_.SettingFileName);
     ui->lblFlo->setText(FolderLabelText(doc_.SettingFileName, doc_.SettingFileFolder));
-    // The whole folder stays at hand when the label shows it shortened.
-    ui->lblFlo->setToolTip(ui->lblFlo->text() == doc_.SettingFileFolder ? QString()
-                                                                        : doc_.SettingFileFolder);
+    // The whole folder stays at hand when the label shows it shortened; a tool tip would take
+    // "<u>" in it for markup.
+    ui->lblFlo->setToolTip(ui->lblFlo->text() == doc_.SettingFileFolder
+                               ? QString()
+                               : Qt::convertFromPlainText(doc_.SettingFileFolder));
 }
 
 void frmEdit::SetFileCaption(const QString& path) {

@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -483,6 +485,13 @@ void TestProjectEditor::dataShownLiterally() {
         QCOMPARE(e.Get<QLabel>(label)->textFormat(), Qt::PlainText);
     QCOMPARE(e.Get<QLabel>("lblFname")->text(), name);
     QCOMPARE(e.Get<QLabel>("lblFlo")->text(), folder);
+    // A folder too long for the label is shown shortened, and whole in its tool tip.
+    const QString longFolder = "/home/<u>x</u>/abcdefghijklmnopqrstuvwxyz/";
+    e.doc.SettingFileFolder = longFolder;
+    e.edit->RefreshFileLabels();
+    const QString tip = e.Get<QLabel>("lblFlo")->toolTip();
+    QCOMPARE(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip,
+             longFolder);
     e.edit->SetFileCaption(folder + name);
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(e.edit);
     QVERIFY(window);
