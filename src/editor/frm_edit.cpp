@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 namespace kr471 {
 
@@ -103,9 +104,11 @@ bool frmEdit::Load(const QString& handedPath) {
 void frmEdit::RefreshFileLabels() {
     ui->lblFname->setText(doc_.SettingFileName);
     ui->lblFlo->setText(FolderLabelText(doc_.SettingFileName, doc_.SettingFileFolder));
-    // The whole folder stays at hand when the label shows it shortened.
-    ui->lblFlo->setToolTip(ui->lblFlo->text() == doc_.SettingFileFolder ? QString()
-                                                                        : doc_.SettingFileFolder);
+    // The whole folder stays at hand when the label shows it shortened; a tool tip would take
+    // "<u>" in it for markup.
+    ui->lblFlo->setToolTip(ui->lblFlo->text() == doc_.SettingFileFolder
+                               ? QString()
+                               : Qt::convertFromPlainText(doc_.SettingFileFolder));
 }
 
 void frmEdit::SetFileCaption(const QString& path) {
@@ -203,12 +206,15 @@ void frmEdit::txtName_LostFocus() {
 void frmEdit::txtNo_Change() {
     const QString text = ui->txtNo->text();
     if (!IsCodePageText(text)) {
-        // The box gets back the creator it held before the refused character.
-        prompter_.Message(IncorrectValueText());
+        // The box gets back the creator it held before the refused character, before the
+        // message, so that the message stands over the text that stays.
         const int cursor = ui->txtNo->cursorPosition();
-        const QSignalBlocker quiet(ui->txtNo);
-        ui->txtNo->setText(doc_.WorkSetting.Project.Creator);
+        {
+            const QSignalBlocker quiet(ui->txtNo);
+            ui->txtNo->setText(doc_.WorkSetting.Project.Creator);
+        }
         ui->txtNo->setCursorPosition(qMax(0, cursor - int(text.size() - ui->txtNo->text().size())));
+        prompter_.Message(IncorrectValueText());
         return;
     }
     doc_.WorkSetting.Project.Creator = text;
@@ -226,8 +232,8 @@ void frmEdit::UndoExplanationEdit() {
 void frmEdit::txtExp_Change() {
     const QString text = ui->txtExp->toPlainText();
     if (!IsCodePageText(text)) {
-        prompter_.Message(IncorrectValueText());
         UndoExplanationEdit();
+        prompter_.Message(IncorrectValueText());
         return;
     }
     if (!ExplanationEditAllowed(lastExplanation_, text)) {

@@ -10,6 +10,7 @@
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/prompter.h"
 #include "shell/frm_main.h"
+#include "shell/last_folder.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -25,9 +26,10 @@ struct Application::Parts {
     QtFileDialogs dialogs;
     LinuxDriveList drives;
     CardDrives cards{doc, drives};
+    LastFolder folders;
     MountWatcher watcher;
     SingleInstance instance;
-    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards}};
+    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, folders}};
 };
 
 Application::Application() : parts_(std::make_unique<Parts>()) {}

@@ -46,7 +46,7 @@ QMenu* Submenu(QWidget* parent, const QString& caption, const char* name) {
 
 frmMain::frmMain(const ShellServices& services, QWidget* parent)
     : QMainWindow(parent), doc_(services.doc), prompter_(services.prompter), fs_(services.fs),
-      dialogs_(services.dialogs), cards_(services.cards) {
+      dialogs_(services.dialogs), cards_(services.cards), folders_(services.folders) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ApplicationIcon());
     mdi_ = new QMdiArea(this);
@@ -161,7 +161,7 @@ bool frmMain::Load(SingleInstance& instance) {
     if (!instance.TryLock()) {
         prompter_.Message(QStringLiteral("KR-471 Setting soft is starting already"),
                           PromptIcon::Warning);
-        close();
+        closeGuard_.CloseWithoutAsking(*this);
         return false;
     }
     doc_.NewSetting();
@@ -179,8 +179,24 @@ bool frmMain::Load(SingleInstance& instance) {
     splash_->show();
     Timer1.start();
 
+    // The drive list is read a second time on purpose, as the start-up always did; its answer
+    // is not used.
     cards_.ListCardDrives();
     return true;
+}
+
+// The window manager places the main window and adds its frame only after it is shown: the
+// splash follows it there, and wherever the main window goes while the splash is up.
+void frmMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (splash_ && splash_->isVisible())
+        PlaceSplash();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (splash_ && splash_->isVisible())
+        PlaceSplash();
 }
 
 void frmMain::PlaceSplash() {
@@ -190,6 +206,9 @@ void frmMain::PlaceSplash() {
     const int above = (1000 * logicalDpiY() + 720) / 1440;
     QPoint at(frame.x() + (frame.width() - size.width()) / 2,
               frame.y() + (frame.height() - size.height()) / 2 - above);
+    // Never over the title bar, the menus or the toolbar: in a low window the distance above
+    // the middle would reach them.
+    at.setY(qMax(at.y(), mdi_->mapToGlobal(QPoint(0, 0)).y()));
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
         at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - size.width())));
@@ -281,9 +300,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    const QString question = doc_.CloseQuestion();
-    if (!question.isEmpty() &&
-        prompter_.Ask(question, PromptButtons::OkCancel) != PromptAnswer::Ok) {
+    if (!closeGuard_.Confirm(prompter_, doc_.CloseQuestion())) {
         event->ignore();
         return;
     }

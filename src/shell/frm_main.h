@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/editor_host.h"
+#include "platform/ui/close_guard.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -20,6 +21,7 @@ class Document;
 class FileDialogs;
 class FileSystem;
 class KeyStatePanels;
+class LastFolder;
 class MountWatcher;
 class Prompter;
 class SingleInstance;
@@ -33,6 +35,7 @@ struct ShellServices {
     FileSystem& fs;
     FileDialogs& dialogs;
     CardDrives& cards;
+    LastFolder& folders;
 };
 
 // The application's frame: menus, toolbar, status bar, the document area holding the project
@@ -70,6 +73,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -91,6 +96,7 @@ private:
     FileSystem& fs_;
     FileDialogs& dialogs_;
     CardDrives& cards_;
+    LastFolder& folders_;
 
     QMdiArea* mdi_ = nullptr;
     QMenu* mnuFile = nullptr;
@@ -112,6 +118,7 @@ private:
     QToolBar* TbrMain = nullptr;
     KeyStatePanels* keyPanels_ = nullptr;
     QTimer Timer1;
+    CloseGuard closeGuard_;
 
     QPointer<frmSplash> splash_;
     QPointer<frmEdit> editor_;

@@ -10,6 +10,9 @@
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/prompter.h"
 #include "shell/frm_pj_name.h"
+#include "shell/last_folder.h"
+
+#include <QFileInfo>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +20,15 @@
 namespace kr471 {
 
 namespace {
+
+// A name typed without an extension is a setting file: without ".stf" the Open filter would hide
+// it and every later Save would ask for a name again.
+QString WithSettingExtension(const QString& path) {
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path.endsWith(QLatin1Char('.')) ? path + QLatin1String("stf")
+                                           : path + QLatin1String(".stf");
+}
 
 // Only a path that ends in ".stf", written in lower case, is saved to without asking: a card's
 // KR471.CSV or a file named in upper case gets a new name first.
@@ -43,12 +55,13 @@ void frmMain::mnuOpen_Click() {
 }
 
 void frmMain::OpenSettingFile() {
-    // Projects are kept in the program folder unless the user chose another place.
-    const QString path = dialogs_.OpenFileName(this, OpenSettingFilters(), doc_.ProgramFolder());
+    // The program folder is the hidden per-user data folder, where no user keeps files.
+    const QString path = dialogs_.OpenFileName(this, OpenSettingFilters(), folders_.Folder());
     if (path.isEmpty()) {
         doc_.SettingFilePath.clear();
         return;
     }
+    folders_.Remember(path);
     const ReadResult read = ReadSettingFile(doc_, path, fs_);
     switch (read.Outcome) {
     case ReadOutcome::Failed:
@@ -116,13 +129,19 @@ void frmMain::SaveCommand() {
 }
 
 void frmMain::SaveAsCommand() {
-    const QString path = dialogs_.SaveFileName(this, SaveSettingFilters(), doc_.SettingFileFolder);
-    if (path.isEmpty())
+    // A project with a file is saved beside it; a new one where the user last went.
+    const bool hasFile = !doc_.SettingFilePath.isEmpty() && doc_.SettingFilePath != NewFileMarker();
+    const QString start = hasFile ? doc_.SettingFileFolder : folders_.Folder();
+    const QString chosen =
+        dialogs_.SaveFileName(this, SaveSettingFilters(), start, QStringLiteral("stf"));
+    if (chosen.isEmpty())
         return;
+    const QString path = WithSettingExtension(chosen);
     // A save that failed leaves the project where it was: naming the window after a file that
     // was never written would send the next Save there as if it held the project.
     if (!SaveTo(path))
         return;
+    folders_.Remember(path);
     if (editor_)
         editor_->SetFileCaption(path);
     doc_.SettingFilePath = path;

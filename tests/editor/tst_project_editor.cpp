@@ -4,7 +4,9 @@
 #include "editor/file_labels.h"
 #include "editor/frm_edit.h"
 #include "editor/program_tab.h"
+#include "helpers/scripted_child.h"
 #include "helpers/scripted_keys.h"
+#include "helpers/scripted_modals.h"
 #include "helpers/scripted_prompter.h"
 #include "platform/linux_file_system.h"
 
@@ -20,6 +22,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -71,7 +75,8 @@ struct Editor {
         QApplication::setActiveWindow(edit);
         return QTest::qWaitForWindowActive(edit);
     }
-    template <typename T> T* Get(const char* name) { return edit->findChild<T*>(name); }
+    // A missing control fails the test, which goes on with a stand-in instead of crashing.
+    template <typename T> T* Get(const char* name) { return Child<T>(edit, name); }
     QLineEdit* Name() { return Get<QLineEdit>("txtName"); }
     QPlainTextEdit* Exp() { return Get<QPlainTextEdit>("txtExp"); }
     // Leaves the box with the focus for another one, as a click elsewhere does.
@@ -88,8 +93,10 @@ struct Editor {
 class TestProjectEditor : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { EndStrayModals(); }
     void loadsTheProject();
     void loadWithoutNameCloses();
+    void badNameFromFileIsAskedAgain_data();
     void badNameFromFileIsAskedAgain();
     void folderLabel_data();
     void folderLabel();
@@ -166,12 +173,23 @@ void TestProjectEditor::loadWithoutNameCloses() {
     QCOMPARE(QDir(e.programFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
+void TestProjectEditor::badNameFromFileIsAskedAgain_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("leaves the program folder") << "../outside";
+    QTest::newRow("the work folder") << "soundtmp";
+}
+
+// A project name from a file becomes a folder name: one that cannot be the project's folder is
+// asked for again, as a missing one is.
 void TestProjectEditor::badNameFromFileIsAskedAgain() {
-    Editor e("../outside");
+    QFETCH(QString, name);
+    Editor e(name);
     e.host.nameToGive = "Inside";
     QVERIFY(e.Load("/some/file.stf"));
     QCOMPARE(e.Name()->text(), QString("Inside"));
     QVERIFY(QFileInfo(e.programFolder + "/Inside").isDir());
+    QCOMPARE(QDir(e.programFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({"Inside"}));
     QVERIFY(!QFileInfo(e.dir.path() + "/outside").exists());
 }
 
@@ -467,6 +485,13 @@ void TestProjectEditor::dataShownLiterally() {
         QCOMPARE(e.Get<QLabel>(label)->textFormat(), Qt::PlainText);
     QCOMPARE(e.Get<QLabel>("lblFname")->text(), name);
     QCOMPARE(e.Get<QLabel>("lblFlo")->text(), folder);
+    // A folder too long for the label is shown shortened, and whole in its tool tip.
+    const QString longFolder = "/home/<u>x</u>/abcdefghijklmnopqrstuvwxyz/";
+    e.doc.SettingFileFolder = longFolder;
+    e.edit->RefreshFileLabels();
+    const QString tip = e.Get<QLabel>("lblFlo")->toolTip();
+    QCOMPARE(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip,
+             longFolder);
     e.edit->SetFileCaption(folder + name);
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(e.edit);
     QVERIFY(window);

@@ -4,11 +4,10 @@
 
 namespace kr471::test {
 
-QString ScriptedFileDialogs::Next(bool save, const QList<FileFilter>& filters,
-                                  const QString& folder) {
-    shown_.append({save, filters, folder});
+QString ScriptedFileDialogs::Next(const Shown& shown) {
+    shown_.append(shown);
     if (answers_.isEmpty()) {
-        QTest::qFail(save ? "unexpected save dialog" : "unexpected open dialog", __FILE__,
+        QTest::qFail(shown.Save ? "unexpected save dialog" : "unexpected open dialog", __FILE__,
                      __LINE__);
         return {};
     }
@@ -17,12 +16,12 @@ QString ScriptedFileDialogs::Next(bool save, const QList<FileFilter>& filters,
 
 QString ScriptedFileDialogs::OpenFileName(QWidget*, const QList<FileFilter>& filters,
                                           const QString& folder) {
-    return Next(false, filters, folder);
+    return Next({false, filters, folder, {}});
 }
 
 QString ScriptedFileDialogs::SaveFileName(QWidget*, const QList<FileFilter>& filters,
-                                          const QString& folder) {
-    return Next(true, filters, folder);
+                                          const QString& folder, const QString& defaultSuffix) {
+    return Next({true, filters, folder, defaultSuffix});
 }
 
 } // namespace kr471::test

@@ -16,6 +16,7 @@ public:
         bool Save;
         QList<FileFilter> Filters;
         QString Folder;
+        QString DefaultSuffix;
     };
 
     void NextFileName(const QString& path) { answers_.append(path); }
@@ -23,14 +24,16 @@ public:
 
     QString OpenFileName(QWidget* parent, const QList<FileFilter>& filters,
                          const QString& folder) override;
-    QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters,
-                         const QString& folder) override;
+    // Answers the scripted name as it is, without the default suffix: the application must
+    // cope with a dialog that adds none.
+    QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters, const QString& folder,
+                         const QString& defaultSuffix) override;
 
     const QList<Shown>& All() const { return shown_; }
     int PendingAnswers() const { return int(answers_.size()); }
 
 private:
-    QString Next(bool save, const QList<FileFilter>& filters, const QString& folder);
+    QString Next(const Shown& shown);
 
     QList<Shown> shown_;
     QList<QString> answers_;

@@ -3,13 +3,16 @@
 #include "card/card_drives.h"
 #include "data/document.h"
 #include "helpers/fake_drive_list.h"
+#include "helpers/scripted_child.h"
 #include "helpers/scripted_file_dialogs.h"
+#include "helpers/scripted_modals.h"
 #include "helpers/scripted_prompter.h"
 #include "platform/drive_list.h"
 #include "platform/linux_file_system.h"
 #include "platform/single_instance.h"
 #include "shell/frm_main.h"
 #include "shell/frm_pj_name.h"
+#include "shell/last_folder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 #include <memory>
 
@@ -36,26 +40,13 @@ inline DriveInfo CardDrive(const QString& name, bool ready = true) {
     return d;
 }
 
-// Runs fn on the modal dialog of type Dialog as soon as it is shown.
-template <typename Dialog> void WhenShown(std::function<void(Dialog*)> fn) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, fn] {
-        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(d);
-        } else if (++*tries > 200) {
-            timer->stop();
-            timer->deleteLater();
-            QTest::qFail("the dialog did not show", __FILE__, __LINE__);
-        }
-    });
-    timer->start(10);
-}
-
 // One started application on temporary folders, with scripted answers and a made-up drive list.
 struct Shell {
+    // config: the file that remembers the last folder, shared by Shells that stand for later
+    // runs of the program; "" for one of this Shell's own.
+    explicit Shell(const QString& config = {}) : config(config) {}
+
+    QString config;
     QTemporaryDir dir;
     QString programFolder = dir.path() + QStringLiteral("/program");
     bool made = QDir().mkpath(programFolder);
@@ -65,19 +56,26 @@ struct Shell {
     ScriptedFileDialogs dialogs;
     FakeDriveList drives;
     CardDrives cards{doc, drives};
+    // Each test's own remembered folder, so that one test's Open does not steer the next.
+    LastFolder folders{config.isEmpty() ? dir.path() + QStringLiteral("/config/kr471.conf")
+                                        : config};
     SingleInstance lock{dir.path() + QStringLiteral("/kr471.lock")};
-    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards}};
+    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, folders}};
 
     bool Start() { return main.Load(lock); }
 
     template <typename T = QAction> T* Find(const QString& name) {
         return main.findChild<T*>(name);
     }
-    QAction* Act(const QString& name) {
-        QAction* a = Find<QAction>(name);
-        if (!a)
-            QTest::qFail(qPrintable("no action " + name), __FILE__, __LINE__);
-        return a;
+    // A missing action fails the test, which goes on with a stand-in (see Child).
+    QAction* Act(const QString& name) { return Child<QAction>(&main, name); }
+    // Toolbar button i, 0-based.
+    QAction* Button(int i) {
+        const QList<QAction*> buttons = Child<QToolBar>(&main, "TbrMain")->actions();
+        if (i < buttons.size())
+            return buttons[i];
+        QTest::qFail("no such toolbar button", __FILE__, __LINE__);
+        return Child<QAction>(nullptr, "toolbar button");
     }
 };
 
@@ -85,11 +83,11 @@ struct Shell {
 inline void AnswerNameDialog(const QString& name) {
     WhenShown<frmPjName>([name](frmPjName* d) {
         if (name.isNull()) {
-            d->findChild<QPushButton*>("cmdCancel")->click();
+            Child<QPushButton>(d, "cmdCancel")->click();
             return;
         }
-        QTest::keyClicks(d->findChild<QLineEdit*>("txtPj"), name);
-        d->findChild<QPushButton*>("OKButton")->click();
+        QTest::keyClicks(Child<QLineEdit>(d, "txtPj"), name);
+        Child<QPushButton>(d, "OKButton")->click();
     });
 }
 

@@ -46,13 +46,14 @@ QStringList Unnamed(QWidget* root, int& seen) {
 
 } // namespace
 
-class AccessibleNames : public QObject {
+class TestAccessibility : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { EndStrayModals(); }
     void everyInputOfTheOpenWindowsIsNamed();
 };
 
-void AccessibleNames::everyInputOfTheOpenWindowsIsNamed() {
+void TestAccessibility::everyInputOfTheOpenWindowsIsNamed() {
     Shell s;
     QVERIFY(s.Start());
     s.main.show();
@@ -89,5 +90,5 @@ void AccessibleNames::everyInputOfTheOpenWindowsIsNamed() {
     tab->CloseAllProgramWindows();
 }
 
-QTEST_MAIN(AccessibleNames)
+QTEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"

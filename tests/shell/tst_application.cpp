@@ -16,6 +16,7 @@ private slots:
 };
 
 void TestApplication::initTestCase() {
+    EndStrayModals();
     static QTemporaryDir home;
     QVERIFY(home.isValid());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -41,7 +42,9 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 void CloseProject(Shell& s) {
     if (!s.doc.EditsEqual(SecAll) || !s.doc.SnapshotEqual())
         s.prompter.Answer(PromptAnswer::Ok);
-    QVERIFY(s.main.Editor()->close());
+    frmEdit* editor = s.main.Editor();
+    QVERIFY(editor);
+    QVERIFY(editor->close());
     QCOMPARE(s.prompter.PendingAnswers(), 0);
 }
 
@@ -81,6 +84,7 @@ private slots:
     void openFiltersFindEveryLetterCase();
     void saveUpperCaseGoesThroughSaveAs();
     void saveLowerCaseWritesInPlace();
+    void foldersRememberedAcrossRuns();
     void explanationLineEndingInComma();
     void failedSave_data();
     void failedSave();
@@ -96,12 +100,21 @@ private slots:
     void surveillanceSwitch();
     void splashCloses_data();
     void splashCloses();
+    void splashOverThePlacedWindow();
     void aboutBox();
     void secondInstance();
 };
 
+QString Documents() {
+    return QDir::homePath() + "/Documents";
+}
+
 void TestMainWindow::initTestCase() {
+    EndStrayModals();
     static QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    QDir().mkpath(home.path() + "/Documents");
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (home.path() + "/run").toUtf8());
     QDir().mkpath(home.path() + "/run");
@@ -233,7 +246,9 @@ void TestMainWindow::startUpState() {
 void TestMainWindow::newWithName() {
     Shell s;
     QVERIFY(s.Start());
-    QVERIFY(s.main.Splash()->isVisible());
+    frmSplash* splash = s.main.Splash();
+    QVERIFY(splash);
+    QVERIFY(splash->isVisible());
     NewProject(s, "Alpha");
     frmEdit* editor = s.main.Editor();
     QVERIFY(editor);
@@ -241,12 +256,12 @@ void TestMainWindow::newWithName() {
     QCOMPARE(editor->windowTitle(), QString("KR-471 Setting Software : New File"));
     QCOMPARE(s.doc.SettingFilePath, QString("New File"));
     QCOMPARE(s.doc.CurrentSetting.Project.Name, QString("Alpha"));
-    QCOMPARE(editor->findChild<QLineEdit*>("txtName")->text(), QString("Alpha"));
-    QCOMPARE(editor->findChild<QLabel*>("lblFname")->text(), QString("New File"));
-    QCOMPARE(editor->findChild<QLabel*>("lblFlo")->text(), QString());
+    QCOMPARE(Child<QLineEdit>(editor, "txtName")->text(), QString("Alpha"));
+    QCOMPARE(Child<QLabel>(editor, "lblFname")->text(), QString("New File"));
+    QCOMPARE(Child<QLabel>(editor, "lblFlo")->text(), QString());
     QVERIFY(QFileInfo(s.programFolder + "/Alpha").isDir());
     QVERIFY(s.doc.EditorOpen);
-    QVERIFY(!s.main.Splash()->isVisible());
+    QVERIFY(!splash->isVisible());
     auto* area = s.main.findChild<QMdiArea*>("mdiArea");
     QCOMPARE(area->subWindowList().size(), 1);
     QVERIFY(area->subWindowList().first()->isVisible());
@@ -254,7 +269,7 @@ void TestMainWindow::newWithName() {
     // Exit closes the project and takes the editor's frame away with it.
     s.prompter.Clear();
     s.prompter.Answer(PromptAnswer::Ok); // the new project's name is not saved
-    editor->findChild<QPushButton*>("cmdClose")->click();
+    Child<QPushButton>(editor, "cmdClose")->click();
     QCOMPARE(s.prompter.Texts(),
              QStringList({"Updating the setting data has not been continued. Does close it?"}));
     QVERIFY(!s.main.Editor());
@@ -266,16 +281,16 @@ void TestMainWindow::newWithoutNameAndCancel() {
     QVERIFY(s.Start());
     // OK on an empty box is refused and the dialog stays; Cancel then closes it.
     WhenShown<frmPjName>([](frmPjName* d) {
-        d->findChild<QPushButton*>("OKButton")->click();
+        Child<QPushButton>(d, "OKButton")->click();
         QVERIFY(d->isVisible());
-        d->findChild<QPushButton*>("cmdCancel")->click();
+        Child<QPushButton>(d, "cmdCancel")->click();
     });
     s.Act("mnuNew")->trigger();
     QCOMPARE(s.prompter.Texts(), QStringList({"Incorrect value has been entered."}));
     QVERIFY(!s.main.Editor());
     QCOMPARE(s.doc.SettingFilePath, QString());
     QVERIFY(!s.Act("mnuSave")->isVisible());
-    QVERIFY(!s.Find<QToolBar>("TbrMain")->actions()[2]->isEnabled());
+    QVERIFY(!s.Button(2)->isEnabled());
     QVERIFY(!s.doc.EditorOpen);
 
     // New works again afterwards.
@@ -322,12 +337,12 @@ void TestMainWindow::nameDialogRefusals() {
     s.prompter.Answer(PromptAnswer::Cancel); // the folder question, where it comes
     QString seen;
     WhenShown<frmPjName>([&](frmPjName* d) {
-        auto* box = d->findChild<QLineEdit*>("txtPj");
+        auto* box = Child<QLineEdit>(d, "txtPj");
         TypeText(box, typed);
         seen = box->text();
-        d->findChild<QPushButton*>("OKButton")->click();
+        Child<QPushButton>(d, "OKButton")->click();
         QVERIFY(d->isVisible()); // refused, or the question was cancelled
-        d->findChild<QPushButton*>("cmdCancel")->click();
+        Child<QPushButton>(d, "cmdCancel")->click();
     });
     s.Act("mnuNew")->trigger();
     QCOMPARE(seen, left);
@@ -343,10 +358,11 @@ void TestMainWindow::newWhileOpenDoesNothing() {
     QVERIFY(s.Start());
     NewProject(s, "Alpha");
     frmEdit* editor = s.main.Editor();
+    QVERIFY(editor);
     s.prompter.Clear();
     s.Act("mnuNew")->trigger();
     s.Act("mnuOpen")->trigger(); // no dialog is scripted: one would fail the test
-    s.Find<QToolBar>("TbrMain")->actions()[0]->trigger();
+    s.Button(0)->trigger();
     QCOMPARE(s.main.Editor(), editor);
     QVERIFY(s.prompter.All().isEmpty());
     QCOMPARE(s.doc.CurrentSetting.Project.Name, QString("Alpha"));
@@ -360,7 +376,7 @@ void TestMainWindow::openGoodFile() {
     s.Act("mnuOpen")->trigger();
     QCOMPARE(s.dialogs.All().size(), 1);
     QVERIFY(!s.dialogs.All()[0].Save);
-    QCOMPARE(s.dialogs.All()[0].Folder, s.programFolder);
+    QCOMPARE(s.dialogs.All()[0].Folder, Documents()); // not the hidden program folder
     QStringList labels;
     for (const FileFilter& f : s.dialogs.All()[0].Filters)
         labels << f.Label;
@@ -373,9 +389,9 @@ void TestMainWindow::openGoodFile() {
     QCOMPARE(s.doc.SettingFilePath, path);
     QCOMPARE(s.doc.SettingFileName, QString("good.stf"));
     QCOMPARE(s.doc.SettingFileFolder, s.dir.path() + '/');
-    QCOMPARE(editor->findChild<QLineEdit*>("txtName")->text(), QString("Bravo"));
-    QCOMPARE(editor->findChild<QLineEdit*>("txtNo")->text(), QString("Kim"));
-    QCOMPARE(editor->findChild<QPlainTextEdit*>("txtExp")->toPlainText(), QString("first\nsecond"));
+    QCOMPARE(Child<QLineEdit>(editor, "txtName")->text(), QString("Bravo"));
+    QCOMPARE(Child<QLineEdit>(editor, "txtNo")->text(), QString("Kim"));
+    QCOMPARE(Child<QPlainTextEdit>(editor, "txtExp")->toPlainText(), QString("first\nsecond"));
     QCOMPARE(s.doc.CurrentSetting.Programs[3].Name, QString("DOOR"));
     QVERIFY(s.doc.EditsEqual(SecAll));
     QVERIFY(s.doc.SnapshotEqual());
@@ -492,8 +508,9 @@ void TestMainWindow::saveUpperCaseGoesThroughSaveAs() {
     QCOMPARE(s.dialogs.All()[1].Filters[0].Label, QString("*.stf"));
     QVERIFY(QFile::exists(target));
     QCOMPARE(s.doc.SettingFilePath, target);
+    QVERIFY(s.main.Editor());
     QCOMPARE(s.main.Editor()->windowTitle(), "KR-471 Setting Software : " + target);
-    QCOMPARE(s.main.Editor()->findChild<QLabel*>("lblFname")->text(), QString("renamed.stf"));
+    QCOMPARE(Child<QLabel>(s.main.Editor(), "lblFname")->text(), QString("renamed.stf"));
 
     // Cancelling the save dialog changes nothing.
     s.dialogs.NextCancel();
@@ -508,21 +525,74 @@ void TestMainWindow::saveLowerCaseWritesInPlace() {
     QVERIFY(s.Start());
     s.dialogs.NextFileName(path);
     s.Act("mnuOpen")->trigger();
-    auto* creator = s.main.Editor()->findChild<QLineEdit*>("txtNo");
+    auto* creator = Child<QLineEdit>(s.main.Editor(), "txtNo");
     creator->setText("Lee");
     QVERIFY(!s.doc.SnapshotEqual());
     // Typed into the explanation, which is never left: the save takes it all the same.
-    auto* explanation = s.main.Editor()->findChild<QPlainTextEdit*>("txtExp");
+    auto* explanation = Child<QPlainTextEdit>(s.main.Editor(), "txtExp");
     explanation->moveCursor(QTextCursor::End);
     explanation->insertPlainText("\nthird");
     // The toolbar's save button saves as the menu item does.
-    s.Find<QToolBar>("TbrMain")->actions()[2]->trigger();
+    s.Button(2)->trigger();
     QCOMPARE(s.dialogs.All().size(), 1); // no save dialog
     QVERIFY(s.doc.SnapshotEqual());
     Document back(s.programFolder);
     QCOMPARE(ReadSettingFile(back, path, s.fs).Outcome, ReadOutcome::Read);
     QCOMPARE(back.WorkSetting.Project.Creator, QString("Lee"));
     QCOMPARE(back.WorkSetting.Project.Explanation, QString("first\r\nsecond\r\nthird"));
+}
+
+// Open starts where the user last opened or saved a file, also in a later run; Save as of a new
+// project too. A name typed without an extension is saved as a setting file.
+void TestMainWindow::foldersRememberedAcrossRuns() {
+    QString projects;
+    QTemporaryDir elsewhere;
+    QTemporaryDir keep;
+    const QString config = keep.path() + "/kr471.conf";
+    {
+        Shell run1(config);
+        projects = run1.dir.path() + "/projects";
+        QVERIFY(QDir().mkpath(projects));
+        const QString path = WriteProjectFile(projects, "good.stf");
+        QVERIFY(run1.Start());
+        run1.dialogs.NextFileName(path);
+        run1.Act("mnuOpen")->trigger();
+        QCOMPARE(run1.dialogs.All().size(), 1);
+        QCOMPARE(run1.dialogs.All()[0].Folder, Documents());
+        QVERIFY(run1.main.Editor());
+
+        // A later run starts in that folder; Save as of a new project too.
+        Shell run2(config);
+        QVERIFY(run2.Start());
+        run2.dialogs.NextCancel();
+        run2.Act("mnuOpen")->trigger();
+        QCOMPARE(run2.dialogs.All()[0].Folder, projects);
+        NewProject(run2, "Alpha");
+        run2.dialogs.NextFileName(elsewhere.path() + "/plan");
+        run2.Act("mnuSave")->trigger();
+        QCOMPARE(run2.dialogs.All().size(), 2);
+        QCOMPARE(run2.dialogs.All()[1].Folder, projects);
+        QCOMPARE(run2.dialogs.All()[1].DefaultSuffix, QString("stf"));
+        const QString saved = elsewhere.path() + "/plan.stf";
+        QVERIFY(QFile::exists(saved));
+        QVERIFY(!QFile::exists(elsewhere.path() + "/plan"));
+        QCOMPARE(run2.doc.SettingFilePath, saved);
+        frmEdit* editor = run2.main.Editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->windowTitle(), "KR-471 Setting Software : " + saved);
+        run2.Act("mnuSave")->trigger(); // saved in place: no dialog
+        QCOMPARE(run2.dialogs.All().size(), 2);
+        // A name with an extension of its own keeps it.
+        run2.dialogs.NextFileName(elsewhere.path() + "/plan.v2");
+        run2.Act("mnuSave_as")->trigger();
+        QVERIFY(QFile::exists(elsewhere.path() + "/plan.v2"));
+    }
+    Shell run3(config);
+    QVERIFY(run3.Start());
+    run3.dialogs.NextCancel();
+    run3.Act("mnuOpen")->trigger();
+    QCOMPARE(run3.dialogs.All()[0].Folder, elsewhere.path());
+    QVERIFY(run3.prompter.All().isEmpty());
 }
 
 // "Dear all," and a new line, as a user types it; the file keeps the text whole.
@@ -532,7 +602,7 @@ void TestMainWindow::explanationLineEndingInComma() {
     NewProject(s, "Alpha");
     QApplication::setActiveWindow(&s.main);
     QVERIFY(QTest::qWaitForWindowActive(&s.main));
-    auto* explanation = s.main.Editor()->findChild<QPlainTextEdit*>("txtExp");
+    auto* explanation = Child<QPlainTextEdit>(s.main.Editor(), "txtExp");
     explanation->setFocus();
     QTest::keyClicks(explanation, "Dear all,");
     QTest::keyClick(explanation, Qt::Key_Return);
@@ -624,7 +694,7 @@ void TestMainWindow::closingQuestions() {
     if (state == "unapplied")
         s.doc.WorkSetting.Programs[0].Name = "CHANGED"; // as a program window leaves it
     else if (state == "unsaved")
-        s.main.Editor()->findChild<QLineEdit*>("txtNo")->setText("Someone");
+        Child<QLineEdit>(s.main.Editor(), "txtNo")->setText("Someone");
     s.prompter.Clear();
     if (answer >= 0)
         s.prompter.Answer(PromptAnswer(answer));
@@ -672,7 +742,7 @@ void TestMainWindow::nothingStoredAfterClose() {
     s.Act("mnuSave")->trigger();
     QApplication::setActiveWindow(&s.main);
     QVERIFY(QTest::qWaitForWindowActive(&s.main));
-    auto* typed = s.main.Editor()->findChild<QWidget*>(box);
+    auto* typed = Child<QWidget>(s.main.Editor(), box);
     typed->setFocus();
     QApplication::processEvents();
     QVERIFY(typed->hasFocus());
@@ -681,6 +751,7 @@ void TestMainWindow::nothingStoredAfterClose() {
     s.prompter.Answer(PromptAnswer::Ok);
     if (byEditor) {
         // The close box of the editor's frame, which takes no focus.
+        QVERIFY(s.main.Editor());
         QVERIFY(s.main.Editor()->close());
     } else {
         s.Act("mnuExit")->trigger();
@@ -780,7 +851,7 @@ void TestMainWindow::removingSelectedCard() {
     NewProject(s, "Alpha");
     s.Act("mnuCard_2")->trigger();
     QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD3"));
-    auto* write = s.main.Editor()->findChild<QPushButton*>("cmdCaWrite");
+    auto* write = Child<QPushButton>(s.main.Editor(), "cmdCaWrite");
     write->setEnabled(true); // as the card timer does while the card is ready
 
     s.drives.drives.removeLast();
@@ -817,7 +888,7 @@ void TestMainWindow::removingOtherCard() {
     QVERIFY(s.Start());
     NewProject(s, "Alpha");
     s.Act("mnuCard_0")->trigger();
-    auto* write = s.main.Editor()->findChild<QPushButton*>("cmdCaWrite");
+    auto* write = Child<QPushButton>(s.main.Editor(), "cmdCaWrite");
     write->setEnabled(true);
     s.drives.drives.removeLast();
     s.main.DeviceRemoved();
@@ -862,9 +933,10 @@ void TestMainWindow::splashCloses() {
     Shell s;
     QVERIFY(s.Start());
     frmSplash* splash = s.main.Splash();
+    QVERIFY(splash);
     QVERIFY(splash->isVisible());
-    QCOMPARE(splash->findChild<QLabel*>("Label1")->text(), QString("   NORVEX KR-471"));
-    QCOMPARE(splash->findChild<QLabel*>("Label2")->text(), QString("Ver 1.01"));
+    QCOMPARE(Child<QLabel>(splash, "Label1")->text(), QString("   NORVEX KR-471"));
+    QCOMPARE(Child<QLabel>(splash, "Label2")->text(), QString("Ver 1.01"));
     QTest::keyClick(splash, Qt::Key_Escape);
     QTest::keyClick(splash, Qt::Key_Return);
     QVERIFY(splash->isVisible());
@@ -874,15 +946,37 @@ void TestMainWindow::splashCloses() {
         QVERIFY(splash->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!splash->isVisible(), 3000);
     } else if (how == "background") {
-        QTest::mouseClick(s.main.findChild<QMdiArea*>("mdiArea")->viewport(), Qt::LeftButton);
+        QTest::mouseClick(Child<QMdiArea>(&s.main, "mdiArea")->viewport(), Qt::LeftButton);
         QVERIFY(!splash->isVisible());
     } else if (how == "label") {
-        QTest::mouseClick(splash->findChild<QLabel*>("Label1"), Qt::LeftButton);
+        QTest::mouseClick(Child<QLabel>(splash, "Label1"), Qt::LeftButton);
         QVERIFY(!splash->isVisible());
     } else {
         NewProject(s, "Alpha");
         QVERIFY(!splash->isVisible());
     }
+}
+
+// The window manager places the main window after it is shown. The splash stands centred over
+// the main window where it ends up, below its title bar, menus and toolbar.
+void TestMainWindow::splashOverThePlacedWindow() {
+    Shell s;
+    QVERIFY(s.Start());
+    frmSplash* splash = s.main.Splash();
+    QVERIFY(splash);
+    const QRect area = s.main.screen()->availableGeometry();
+    s.main.move(area.left() + 150, area.top() + 100); // as a window manager places it
+    QApplication::processEvents();
+    QVERIFY(splash->isVisible());
+    const QRect frame = s.main.frameGeometry();
+    QVERIFY(frame.topLeft() != QPoint(0, 0));
+    const QRect over = splash->frameGeometry();
+    QVERIFY2(
+        qAbs(over.center().x() - frame.center().x()) <= 1,
+        qPrintable(QString("splash %1, window %2").arg(over.center().x()).arg(frame.center().x())));
+    const QWidget* documents = Child<QMdiArea>(&s.main, "mdiArea");
+    QVERIFY(over.top() >= documents->mapToGlobal(QPoint(0, 0)).y());
+    QVERIFY(over.top() < frame.center().y());
 }
 
 void TestMainWindow::aboutBox() {
@@ -892,16 +986,16 @@ void TestMainWindow::aboutBox() {
         QStringList texts;
         WhenShown<frmAbout>([&](frmAbout* d) {
             QVERIFY(d->isModal());
-            texts << d->windowTitle() << d->findChild<QLabel*>("lblTitle")->text()
-                  << d->findChild<QLabel*>("lblVersion")->text();
-            QVERIFY(!d->findChild<QLabel*>("lblDescription")->text().isEmpty());
-            QVERIFY(!d->findChild<QLabel*>("picIcon")->pixmap().isNull());
-            d->findChild<QPushButton*>("cmdOK")->click();
+            texts << d->windowTitle() << Child<QLabel>(d, "lblTitle")->text()
+                  << Child<QLabel>(d, "lblVersion")->text();
+            QVERIFY(!Child<QLabel>(d, "lblDescription")->text().isEmpty());
+            QVERIFY(!Child<QLabel>(d, "picIcon")->pixmap().isNull());
+            Child<QPushButton>(d, "cmdOK")->click();
         });
         if (round == 0)
             s.Act("mnuHelp")->trigger();
         else
-            s.Find<QToolBar>("TbrMain")->actions()[4]->trigger();
+            s.Button(4)->trigger();
         QCOMPARE(texts,
                  QStringList({"Version Information(KR471pcsoft)", "", "KR471pcsoft Version 1.01"}));
     }

@@ -1,7 +1,5 @@
 #include "platform/ui/file_dialogs.h"
 
-#include "platform/ui/prompter.h"
-
 #include <QFileDialog>
 
 namespace kr471 {
@@ -39,14 +37,16 @@ QStringList QtFilters(const QList<FileFilter>& filters) {
     return out;
 }
 
-QString Run(QWidget* parent, const QList<FileFilter>& filters, const QString& folder, bool save) {
-    QFileDialog dialog(parent, QString::fromLatin1(ApplicationTitle()), folder);
+QString Run(QWidget* parent, const QList<FileFilter>& filters, const QString& folder, bool save,
+            const QString& defaultSuffix = {}) {
+    QFileDialog dialog(parent, save ? QStringLiteral("Save as") : QStringLiteral("Open"), folder);
     // The any-case patterns would show as clutter; the labels say what each choice is.
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(QtFilters(filters));
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(defaultSuffix);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -64,8 +64,8 @@ QString QtFileDialogs::OpenFileName(QWidget* parent, const QList<FileFilter>& fi
 }
 
 QString QtFileDialogs::SaveFileName(QWidget* parent, const QList<FileFilter>& filters,
-                                    const QString& folder) {
-    return Run(parent, filters, folder, true);
+                                    const QString& folder, const QString& defaultSuffix) {
+    return Run(parent, filters, folder, true, defaultSuffix);
 }
 
 } // namespace kr471

@@ -31,18 +31,20 @@ public:
     // The chosen file must exist. folder: where the dialog starts.
     virtual QString OpenFileName(QWidget* parent, const QList<FileFilter>& filters,
                                  const QString& folder) = 0;
-    // Asks before an existing file is overwritten; adds no extension.
+    // Asks before an existing file is overwritten. A name typed without an extension gets
+    // defaultSuffix (without its dot) before that question.
     virtual QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters,
-                                 const QString& folder) = 0;
+                                 const QString& folder, const QString& defaultSuffix) = 0;
 };
 
-// The real ones: Qt's own file dialog, which understands the any-case patterns.
+// The real ones: Qt's own file dialog, which understands the any-case patterns, titled "Open"
+// and "Save as".
 class QtFileDialogs : public FileDialogs {
 public:
     QString OpenFileName(QWidget* parent, const QList<FileFilter>& filters,
                          const QString& folder) override;
-    QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters,
-                         const QString& folder) override;
+    QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters, const QString& folder,
+                         const QString& defaultSuffix) override;
 };
 
 } // namespace kr471
