@@ -80,6 +80,12 @@ public:
         Write("mountinfo", table_);
     }
 
+    // A line as the kernel writes it, for names that are no text.
+    void MountLine(const QByteArray& line) {
+        table_ += line + '\n';
+        Write("mountinfo", table_);
+    }
+
     void Link(const QString& relative, const QString& target) const {
         QDir().mkpath(QFileInfo(Path(relative)).path());
         QFile::remove(Path(relative));
@@ -141,6 +147,7 @@ private slots:
     void findDriveAsksOnlyThatDrive();
     void topMountHidesTheOneBelow();
     void aBoundVolumeIsOneDrive();
+    void mountPointNames();
     void systemDiskUnderASubvolumeRoot();
     void unreadableMountTable();
     void mountTableLines_data();
@@ -465,6 +472,22 @@ void TestDriveList::aBoundVolumeIsOneDrive() {
     for (const DriveInfo& d : m.List().ListDrives())
         names << d.name;
     QCOMPARE(names, (QStringList{"/srv/card", "/tmp/fusecard", "/media/u/CARD"}));
+}
+
+// A mount point is asked by the name it is listed with; one whose bytes are no UTF-8 cannot be
+// reached by any name and says so instead of being asked under a wrong one.
+void TestDriveList::mountPointNames() {
+    FakeMachine m;
+    m.MountLine("30 1 8:17 / /media/u/K\xc3\xa4rte rw - vfat /dev/sdb1 rw");
+    m.MountLine("31 1 8:33 / /media/u/CARD\xff\\040X rw - vfat /dev/sdc1 rw");
+    const QList<DriveInfo> drives = m.List().ListDrives();
+    QCOMPARE(drives.size(), 2);
+    QCOMPARE(drives[0].name, u"/media/u/K\u00e4rte"_qs);
+    QVERIFY(drives[0].ready);
+    QCOMPARE(m.asked, QStringList{u"/media/u/K\u00e4rte"_qs});
+    QVERIFY(!drives[1].ready);
+    QCOMPARE(drives[1].notReadyReason, "its mount point is not valid UTF-8");
+    QVERIFY(drives[1].name.endsWith(" X"));
 }
 
 // Linux booted from a USB stick whose root is a btrfs subvolume: the mount table names no device
