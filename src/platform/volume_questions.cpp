@@ -60,7 +60,9 @@ void KeepOnly(int fd) {
     const int keep = ::fcntl(fd, F_DUPFD, 3);
     for (int other = 3; other < keep; ++other)
         ::close(other);
-    ::close_range(keep + 1, ~0U, 0);
+    if (::close_range(keep + 1, ~0U, 0) != 0)
+        for (int other = keep + 1; other < 4096; ++other)
+            ::close(other);
     ::dup2(keep, 3);
     if (keep != 3)
         ::close(keep);

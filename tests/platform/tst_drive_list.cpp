@@ -130,6 +130,13 @@ bool HaveMkfsFat() {
 const char* const Pci = "pci0000:00/0000:00:1f.2";
 const char* const UsbPort = "pci0000:00/0000:00:14.0/usb1/1-2";
 
+// A 64 MiB stick on USB: disk sdb (8:16) with one partition sdb1 (8:17).
+void UsbStick(FakeMachine& m) {
+    m.Bus(UsbPort, "usb");
+    m.Disk(QString(UsbPort) + "/1-2:1.0/host6/target6:0:0/6:0:0:0/block/sdb", "8:16", false, 131072,
+           {{"sdb1", "8:17"}});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(DriveType)
@@ -440,9 +447,7 @@ void TestDriveList::findDriveAsksOnlyThatDrive() {
 
 void TestDriveList::topMountHidesTheOneBelow() {
     FakeMachine m;
-    m.Bus(UsbPort, "usb");
-    m.Disk(QString(UsbPort) + "/1-2:1.0/host6/target6:0:0/6:0:0:0/block/sdb", "8:16", false, 131072,
-           {{"sdb1", "8:17"}});
+    UsbStick(m);
     m.Mount("0:50", "/media/card", "nfs", "server:/x");
     m.Mount("8:17", "/media/card", "vfat", "/dev/sdb1");
     const QList<DriveInfo> drives = m.List().ListDrives();
@@ -454,9 +459,7 @@ void TestDriveList::topMountHidesTheOneBelow() {
 // A card bound to a second folder (mount --bind, or a container's view) is still one card.
 void TestDriveList::aBoundVolumeIsOneDrive() {
     FakeMachine m;
-    m.Bus(UsbPort, "usb");
-    m.Disk(QString(UsbPort) + "/1-2:1.0/host6/target6:0:0/6:0:0:0/block/sdb", "8:16", false, 131072,
-           {{"sdb1", "8:17"}});
+    UsbStick(m);
     m.Mount("8:17", "/media/u/CARD", "vfat", "/dev/sdb1");
     m.Mount("8:17", "/srv/card", "vfat", "/dev/sdb1");
     m.Mount("0:60", "/tmp/fusecard", "fuse", "/tmp/card.img");
