@@ -70,7 +70,9 @@ QString CandidateFailure(const DriveInfo& drive) {
         return QStringLiteral("internal disk");
     }
     if (!drive.ready)
-        return QStringLiteral("not ready");
+        return drive.notReadyReason.isEmpty()
+                   ? QStringLiteral("not ready")
+                   : QStringLiteral("not ready: ") + drive.notReadyReason;
     if (!IsFatDrive(drive))
         return QStringLiteral("not FAT: ") +
                (drive.fileSystem.isEmpty() ? QStringLiteral("unknown") : drive.fileSystem);

@@ -31,7 +31,8 @@ struct DriveInfo {
     // Mounted and its sizes could be read. Drives that are never asked (network, RAM disk,
     // unknown) are not ready.
     bool ready = false;
-    QString fileSystem; // "FAT" for FAT12 and FAT16, "FAT32", otherwise the type in upper case
+    QString notReadyReason; // why a drive that was asked is not ready, where that is known
+    QString fileSystem;     // "FAT" for FAT12 and FAT16, "FAT32", otherwise the type in upper case
     QString label;
     qint64 totalBytes = 0;
     qint64 freeBytes = 0;

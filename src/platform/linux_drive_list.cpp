@@ -116,10 +116,21 @@ struct Context {
 
 } // namespace
 
-LinuxDriveList::LinuxDriveList() : statVolume_(&LinuxDriveList::StatVfs) {}
+LinuxDriveList::LinuxDriveList()
+    : LinuxDriveList(Paths(), &LinuxDriveList::StatVfs, AnswerLimitMs) {}
 
 LinuxDriveList::LinuxDriveList(Paths paths, StatVolume statVolume)
-    : paths_(std::move(paths)), statVolume_(std::move(statVolume)) {}
+    : paths_(std::move(paths)), questions_(std::make_shared<VolumeQuestions>(
+                                    std::move(statVolume), VolumeQuestions::Mode::Direct, 0)) {}
+
+LinuxDriveList::LinuxDriveList(Paths paths, StatVolume statVolume, int limitMs)
+    : paths_(std::move(paths)),
+      questions_(std::make_shared<VolumeQuestions>(std::move(statVolume),
+                                                   VolumeQuestions::Mode::Forked, limitMs)) {}
+
+QString LinuxDriveList::NoAnswerText(int limitMs) {
+    return QStringLiteral("does not answer within %1 s").arg(limitMs / 1000.0);
+}
 
 std::optional<VolumeSizes> LinuxDriveList::StatVfs(const QString& mountPoint) {
     struct statvfs s {};
@@ -136,10 +147,22 @@ std::optional<VolumeSizes> LinuxDriveList::StatVfs(const QString& mountPoint) {
 
 namespace {
 
+QString NotUtf8Text() {
+    return QStringLiteral("its mount point is not valid UTF-8");
+}
+
+// A drive as far as the mount table, sysfs and udev tell, and what is left to ask its volume.
+struct Probe {
+    DriveInfo drive;
+    bool ask = false; // the volume itself is to be asked
+    VolumeQuestion question;
+    BlockDevice device;
+    MountEntry entry;
+};
+
 class Prober {
 public:
-    Prober(const LinuxDriveList::Paths& paths, const LinuxDriveList::StatVolume& statVolume)
-        : paths_(paths), statVolume_(statVolume) {
+    explicit Prober(const LinuxDriveList::Paths& paths) : paths_(paths) {
         const QList<MountEntry> all = ReadMountInfo(paths.mountInfo);
         for (const MountEntry& e : all) {
             // A bind mount of one folder of a volume is no drive of its own.
@@ -175,8 +198,10 @@ public:
 
     const QList<MountEntry>& Entries() const { return context_.entries; }
 
-    DriveInfo Probe(const MountEntry& e) const {
-        DriveInfo d;
+    Probe Prepare(const MountEntry& e) const {
+        Probe probe;
+        probe.entry = e;
+        DriveInfo& d = probe.drive;
         d.name = e.mountPoint;
         d.source = e.source;
         // The type comes first and from the mount table alone: a network volume whose server
@@ -184,12 +209,12 @@ public:
         if (IsNetwork(e)) {
             d.type = DriveType::Network;
             d.fileSystem = e.fsType.toUpper();
-            return d;
+            return probe;
         }
         if (RamTypes.contains(e.fsType)) {
             d.type = DriveType::RamDisk;
             d.fileSystem = e.fsType.toUpper();
-            return d;
+            return probe;
         }
 
         QString readable; // where the boot sector can be read
@@ -212,7 +237,7 @@ public:
             if (holder && holder != &e && IsNetwork(*holder)) {
                 d.type = DriveType::Network;
                 d.fileSystem = e.fsType.toUpper();
-                return d;
+                return probe;
             }
             struct stat st {};
             if (::stat(QFile::encodeName(e.source).constData(), &st) == 0) {
@@ -243,7 +268,7 @@ public:
         if (ram) {
             d.type = DriveType::RamDisk;
             d.fileSystem = e.fsType.toUpper();
-            return d;
+            return probe;
         }
         if (cdrom)
             d.type = DriveType::CdRom;
@@ -254,7 +279,7 @@ public:
         else {
             d.type = DriveType::Unknown; // nothing tells what lies behind it
             d.fileSystem = e.fsType.toUpper();
-            return d;
+            return probe;
         }
 
         if (floppy)
@@ -268,16 +293,34 @@ public:
 
         // A reader whose card was pulled keeps the mount for a moment, with no medium behind it.
         if (device.found && device.sectors == 0)
-            return d;
-        const std::optional<VolumeSizes> sizes = statVolume_(e.mountPoint);
-        if (!sizes)
-            return d;
+            return probe;
+        if (!e.mountPointReachable) {
+            d.notReadyReason = NotUtf8Text();
+            return probe;
+        }
+        probe.ask = true;
+        probe.device = device;
+        probe.question.mount = e.id + ' ' + e.mountPoint;
+        probe.question.mountPoint = e.mountPoint;
+        if (IsFatOrFuse(e))
+            probe.question.fatSource = readable;
+        return probe;
+    }
+
+    // Completes a drive with what its volume answered.
+    static void Finish(Probe& probe, const std::optional<VolumeAnswer>& answer, int limitMs) {
+        DriveInfo& d = probe.drive;
+        if (!answer) {
+            d.notReadyReason = LinuxDriveList::NoAnswerText(limitMs);
+            return;
+        }
+        if (!answer->sizes)
+            return;
         d.ready = true;
-        d.totalBytes = sizes->totalBytes;
-        d.freeBytes = sizes->freeBytes;
-        d.availableBytes = sizes->availableBytes;
-        FileSystemOf(e, device, readable, *sizes, d);
-        return d;
+        d.totalBytes = answer->sizes->totalBytes;
+        d.freeBytes = answer->sizes->freeBytes;
+        d.availableBytes = answer->sizes->availableBytes;
+        FileSystemOf(probe.entry, probe.device, answer->fat, *answer->sizes, d);
     }
 
 private:
@@ -302,21 +345,25 @@ private:
                                int(minor(st.st_rdev)));
     }
 
-    void FileSystemOf(const MountEntry& e, const BlockDevice& device, const QString& readable,
-                      const VolumeSizes& sizes, DriveInfo& d) const {
+    static bool IsFuse(const MountEntry& e) {
+        return e.fsType == QLatin1String("fuse") || e.fsType == QLatin1String("fuseblk") ||
+               e.fsType.startsWith(QLatin1String("fuse."));
+    }
+    static bool IsFatOrFuse(const MountEntry& e) {
+        return KernelFatTypes.contains(e.fsType) || IsFuse(e);
+    }
+
+    static void FileSystemOf(const MountEntry& e, const BlockDevice& device,
+                             const std::optional<FatVolume>& volume, const VolumeSizes& sizes,
+                             DriveInfo& d) {
         const bool kernelFat = KernelFatTypes.contains(e.fsType);
-        const bool fuse = e.fsType == QLatin1String("fuse") ||
-                          e.fsType == QLatin1String("fuseblk") ||
-                          e.fsType.startsWith(QLatin1String("fuse."));
+        const bool fuse = IsFuse(e);
         const QString udevType = device.udev.value(QStringLiteral("ID_FS_TYPE"));
         d.label = device.udev.value(QStringLiteral("ID_FS_LABEL"));
         d.fileSystem = (fuse && !udevType.isEmpty() ? udevType : e.fsType).toUpper();
         if (!kernelFat && !fuse)
             return;
 
-        std::optional<FatVolume> volume;
-        if (!readable.isEmpty())
-            volume = ReadFatVolume(readable);
         if (volume) {
             d.fileSystem = FatName(volume->fat32);
             d.label = volume->label;
@@ -335,26 +382,45 @@ private:
     }
 
     const LinuxDriveList::Paths& paths_;
-    const LinuxDriveList::StatVolume& statVolume_;
     Context context_;
 };
 
 } // namespace
 
-QList<DriveInfo> LinuxDriveList::ListDrives() {
-    const Prober prober(paths_, statVolume_);
-    QList<DriveInfo> drives;
+// The drives of the mount table, or only the one mounted at only when it is not "".
+QList<DriveInfo> LinuxDriveList::Drives(const QString& only) {
+    const Prober prober(paths_);
+    QList<Probe> probes;
     for (const MountEntry& e : prober.Entries())
-        drives.append(prober.Probe(e));
+        if (only.isEmpty() || e.mountPoint == only)
+            probes.append(prober.Prepare(e));
+    QList<VolumeQuestion> questions;
+    QList<qsizetype> asking;
+    for (qsizetype i = 0; i < probes.size(); ++i)
+        if (probes[i].ask) {
+            questions.append(probes[i].question);
+            asking.append(i);
+        }
+    const QList<std::optional<VolumeAnswer>> answers = questions_->Ask(questions);
+    for (qsizetype k = 0; k < asking.size(); ++k)
+        Prober::Finish(probes[asking[k]], answers[k], questions_->LimitMs());
+    QList<DriveInfo> drives;
+    for (const Probe& probe : probes)
+        drives.append(probe.drive);
     return drives;
 }
 
+QList<DriveInfo> LinuxDriveList::ListDrives() {
+    return Drives({});
+}
+
 std::optional<DriveInfo> LinuxDriveList::FindDrive(const QString& name) {
-    const Prober prober(paths_, statVolume_);
-    for (const MountEntry& e : prober.Entries())
-        if (e.mountPoint == name)
-            return prober.Probe(e);
-    return std::nullopt;
+    if (name.isEmpty())
+        return std::nullopt;
+    const QList<DriveInfo> found = Drives(name);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
 }
 
 } // namespace kr471

@@ -1,18 +1,12 @@
 #pragma once
 
 #include "platform/drive_list.h"
+#include "platform/volume_questions.h"
 
 #include <functional>
+#include <memory>
 
 namespace kr471 {
-
-// What statvfs answered for a mount point, in bytes except blocks.
-struct VolumeSizes {
-    qint64 blocks = 0; // f_blocks: the cluster count on a kernel vfat mount
-    qint64 totalBytes = 0;
-    qint64 freeBytes = 0;
-    qint64 availableBytes = 0;
-};
 
 // The drive list of a Linux machine: the mount table, statvfs, sysfs, the udev database and the
 // boot sector of FAT volumes.
@@ -25,11 +19,22 @@ public:
         QString devRoot = QStringLiteral("/dev"); // where block devices are opened by name
     };
     // nullopt when the volume does not answer.
-    using StatVolume = std::function<std::optional<VolumeSizes>(const QString& mountPoint)>;
+    using StatVolume = VolumeQuestions::StatVolume;
 
+    // How long a listing waits for the volumes to answer. Long enough for a card reader that
+    // wakes up, short enough not to be taken for a frozen window, and paid only once while a
+    // volume stays hung.
+    static constexpr int AnswerLimitMs = 1000;
+    // The reason of a volume that does not answer within limitMs.
+    static QString NoAnswerText(int limitMs);
+
+    // The machine's drives, each volume asked with the time limit.
     LinuxDriveList();
-    // Tests feed their own mount table and sysfs, and watch which mount points are asked.
+    // Tests feed their own mount table and sysfs, and watch which mount points are asked: in
+    // this process and without a time limit.
     LinuxDriveList(Paths paths, StatVolume statVolume);
+    // As above, each volume asked in a process of its own with the time limit.
+    LinuxDriveList(Paths paths, StatVolume statVolume, int limitMs);
 
     QList<DriveInfo> ListDrives() override;
     std::optional<DriveInfo> FindDrive(const QString& name) override;
@@ -38,8 +43,10 @@ public:
     static std::optional<VolumeSizes> StatVfs(const QString& mountPoint);
 
 private:
+    QList<DriveInfo> Drives(const QString& only);
+
     Paths paths_;
-    StatVolume statVolume_;
+    std::shared_ptr<VolumeQuestions> questions_;
 };
 
 } // namespace kr471

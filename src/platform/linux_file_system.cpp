@@ -343,6 +343,9 @@ FsResult LinuxFileSystem::CopyFile(const QString& source, const QString& target,
             return FailErrno(EISDIR);
         if (!S_ISREG(to.st_mode))
             return FsResult::Failed(NotRegularFileText(target));
+        // Root could write over it: the attribute decides, as it does for every user.
+        if (IsReadOnly(target))
+            return FailErrno(EACCES);
     }
     Fd out(::open(targetPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!out.Valid())

@@ -26,7 +26,8 @@ public:
     FsResult SetReadOnly(const QString& path, bool readOnly) override;
     // An existing folder counts as created.
     FsResult CreateFolder(const QString& path) override;
-    // Copies a regular file only: a pipe or a device could block or never end. Writes the target
+    // Copies a regular file only: a pipe or a device could block or never end. A read-only
+    // target is refused (callers clear its attribute first). Writes the target
     // in place (no second copy needs room on a full card); done once the file and its folder
     // entry are synced. A failed copy removes what it wrote.
     FsResult CopyFile(const QString& source, const QString& target,

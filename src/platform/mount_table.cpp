@@ -7,7 +7,7 @@ namespace kr471 {
 namespace {
 
 // The kernel writes space, tab, newline and backslash as three octal digits after a backslash.
-QString Unescape(const QByteArray& field) {
+QByteArray Unescape(const QByteArray& field) {
     QByteArray out;
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -24,7 +24,12 @@ QString Unescape(const QByteArray& field) {
         }
         out.append(c);
     }
-    return QString::fromUtf8(out);
+    return out;
+}
+
+// Names as every later call encodes them again (QFile::encodeName).
+QString Decode(const QByteArray& field) {
+    return QFile::decodeName(Unescape(field));
 }
 
 } // namespace
@@ -48,10 +53,12 @@ QList<MountEntry> ParseMountInfo(const QByteArray& text) {
         e.minor = dev[1].toInt(&okMinor);
         if (!okMajor || !okMinor)
             continue;
-        e.root = Unescape(f[3]);
-        e.mountPoint = Unescape(f[4]);
-        e.fsType = Unescape(f[dash + 1]);
-        e.source = Unescape(f[dash + 2]);
+        e.root = Decode(f[3]);
+        const QByteArray mountPoint = Unescape(f[4]);
+        e.mountPoint = QFile::decodeName(mountPoint);
+        e.mountPointReachable = QFile::encodeName(e.mountPoint) == mountPoint;
+        e.fsType = Decode(f[dash + 1]);
+        e.source = Decode(f[dash + 2]);
         entries.append(e);
     }
     return entries;

@@ -12,8 +12,11 @@ struct MountEntry {
     int minor = 0;
     QString root;       // the folder of the file system that is mounted; "/" for a whole volume
     QString mountPoint; // escapes (\040 and the like) decoded
-    QString fsType;     // "vfat", "fuse", "fuse.sshfs", ...
-    QString source;     // "/dev/sdb1", an image file, "server:/export", ...
+    // The name decoded gives back the same bytes. Qt reads file names as UTF-8, so a mount point
+    // that is not valid UTF-8 cannot be reached by its decoded name.
+    bool mountPointReachable = true;
+    QString fsType; // "vfat", "fuse", "fuse.sshfs", ...
+    QString source; // "/dev/sdb1", an image file, "server:/export", ...
 };
 
 // Lines that cannot be read are left out.

@@ -96,6 +96,24 @@ private slots:
         QCOMPARE(ReadBytes(root + "/KR471.CSV"), QByteArray("old records\r\n"));
     }
 
+    // A save onto a card that was cut off (the card pulled, the program killed) leaves its
+    // temporary file behind, taking room; the next save into that folder removes it.
+    void aCutOffSaveIsTidiedByTheNext() {
+        KR471_MOUNT_CARD(card, tmp_.path(), "tidy", 16, 16, "TIDY");
+        const QString root = card.MountPoint();
+        LinuxFileSystem fs;
+        QVERIFY(fs.WriteFileAtomic(root + "/KR471.CSV", "first\r\n"));
+        const QString left = root + '/' + TemporaryFilePrefix() + "q7Rt2x";
+        WriteBytes(left, QByteArray(512 * 1024, 'x'));
+        QVERIFY(fs.WriteFileAtomic(root + "/KR471.CSV", "second\r\n"));
+        QCOMPARE(ReadBytes(root + "/KR471.CSV"), QByteArray("second\r\n"));
+        QCOMPARE(
+            QDir(root).entryList(QDir::Files | QDir::Hidden).filter("kr471", Qt::CaseInsensitive),
+            QStringList{"KR471.CSV"});
+        QVERIFY(card.Unmount());
+        QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
+    }
+
 private:
     QTemporaryDir tmp_;
 };

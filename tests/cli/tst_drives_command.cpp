@@ -1,4 +1,5 @@
 #include "card/test_card.h"
+#include "helpers/hung_volume.h"
 
 #include <QProcess>
 #include <QStorageInfo>
@@ -13,11 +14,11 @@ struct Run {
     QString err;
 };
 
-Run Drives(const QStringList& extra = {}) {
+Run Drives(const QStringList& extra = {}, int waitMs = 60000) {
     QProcess p;
     p.start(QStringLiteral(KR471_CTL), QStringList{"drives"} + extra);
     Run run;
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(waitMs))
         return run;
     run.exitCode = p.exitCode();
     run.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -43,6 +44,7 @@ private slots:
     void everyLineHasTheColumns();
     void cardsAndTheirReasons();
     void refusesArguments();
+    void aHungVolumeDoesNotHoldTheList();
 };
 
 void TestDrivesCommand::everyLineHasTheColumns() {
@@ -112,6 +114,20 @@ void TestDrivesCommand::refusesArguments() {
     QCOMPARE(run.exitCode, 64);
     QVERIFY(run.lines.isEmpty());
     QCOMPARE(run.err, "usage: kr471ctl drives\n");
+}
+
+// The command ends although a volume never answers, and names that volume as not ready.
+void TestDrivesCommand::aHungVolumeDoesNotHoldTheList() {
+    QTemporaryDir dir;
+    KR471_MOUNT_HUNG_VOLUME(hung, dir.path());
+    for (int run = 1; run <= 2; ++run) {
+        const Run drives = Drives({}, 20000);
+        QCOMPARE(drives.exitCode, 0);
+        const QStringList h = LineOf(drives, hung.MountPoint());
+        QCOMPARE(h.size(), 10);
+        QCOMPARE(h.mid(1, 2), (QStringList{"2", "0"}));
+        QCOMPARE(h.mid(8), (QStringList{"0", "not ready: does not answer within 1 s"}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDrivesCommand)

@@ -188,11 +188,12 @@ FsResult FakeFileSystem::CopyFile(const QString& source, const QString& target,
         return Fail(folders_.contains(from) ? EISDIR : ENOENT);
     if (from == to)
         return FsResult::Done();
+    if (readOnly_.contains(to))
+        return Fail(EACCES);
     if (const int error = WriteError(to))
         return Fail(error);
     const QByteArray bytes = files_.value(from);
     files_.insert(to, {});
-    readOnly_.remove(to);
     const auto fail = [&](int error) {
         files_.remove(to);
         return Fail(error);

@@ -80,6 +80,12 @@ public:
         Write("mountinfo", table_);
     }
 
+    // A line as the kernel writes it, for names that are no text.
+    void MountLine(const QByteArray& line) {
+        table_ += line + '\n';
+        Write("mountinfo", table_);
+    }
+
     void Link(const QString& relative, const QString& target) const {
         QDir().mkpath(QFileInfo(Path(relative)).path());
         QFile::remove(Path(relative));
@@ -124,6 +130,13 @@ bool HaveMkfsFat() {
 const char* const Pci = "pci0000:00/0000:00:1f.2";
 const char* const UsbPort = "pci0000:00/0000:00:14.0/usb1/1-2";
 
+// A 64 MiB stick on USB: disk sdb (8:16) with one partition sdb1 (8:17).
+void UsbStick(FakeMachine& m) {
+    m.Bus(UsbPort, "usb");
+    m.Disk(QString(UsbPort) + "/1-2:1.0/host6/target6:0:0/6:0:0:0/block/sdb", "8:16", false, 131072,
+           {{"sdb1", "8:17"}});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(DriveType)
@@ -141,6 +154,7 @@ private slots:
     void findDriveAsksOnlyThatDrive();
     void topMountHidesTheOneBelow();
     void aBoundVolumeIsOneDrive();
+    void mountPointNames();
     void systemDiskUnderASubvolumeRoot();
     void unreadableMountTable();
     void mountTableLines_data();
@@ -433,9 +447,7 @@ void TestDriveList::findDriveAsksOnlyThatDrive() {
 
 void TestDriveList::topMountHidesTheOneBelow() {
     FakeMachine m;
-    m.Bus(UsbPort, "usb");
-    m.Disk(QString(UsbPort) + "/1-2:1.0/host6/target6:0:0/6:0:0:0/block/sdb", "8:16", false, 131072,
-           {{"sdb1", "8:17"}});
+    UsbStick(m);
     m.Mount("0:50", "/media/card", "nfs", "server:/x");
     m.Mount("8:17", "/media/card", "vfat", "/dev/sdb1");
     const QList<DriveInfo> drives = m.List().ListDrives();
@@ -447,9 +459,7 @@ void TestDriveList::topMountHidesTheOneBelow() {
 // A card bound to a second folder (mount --bind, or a container's view) is still one card.
 void TestDriveList::aBoundVolumeIsOneDrive() {
     FakeMachine m;
-    m.Bus(UsbPort, "usb");
-    m.Disk(QString(UsbPort) + "/1-2:1.0/host6/target6:0:0/6:0:0:0/block/sdb", "8:16", false, 131072,
-           {{"sdb1", "8:17"}});
+    UsbStick(m);
     m.Mount("8:17", "/media/u/CARD", "vfat", "/dev/sdb1");
     m.Mount("8:17", "/srv/card", "vfat", "/dev/sdb1");
     m.Mount("0:60", "/tmp/fusecard", "fuse", "/tmp/card.img");
@@ -465,6 +475,22 @@ void TestDriveList::aBoundVolumeIsOneDrive() {
     for (const DriveInfo& d : m.List().ListDrives())
         names << d.name;
     QCOMPARE(names, (QStringList{"/srv/card", "/tmp/fusecard", "/media/u/CARD"}));
+}
+
+// A mount point is asked by the name it is listed with; one whose bytes are no UTF-8 cannot be
+// reached by any name and says so instead of being asked under a wrong one.
+void TestDriveList::mountPointNames() {
+    FakeMachine m;
+    m.MountLine("30 1 8:17 / /media/u/K\xc3\xa4rte rw - vfat /dev/sdb1 rw");
+    m.MountLine("31 1 8:33 / /media/u/CARD\xff\\040X rw - vfat /dev/sdc1 rw");
+    const QList<DriveInfo> drives = m.List().ListDrives();
+    QCOMPARE(drives.size(), 2);
+    QCOMPARE(drives[0].name, u"/media/u/K\u00e4rte"_qs);
+    QVERIFY(drives[0].ready);
+    QCOMPARE(m.asked, QStringList{u"/media/u/K\u00e4rte"_qs});
+    QVERIFY(!drives[1].ready);
+    QCOMPARE(drives[1].notReadyReason, "its mount point is not valid UTF-8");
+    QVERIFY(drives[1].name.endsWith(" X"));
 }
 
 // Linux booted from a USB stick whose root is a btrfs subvolume: the mount table names no device

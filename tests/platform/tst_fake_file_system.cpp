@@ -103,6 +103,7 @@ private slots:
         const FsResult deleted = fs.DeleteFiles("/f", "*.mp2");
         QCOMPARE(deleted.ErrorText, Text(EACCES));
         QCOMPARE(fs.ListFiles("/f", "*").Value, (QStringList{"A.MP2", "d.txt"}));
+        QCOMPARE(fs.CopyFile("/f/d.txt", "/f/A.MP2").ErrorText, Text(EACCES));
         QCOMPARE(fs.CreateFolder("/none/x").ErrorText, Text(ENOENT));
         fs.AddVolume("/ro", 100, true);
         QCOMPARE(fs.WriteFileAtomic("/ro/K", "x").ErrorText, Text(EROFS));

@@ -155,6 +155,20 @@ private slots:
         QVERIFY(!noParent.ErrorText.isEmpty());
     }
 
+    // The tests may run as root, who could write over a read-only file anyway.
+    void copyRefusesAReadOnlyTarget() {
+        LinuxFileSystem fs;
+        WriteBytes(tmp_->filePath("src"), "new");
+        WriteBytes(tmp_->filePath("dst"), "old");
+        QVERIFY(fs.SetReadOnly(tmp_->filePath("dst"), true));
+        const FsResult copied = fs.CopyFile(tmp_->filePath("src"), tmp_->filePath("dst"));
+        QCOMPARE(copied.ErrorText, QString::fromLocal8Bit(strerror(EACCES)));
+        QCOMPARE(ReadBytes(tmp_->filePath("dst")), QByteArray("old"));
+        QVERIFY(fs.SetReadOnly(tmp_->filePath("dst"), false));
+        QVERIFY(fs.CopyFile(tmp_->filePath("src"), tmp_->filePath("dst")));
+        QCOMPARE(ReadBytes(tmp_->filePath("dst")), QByteArray("new"));
+    }
+
     void copyFileReplaces() {
         LinuxFileSystem fs;
         WriteBytes(tmp_->filePath("src"), "new bytes");

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QThread>
+
+namespace kr471::test {
+
+// A FUSE volume mounted from an image file that answers a look at its root folder and never a
+// question about its space, as a volume whose device or daemon hangs. It is killed and unmounted
+// when the object goes, which also lets every process stuck on it go.
+class HungVolume {
+public:
+    // Why it cannot be mounted here, or "" when it can.
+    static QString Unusable() {
+        if (QStringLiteral(KR471_HUNG_VOLUME).isEmpty())
+            return QStringLiteral("the hung FUSE volume was not built (Debian: libfuse3-dev)");
+        if (!QFile::exists(QStringLiteral("/dev/fuse")))
+            return QStringLiteral("/dev/fuse is missing: no FUSE volume can be mounted here");
+        return {};
+    }
+
+    explicit HungVolume(const QString& folder)
+        : image_(folder + QStringLiteral("/hung.img")),
+          mountPoint_(folder + QStringLiteral("/hung")) {
+        QDir().mkpath(mountPoint_);
+        mountPoint_ = QDir(mountPoint_).canonicalPath();
+        QFile image(image_);
+        if (image.open(QIODevice::WriteOnly))
+            image.resize(1024 * 1024);
+        daemon_.setProcessChannelMode(QProcess::MergedChannels);
+        daemon_.start(QStringLiteral(KR471_HUNG_VOLUME),
+                      {"-f", "-s", "-o", "fsname=" + image_, mountPoint_});
+        for (QDeadlineTimer wait(5000); !wait.hasExpired(); QThread::msleep(20))
+            if (Mounted()) {
+                mounted_ = true;
+                return;
+            }
+        error_ = QString::fromLocal8Bit(daemon_.readAll()).trimmed();
+    }
+    ~HungVolume() {
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+        QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mountPoint_});
+    }
+    HungVolume(const HungVolume&) = delete;
+    HungVolume& operator=(const HungVolume&) = delete;
+
+    bool Up() const { return mounted_; }
+    const QString& Error() const { return error_; }
+    const QString& MountPoint() const { return mountPoint_; }
+    const QString& Image() const { return image_; }
+
+    // The mount table's line for it.
+    QByteArray MountLine() const {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        if (!table.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : table.readAll().split('\n'))
+            if (line.split(' ').value(4) == QFile::encodeName(mountPoint_))
+                return line;
+        return {};
+    }
+
+private:
+    bool Mounted() const { return !MountLine().isEmpty(); }
+
+    QString image_;
+    QString mountPoint_;
+    QString error_;
+    QProcess daemon_;
+    bool mounted_ = false;
+};
+
+} // namespace kr471::test
+
+// Mounts a hung volume; skips the test with the reason where that cannot be done here.
+#define KR471_MOUNT_HUNG_VOLUME(var, folder)                                                       \
+    if (const QString why = kr471::test::HungVolume::Unusable(); !why.isEmpty())                   \
+        QSKIP(qPrintable(why));                                                                    \
+    kr471::test::HungVolume var(folder);                                                           \
+    if (!var.Up())                                                                                 \
+        QSKIP(qPrintable(QStringLiteral("cannot mount a FUSE volume here: ") + var.Error()));
