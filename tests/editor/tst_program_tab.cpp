@@ -1,6 +1,6 @@
 #include "data/document.h"
 #include "editor/program_tab.h"
-#include "helpers/find_control.h"
+#include "helpers/find_child.h"
 #include "helpers/scripted_prompter.h"
 #include "program/frm_prog.h"
 #include "program/frm_step.h"
@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 using namespace kr471;
-using kr471::test::FindControl;
+using kr471::test::Child;
 using kr471::test::ScriptedPrompter;
 
 namespace {
@@ -50,7 +50,7 @@ struct Fixture {
         top.show();
         QApplication::setActiveWindow(&top);
     }
-    template <typename T> T* Get(const char* name) const { return FindControl<T>(tab, name); }
+    template <typename T> T* Get(const char* name) const { return Child<T>(tab, name); }
     CheckLineEdit* Edit(const char* name) const { return Get<CheckLineEdit>(name); }
     CycleBar* Bar(const char* name) const { return Get<CycleBar>(name); }
     QPushButton* Button(const char* name) const { return Get<QPushButton>(name); }
@@ -226,7 +226,7 @@ void TestProgramTab::eightWindowsAndSlotReuse() {
     QCOMPARE(f.prompter.Texts(), QStringList());
     QVERIFY(f.Locked());
     QCOMPARE(f.area->subWindowList().size(), 8);
-    QCOMPARE(FindControl<QLabel>(f.tab->ProgramWindow(2), "lblProgNo")->text(),
+    QCOMPARE(Child<QLabel>(f.tab->ProgramWindow(2), "lblProgNo")->text(),
              QString("Program No:P006"));
 
     // The ninth is refused even when it is one of the open programs.
@@ -252,7 +252,7 @@ void TestProgramTab::eightWindowsAndSlotReuse() {
     QCOMPARE(f.tab->OpenProgramNo(2), 40);
     QCOMPARE(f.tab->ProgramWindow(2), third.data()); // the same window, loaded afresh
     QVERIFY(third->isVisible());
-    QCOMPARE(FindControl<QLabel>(third, "lblProgNo")->text(), QString("Program No:P040"));
+    QCOMPARE(Child<QLabel>(third, "lblProgNo")->text(), QString("Program No:P040"));
     QCOMPARE(f.tab->OpenProgramCount(), 8);
 
     for (int slot = 0; slot < 8; ++slot) {
@@ -302,7 +302,7 @@ void TestProgramTab::closeAllAsksNothing() {
     Fixture f;
     f.OpenProgram(1);
     f.OpenProgram(2);
-    FindControl<QPushButton>(f.tab->ProgramWindow(0), "cmdProgStep")->click();
+    Child<QPushButton>(f.tab->ProgramWindow(0), "cmdProgStep")->click();
     f.doc.WorkSetting.Steps[0][3] = "0004";
     f.doc.WorkSetting.Programs[1].RepeatCount = 7;
     f.tab->CloseAllProgramWindows(); // the project closes: no question
@@ -316,18 +316,18 @@ void TestProgramTab::closeAllAsksNothing() {
 void TestProgramTab::windowsCascadeInTheDocumentArea() {
     DocumentArea d;
     QVERIFY(QTest::qWaitForWindowExposed(&d.area));
-    auto* bar = FindControl<CycleBar>(d.tab, "scrTPrgNo");
-    auto* open = FindControl<QPushButton>(d.tab, "cmdTPrgNo");
+    auto* bar = Child<CycleBar>(d.tab, "scrTPrgNo");
+    auto* open = Child<QPushButton>(d.tab, "cmdTPrgNo");
     for (int n = 1; n <= 8; ++n) {
         bar->SetIndex(n - 1);
         open->click();
     }
     QCOMPARE(d.tab->OpenProgramCount(), 8);
     const QRect areaRect = d.area.viewport()->rect();
-    const QRect controls[] = {d.InArea(open, open->rect()),
-                              d.InArea(FindControl<QWidget>(d.tab, "txtTPrgNo"),
-                                       FindControl<QWidget>(d.tab, "txtTPrgNo")->rect()),
-                              d.InArea(bar, bar->rect())};
+    const QRect controls[] = {
+        d.InArea(open, open->rect()),
+        d.InArea(Child<QWidget>(d.tab, "txtTPrgNo"), Child<QWidget>(d.tab, "txtTPrgNo")->rect()),
+        d.InArea(bar, bar->rect())};
     std::vector<QRect> frames;
     std::vector<QRect> titles;
     for (int slot = 0; slot < 8; ++slot) {
@@ -350,7 +350,7 @@ void TestProgramTab::windowsCascadeInTheDocumentArea() {
 
     // The step editor fits the area, its borders included.
     frmProg* last = d.tab->ProgramWindow(7);
-    FindControl<QPushButton>(last, "cmdProgStep")->click();
+    Child<QPushButton>(last, "cmdProgStep")->click();
     QVERIFY(last->StepWindow());
     QVERIFY2(areaRect.contains(last->StepWindow()->geometry()),
              qPrintable(QStringLiteral("%1,%2 %3x%4")
@@ -363,10 +363,10 @@ void TestProgramTab::windowsCascadeInTheDocumentArea() {
 
 void TestProgramTab::windowsGoWithTheTab() {
     DocumentArea d;
-    FindControl<QPushButton>(d.tab, "cmdTPrgNo")->click();
+    Child<QPushButton>(d.tab, "cmdTPrgNo")->click();
     QPointer<frmProg> w = d.tab->ProgramWindow(0);
     QVERIFY(w);
-    FindControl<QPushButton>(w, "cmdProgStep")->click();
+    Child<QPushButton>(w, "cmdProgStep")->click();
     QPointer<frmStep> step = w->StepWindow();
     QVERIFY(step);
     d.tab->CloseAllProgramWindows();

@@ -4,7 +4,7 @@
 #include "editor/file_labels.h"
 #include "editor/frm_edit.h"
 #include "editor/program_tab.h"
-#include "helpers/scripted_child.h"
+#include "helpers/find_child.h"
 #include "helpers/scripted_keys.h"
 #include "helpers/scripted_modals.h"
 #include "helpers/scripted_prompter.h"

@@ -1,5 +1,5 @@
 #include "data/document.h"
-#include "helpers/find_control.h"
+#include "helpers/find_child.h"
 #include "helpers/scripted_prompter.h"
 #include "program/frm_prog.h"
 #include "program/frm_step.h"
@@ -20,7 +20,7 @@
 #include <QTest>
 
 using namespace kr471;
-using kr471::test::FindControl;
+using kr471::test::Child;
 using kr471::test::ScriptedPrompter;
 
 namespace {
@@ -51,7 +51,7 @@ struct Fixture {
         QObject::connect(win, &frmProg::Opened, [this] { ++host.Opened; });
         QObject::connect(win, &frmProg::Closed, [this](int n) { host.Closed.append(n); });
     }
-    template <typename T> T* Get(const QString& name) const { return FindControl<T>(win, name); }
+    template <typename T> T* Get(const QString& name) const { return Child<T>(win, name); }
     CheckLineEdit* Edit(const char* name) const { return Get<CheckLineEdit>(name); }
     CycleBar* Bar(const char* name) const { return Get<CycleBar>(name); }
     QPushButton* Button(const char* name) const { return Get<QPushButton>(name); }
@@ -548,13 +548,13 @@ void TestProgramWindow::stepInputOwnsOneStepEditor() {
     QCOMPARE(step->mdiArea(), &f.area);
 
     // Pressed again it only comes forward; it does not load again.
-    FindControl<QLineEdit>(step, "txtStpIdx_5")->setText("A009");
+    Child<QLineEdit>(step, "txtStpIdx_5")->setText("A009");
     f.Button("cmdProgStep")->click();
     QCOMPARE(f.win->StepWindow(), step.data());
-    QCOMPARE(FindControl<QLineEdit>(step, "txtStpIdx_5")->text(), QString("A009"));
+    QCOMPARE(Child<QLineEdit>(step, "txtStpIdx_5")->text(), QString("A009"));
 
     // The program window takes its step editor with it.
-    FindControl<QLineEdit>(step, "txtStpIdx_5")->clear();
+    Child<QLineEdit>(step, "txtStpIdx_5")->clear();
     f.win->close();
     QVERIFY(!step->isVisible());
     QCOMPARE(f.prompter.Texts(), QStringList());
@@ -617,12 +617,12 @@ void TestProgramWindow::reopenedWindowTakesInput() {
     QVERIFY(!step->isVisible());
     f.Button("cmdProgStep")->click();
     QVERIFY(step->isVisible());
-    auto* box = FindControl<QLineEdit>(step, "txtStpIdx_1");
+    auto* box = Child<QLineEdit>(step, "txtStpIdx_1");
     QVERIFY(box->isVisible());
     box->setFocus();
     QVERIFY(box->hasFocus());
     QTest::keyClicks(box, "a7");
-    FindControl<QLineEdit>(step, "txtStpIdx_2")->setFocus();
+    Child<QLineEdit>(step, "txtStpIdx_2")->setFocus();
     QCOMPARE(box->text(), QString("A007"));
     QCOMPARE(f.doc.WorkSetting.Steps[1][1], QString("0007"));
 }

@@ -1,5 +1,5 @@
 #include "data/document.h"
-#include "helpers/find_control.h"
+#include "helpers/find_child.h"
 #include "helpers/scripted_prompter.h"
 #include "program/frm_step.h"
 #include "widgets/check_line_edit.h"
@@ -14,7 +14,7 @@
 #include <QTest>
 
 using namespace kr471;
-using kr471::test::FindControl;
+using kr471::test::Child;
 using kr471::test::ScriptedPrompter;
 
 namespace {
@@ -47,13 +47,11 @@ struct Fixture {
         win->Open(programNo, QStringLiteral("Repeat"));
     }
     CheckLineEdit* Box(int i) const {
-        return FindControl<CheckLineEdit>(win, QStringLiteral("txtStpIdx_%1").arg(i));
+        return Child<CheckLineEdit>(win, QStringLiteral("txtStpIdx_%1").arg(i));
     }
-    QLabel* Label(int i) const {
-        return FindControl<QLabel>(win, QStringLiteral("lblStpIdx_%1").arg(i));
-    }
-    QPushButton* Button(const char* name) const { return FindControl<QPushButton>(win, name); }
-    QScrollBar* Columns() const { return FindControl<QScrollBar>(win, "hscStep"); }
+    QLabel* Label(int i) const { return Child<QLabel>(win, QStringLiteral("lblStpIdx_%1").arg(i)); }
+    QPushButton* Button(const char* name) const { return Child<QPushButton>(win, name); }
+    QScrollBar* Columns() const { return Child<QScrollBar>(win, "hscStep"); }
     void Activate() {
         QApplication::setActiveWindow(&area);
         QVERIFY(QTest::qWaitForWindowActive(&area));
@@ -293,7 +291,7 @@ void TestStepWindow::scrollBarShowsColumns() {
     QVERIFY(f.Box(32)->hasFocus());
     QCOMPARE(f.win->CurrentStep(), 32);
 
-    QFrame* frame = FindControl<QFrame>(f.win, "fraStep");
+    QFrame* frame = Child<QFrame>(f.win, "fraStep");
     const auto visible = [&](int i) {
         const QRect box(f.Box(i)->mapTo(frame, QPoint(0, 0)), f.Box(i)->size());
         return frame->rect().contains(box);

@@ -3,7 +3,7 @@
 #include "card/card_drives.h"
 #include "data/document.h"
 #include "helpers/fake_drive_list.h"
-#include "helpers/scripted_child.h"
+#include "helpers/find_child.h"
 #include "helpers/scripted_file_dialogs.h"
 #include "helpers/scripted_modals.h"
 #include "helpers/scripted_prompter.h"
