@@ -13,14 +13,18 @@ using namespace kr471;
 
 namespace {
 
-// The processes this one has started and that have not been reaped.
+// The processes this one has started and that have not been reaped, by any of its threads.
 QList<int> Children() {
-    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(getpid()));
     QList<int> pids;
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray& pid : file.readAll().split(' '))
-            if (!pid.trimmed().isEmpty())
-                pids << pid.trimmed().toInt();
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile file(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& pid : file.readAll().split(' '))
+                if (!pid.trimmed().isEmpty())
+                    pids << pid.trimmed().toInt();
+    }
     return pids;
 }
 
