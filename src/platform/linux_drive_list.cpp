@@ -240,7 +240,12 @@ public:
                 return probe;
             }
             struct stat st {};
-            if (::stat(QFile::encodeName(e.source).constData(), &st) == 0) {
+            if (holder && holder != &e && IsFuse(*holder)) {
+                // An image on another FUSE volume, which may hang: only the volume's own
+                // question, with its time limit, touches it.
+                image = true;
+                readable = e.source;
+            } else if (::stat(QFile::encodeName(e.source).constData(), &st) == 0) {
                 if (S_ISBLK(st.st_mode))
                     device = ReadBlockDevice(paths_.sysRoot, paths_.udevData,
                                              int(major(st.st_rdev)), int(minor(st.st_rdev)));

@@ -2,10 +2,16 @@
 #include "card/card_drives.h"
 #include "card/test_card.h"
 #include "data/document.h"
+#include "helpers/hung_volume.h"
 #include "platform/linux_drive_list.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 using namespace kr471;
 using kr471::test::OwnMountsDriveList;
@@ -37,6 +43,7 @@ private slots:
     void singleImage();
     void twoCards();
     void cardAmongTheMachinesDrives();
+    void aHungVolumeBesideTheCard();
 
 private:
     QTemporaryDir dir_;
@@ -136,6 +143,44 @@ void TestCardImages::cardAmongTheMachinesDrives() {
     CardDrives cards(doc, drives);
     cards.ListCardDrives();
     QVERIFY(Captions(cards).contains(card.MountPoint()));
+}
+
+// A volume that stops answering holds up neither the card list nor the card beside it, which is
+// still found and selected by itself, at the first listing and at every one after.
+void TestCardImages::aHungVolumeBesideTheCard() {
+    KR471_MOUNT_CARD(card, dir_.path(), "besidehung", 64, 16, "KR471");
+    KR471_MOUNT_HUNG_VOLUME(hung, dir_.path());
+    QByteArray table;
+    for (const QString& mountPoint : {hung.MountPoint(), card.MountPoint()}) {
+        QFile real(QStringLiteral("/proc/self/mountinfo"));
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : real.readAll().split('\n'))
+            if (line.split(' ').value(4) == QFile::encodeName(mountPoint))
+                table += line + '\n';
+    }
+    QFile copy(dir_.filePath("mountinfo"));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(table);
+    copy.close();
+    LinuxDriveList::Paths paths;
+    paths.mountInfo = copy.fileName();
+    // Shared with the listing threads, which outlive the test should they hang.
+    auto list = std::make_shared<LinuxDriveList>(paths, &LinuxDriveList::StatVfs, 300);
+    auto doc = std::make_shared<Document>(dir_.path());
+    auto cards = std::make_shared<CardDrives>(*doc, *list);
+    for (int round = 1; round <= 2; ++round) {
+        auto done = std::make_shared<std::promise<bool>>();
+        std::future<bool> listing = done->get_future();
+        std::thread([list, doc, cards, done] {
+            done->set_value(cards->ListCardDrives());
+        }).detach();
+        if (listing.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            QFAIL("the card list waits for the hung volume");
+        QVERIFY(listing.get());
+        QCOMPARE(Captions(*cards), QStringList{card.MountPoint()});
+        QCOMPARE(doc->CardSlot, card.MountPoint());
+        QVERIFY(doc->CardSlotReady);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCardImages)

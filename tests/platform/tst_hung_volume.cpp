@@ -13,14 +13,18 @@ using namespace kr471;
 
 namespace {
 
-// The processes this one has started and that have not been reaped.
+// The processes this one has started and that have not been reaped, by any of its threads.
 QList<int> Children() {
-    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(getpid()));
     QList<int> pids;
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray& pid : file.readAll().split(' '))
-            if (!pid.trimmed().isEmpty())
-                pids << pid.trimmed().toInt();
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile file(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& pid : file.readAll().split(' '))
+                if (!pid.trimmed().isEmpty())
+                    pids << pid.trimmed().toInt();
+    }
     return pids;
 }
 
@@ -38,6 +42,11 @@ private slots:
         QFile table(tmp.filePath("mountinfo"));
         QVERIFY(table.open(QIODevice::WriteOnly));
         table.write(hung.MountLine() + '\n');
+        // A card image that lies on the hung volume, mounted through FUSE elsewhere.
+        const QString inner = tmp.filePath("inner");
+        table.write(QStringLiteral("9999 1 0:9999 / %1 rw - fuse %2/card.img rw\n")
+                        .arg(inner, hung.MountPoint())
+                        .toUtf8());
         table.close();
         LinuxDriveList::Paths paths;
         paths.mountInfo = table.fileName();
@@ -54,12 +63,16 @@ private slots:
             if (listing.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
                 QFAIL("the drive list waits for the hung volume");
             const QList<DriveInfo> drives = listing.get();
-            QCOMPARE(drives.size(), 1);
+            QCOMPARE(drives.size(), 2);
             QCOMPARE(drives[0].name, hung.MountPoint());
-            QCOMPARE(drives[0].type, DriveType::Fixed);
-            QVERIFY(!drives[0].ready);
+            QCOMPARE(drives[1].name, inner);
+            for (const DriveInfo& drive : drives) {
+                QCOMPARE(drive.type, DriveType::Fixed);
+                QVERIFY(!drive.ready);
+            }
             QCOMPARE(drives[0].notReadyReason, "does not answer within 0.3 s");
-            // One process waits for the volume; the second listing does not add another.
+            // One process waits for the hung volume; the second listing does not add another.
+            // (The inner mount point is no mount, so its question ends, the image unread.)
             QCOMPARE(Children().size() - before.size(), 1);
         }
     }
