@@ -14,6 +14,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 using namespace kr471;
 
@@ -47,6 +48,18 @@ template <typename F> double NanosPerRun(int runs, F f) {
     for (int i = 0; i < runs; ++i)
         f();
     return double(t.nsecsElapsed()) / runs;
+}
+
+// The quickest of runs single runs of a and of b, taken in turns, so that a busy machine slows
+// both alike and the ratio holds.
+template <typename A, typename B> std::pair<double, double> QuickestInTurns(int runs, A a, B b) {
+    double bestA = 1e18;
+    double bestB = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        bestA = std::min(bestA, NanosPerRun(1, a));
+        bestB = std::min(bestB, NanosPerRun(1, b));
+    }
+    return {bestA, bestB};
 }
 
 } // namespace
@@ -89,14 +102,19 @@ int main(int argc, char** argv) {
             qFatal("open failed");
         lines = f.readAll().split('\n').size();
     });
-    // The lines alone, through the file system's text reader, without the reader's work.
-    const double linesOnly = NanosPerRun(runs, [&] {
-        const FsValue<std::unique_ptr<TextReader>> in = fs.OpenText(path);
-        if (!in)
-            qFatal("open failed");
-        while (!in.Value->AtEnd())
-            in.Value->ReadLine();
-    });
+    const auto [quickestRead, quickestPlain] = QuickestInTurns(
+        runs,
+        [&] {
+            reader.NewSetting();
+            if (ReadSettingFile(reader, path, fs).Outcome != ReadOutcome::Read)
+                qFatal("read failed");
+        },
+        [&] {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                qFatal("open failed");
+            lines = f.readAll().split('\n').size();
+        });
     const double format = NanosPerRun(runs, [&] { WriteSettingLines(doc); });
     // The same bytes written with a plain QFile, without the temporary file and sync.
     const QByteArray content = WriteSettingLines(doc);
@@ -113,10 +131,13 @@ int main(int argc, char** argv) {
     out << QString("read  (ReadSettingFile):          %1 us\n").arg(read / 1000, 0, 'f', 1);
     out << QString("  the same bytes from memory:     %1 us\n").arg(readMemory / 1000, 0, 'f', 1);
     out << QString("  of it NewSetting before it:     %1 us\n").arg(newSetting / 1000, 0, 'f', 1);
-    out << QString("  of it the lines alone (OpenText): %1 us\n").arg(linesOnly / 1000, 0, 'f', 1);
     out << QString("plain QFile::readAll + split:     %1 us\n").arg(plain / 1000, 0, 'f', 1);
     out << QString("plain QFile write of same bytes:  %1 us\n").arg(plainWrite / 1000, 0, 'f', 1);
     out << QString("read / plain read:   %1\n").arg(read / plain, 0, 'f', 1);
+    out << QString("  the quickest of each, in turns: %1 / %2 us = %3\n")
+               .arg(quickestRead / 1000, 0, 'f', 1)
+               .arg(quickestPlain / 1000, 0, 'f', 1)
+               .arg(quickestRead / quickestPlain, 0, 'f', 1);
     out << QString("write / plain read:  %1\n").arg(write / plain, 0, 'f', 1);
     out << QString("write / plain write: %1\n").arg(write / plainWrite, 0, 'f', 1);
     out << QString("formatting / plain read: %1\n").arg(format / plain, 0, 'f', 1);

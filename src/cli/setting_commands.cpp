@@ -15,8 +15,12 @@ namespace kr471::cli {
 
 namespace {
 
-// One line for the terminal: control characters of a file's text shown as "?".
+// One readable line for the terminal: control characters of a file's text shown as "?", and a
+// text longer than a terminal line or two cut.
 QString OneLine(QString text) {
+    constexpr qsizetype Longest = 160;
+    if (text.size() > Longest)
+        text = text.left(Longest) + QStringLiteral("...");
     for (QChar& c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = '?';

@@ -4,7 +4,7 @@ namespace kr471 {
 
 SettingLines::SettingLines(QString text) : text_(std::move(text)) {
     const QStringView all(text_);
-    lines_.reserve(size_t(all.count(u'\n')) + 1);
+    lines_.reserve(size_t(all.size() / 24) + 1); // the records average some 30 characters
     qsizetype pos = 0;
     while (pos < all.size()) {
         qsizetype end = all.indexOf(u'\n', pos);

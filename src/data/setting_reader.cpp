@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -68,7 +67,11 @@ std::optional<int> ToInteger(QStringView t) {
 }
 
 bool NamesAPath(QStringView text) {
-    return text.contains(u'/') || text.contains(u'\\');
+    for (const QChar c : text) {
+        if (c == u'/' || c == u'\\')
+            return true;
+    }
+    return false;
 }
 
 // The blocks of the file; each may come once.
@@ -285,7 +288,7 @@ private:
         const QStringView name = blank < 0 ? field : field.left(blank);
         if (name.isEmpty())
             return {};
-        return UpperCodePage(name.toString()) + QLatin1String(".MP2");
+        return UpperCodePage(name) + QLatin1String(".MP2");
     }
 
     void FileNameBlock(QStringView first) {
@@ -351,29 +354,58 @@ private:
         if (value == 3000)
             Format(QStringLiteral("program %1 has a step that reads as the end mark 3000")
                        .arg(program + 1));
-        QString& code = stepCodes_[value];
-        if (code.isEmpty())
-            code = QStringLiteral("%1").arg(value, 4, 10, QChar('0'));
+        const int at = CachedStep(value);
+        if (at < 0)
+            return FourDigits(value);
+        QString& code = stepCodes_[at];
+        if (code.isNull())
+            code = FourDigits(value);
         return code;
     }
 
+    // At least four digits, with leading zeros (QString::arg costs more than the read itself).
+    static QString FourDigits(int value) {
+        if (value >= 10000)
+            return QString::number(value);
+        QString text(4, Qt::Uninitialized);
+        for (qsizetype i = 3; i >= 0; --i, value /= 10)
+            text[i] = QChar(u'0' + value % 10);
+        return text;
+    }
+
+    // Where the codes the step editor makes are kept: sentence steps 0001..0512, M steps
+    // 2000..2127 and 2200..2299; -1 for any other.
+    static int CachedStep(int value) {
+        if (value <= SlotCount)
+            return value;
+        if (value >= 2000 && value < 2128)
+            return SlotCount + 1 + (value - 2000);
+        if (value >= 2200 && value < 2300)
+            return SlotCount + 1 + 128 + (value - 2200);
+        return -1;
+    }
+    static constexpr int CachedSteps = SlotCount + 1 + 128 + 100;
+
     void Steps(int program, QStringView text) {
         std::array<QString, StepCount>& steps = w_.Steps[program];
+        const qsizetype size = text.size();
         qsizetype pos = 0;
         for (int s = 0;; ++s) {
-            if (text.mid(pos, 4) == u"3000")
+            if (size - pos >= 4 && text[pos] == u'3' && text[pos + 1] == u'0' &&
+                text[pos + 2] == u'0' && text[pos + 3] == u'0')
                 return;
             if (s >= StepCount)
                 Fail(QStringLiteral("program %1 has more than 128 steps").arg(program + 1));
-            if (pos >= text.size())
+            if (pos >= size)
                 Fail(QStringLiteral("program %1 has no end mark 3000").arg(program + 1));
-            const QStringView window = text.mid(pos, 5);
-            const qsizetype comma = window.indexOf(u',');
-            const QStringView token = comma < 0 ? window : window.left(comma);
-            if (token.isEmpty())
+            // Up to the next comma, looking at most five characters ahead.
+            qsizetype length = 0;
+            while (length < 5 && pos + length < size && text[pos + length] != u',')
+                ++length;
+            if (length == 0)
                 Format(QStringLiteral("program %1 has an empty step").arg(program + 1));
-            steps[s] = StepCode(token, program);
-            pos += token.size() + 1;
+            steps[s] = StepCode(text.mid(pos, length), program);
+            pos += length + 1;
         }
     }
 
@@ -430,7 +462,7 @@ private:
     std::array<QString, SlotCount> entryNames_;
     std::array<QString, SlotCount> entryControls_;
     std::array<SentenceSlot, SlotCount> slots_;
-    QHash<int, QString> stepCodes_;
+    std::array<QString, CachedSteps> stepCodes_;
 };
 
 // PATH_MAX with its closing zero: a longer folder cannot be saved back.

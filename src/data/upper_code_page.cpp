@@ -4,13 +4,18 @@
 
 namespace kr471 {
 
-QString UpperCodePage(QString text) {
-    for (QChar& c : text) {
+QString UpperCodePage(QStringView text) {
+    QString out;
+    out.reserve(text.size() + 4); // room for the extension the reader adds
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            out += (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 0x20) : c;
+            continue;
+        }
         const QChar upper = c.toUpper();
-        if (upper != c && IsCodePageChar(upper))
-            c = upper;
+        out += IsCodePageChar(upper) ? upper : c;
     }
-    return text;
+    return out;
 }
 
 } // namespace kr471

@@ -65,6 +65,9 @@ private slots:
         failing.replace("RPTCNT,001,", "RPTCNT,x01,");
         WriteAll(Path("failing.stf"), failing);
         QDir().mkpath(Path("folder.stf"));
+        QByteArray longName = station_;
+        longName.replace("PJNAME,Station,", "PJNAME,a/" + QByteArray(4000, 'n') + ",");
+        WriteAll(Path("long.stf"), longName);
     }
 
     // FILE and OUT stand for files in the test folder.
@@ -80,6 +83,10 @@ private slots:
             << "";
         QTest::newRow("check failing value")
             << QStringList{"check", "failing.stf"} << 2 << "is not a whole number"
+            << "";
+        // The reason line quotes a value only as far as it stays readable.
+        QTest::newRow("check a long value")
+            << QStringList{"check", "long.stf"} << 1 << "project name \"a/nnnn"
             << "";
         QTest::newRow("check missing file")
             << QStringList{"check", "none.stf"} << 2 << "No such file"
@@ -147,6 +154,8 @@ private slots:
             QVERIFY(r.Err.startsWith("Setting file error!\n"));
         if (code != 0 && code != 64)
             QVERIFY2(!r.Err.trimmed().contains('\n') || code == 1, qPrintable(r.Err));
+        for (const QString& line : r.Err.split('\n'))
+            QVERIFY2(line.size() <= 200 + Path(args.value(1)).size(), qPrintable(line.left(300)));
 
         // What the program folder of the test makes the sentence folder of a resaved file.
         QByteArray resaved = station_;

@@ -172,6 +172,13 @@ private slots:
         QTest::newRow("latin-1 letter raised")
             << QString::fromLatin1("\xe9t\xe9.MP2") << "A001"
             << QString::fromLatin1("FILENAME,\xc9T\xc9     ,") << "SNTCTTL,A001    ,";
+        // Upper case inside the code page: y with diaeresis, s and z with caron and oe have
+        // their capitals in it; micro's capital (Greek Mu) is not, and it stays.
+        QTest::newRow("capitals beyond latin-1")
+            << QString("\u00FF\u0161\u017E\u0153.MP2") << "A001"
+            << QString("FILENAME,\u0178\u0160\u017D\u0152    ,") << "SNTCTTL,A001    ,";
+        QTest::newRow("micro stays") << QString("\u00B5s.MP2") << "A001"
+                                     << QString("FILENAME,\u00B5S      ,") << "SNTCTTL,A001    ,";
     }
     void paddedFields() {
         QFETCH(QString, fileName);
@@ -304,6 +311,32 @@ private slots:
         Document reader("/prog");
         QCOMPARE(ReadBytes(reader, file).Outcome, ReadOutcome::Read);
         QCOMPARE(reader.WorkSetting.Project.Explanation, text);
+    }
+
+    // A Windows file with the euro, dashes, curly quotes and the five bytes Windows-1252 leaves
+    // unassigned in its texts: read as those characters, saved back as the same bytes.
+    void codePageKeepsTheBytes() {
+        const QByteArray texts = "\x80 \x96\x97 \x93q\x94 \x91s\x92 \x85\x81\x8d\x8f\x90\x9d";
+        const QString read = QString("\u20AC \u2013\u2014 \u201Cq\u201D \u2018s\u2019 \u2026") +
+                             QChar(0x81) + QChar(0x8D) + QChar(0x8F) + QChar(0x90) + QChar(0x9D);
+        QTemporaryDir folder;
+        QByteArray file = FixtureBytes("station.stf");
+        file.replace("PJNAME,Station,", "PJNAME,Station \x80,");
+        file.replace("CREATOR,,", "CREATOR," + texts + ",");
+        file.replace("EXPLE,,", "EXPLE," + texts + "\r\n" + texts + ",");
+        file.replace("SNTPATH,C:\\App\\,", "SNTPATH," + QFile::encodeName(folder.path()) + "/,");
+        file.replace("CARDNAME,,", "CARDNAME,\x80\x81,");
+        file.replace("PRGNAME,P002,", "PRGNAME,\x93P2\x94\x9d,");
+        Document doc("/prog");
+        QCOMPARE(ReadBytes(doc, file).Outcome, ReadOutcome::Read);
+        const SettingData& w = doc.WorkSetting;
+        QCOMPARE(w.Project.Name, QString("Station \u20AC"));
+        QCOMPARE(w.Project.Creator, read);
+        QCOMPARE(w.Project.Explanation, read + "\r\n" + read);
+        QCOMPARE(w.Card.Name, QString("\u20AC") + QChar(0x81));
+        QCOMPARE(w.Programs[1].Name, QString("\u201CP2\u201D") + QChar(0x9D));
+        doc.ApplyEdits(SecAll);
+        QCOMPARE(WriteSettingLines(doc), file);
     }
 
     void latin1BytesAreWrittenAsTheyAre() {
