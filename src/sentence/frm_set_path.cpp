@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -81,13 +82,22 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     layout->addWidget(filSentSel, 2);
     layout->addLayout(buttons);
     const QFontMetrics fm(font());
-    resize(fm.averageCharWidth() * 80, fm.height() * 24);
+    resize(fm.averageCharWidth() * 90, fm.height() * 26);
 
     connect(dirSetPath->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
                     dirSetPath_Change(folders_->filePath(current));
             });
+    // The folders are read in the background: once they are there, the folder held is shown.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
+        // After the tree has laid out the rows just read.
+        QTimer::singleShot(0, this, [this] {
+            if (dirSetPath->currentIndex().isValid())
+                dirSetPath->scrollTo(dirSetPath->currentIndex(),
+                                     QAbstractItemView::PositionAtCenter);
+        });
+    });
     connect(drvSetPath, &QComboBox::activated, this, &frmSetPath::drvSetPath_Change);
     connect(OKButton, &QPushButton::clicked, this, &frmSetPath::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &frmSetPath::CancelButton_Click);
