@@ -284,6 +284,8 @@ void dlgPcCa::ShowMissingFiles() {
 }
 
 void dlgPcCa::CloseFromEditor() {
+    // The document is gone already: what a box still shows is not stored into the new one.
+    byEditor_ = true;
     if (isVisible())
         reject();
 }
@@ -292,7 +294,7 @@ void dlgPcCa::done(int result) {
     if (closed_)
         return;
     // What the box with the focus shows counts, also when the close box is used.
-    if (table_.Focus() >= 0)
+    if (table_.Focus() >= 0 && !byEditor_)
         table_.LeaveBox(table_.Focus());
     if (!table_.Close([this] { ShowMissingFiles(); })) {
         Sync();

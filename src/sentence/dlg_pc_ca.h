@@ -83,6 +83,7 @@ private:
 
     bool syncing_ = false;
     bool closed_ = false;
+    bool byEditor_ = false;
 };
 
 // The dialog's caption for the setting file at path.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,7 +57,12 @@ void TestCardTab::StartOpensTheSentenceTableEditor() {
     QCOMPARE(dialog->windowTitle(),
              QString("Card creation Sentence data copy PC -> Card : New File"));
 
-    // The project closing closes it through its closing steps.
+    // The project closing closes it through its closing steps. The project is dropped first:
+    // what a box still shows is not stored into the new document, so nothing is asked.
+    auto* box = dialog->findChild<QLineEdit*>("TxtPcCa_0");
+    QVERIFY(box);
+    box->setText("BELL.MP2");
+    doc.NewSetting();
     tab->CloseSentenceDialog();
     QTRY_VERIFY(!dialog);
     QVERIFY(editor.isEnabled());

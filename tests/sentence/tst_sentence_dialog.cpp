@@ -96,6 +96,7 @@ private slots:
     void ApplyCopiesIntoTheProjectFolder();
     void ClosingQuestion();
     void ClosingListsMissingFilesAndEmptiesTheWorkFolder();
+    void CloseBoxCommitsTheBoxWithTheFocus();
 };
 
 void TestSentenceDialog::Opening_data() {
@@ -324,6 +325,19 @@ void TestSentenceDialog::ClosingListsMissingFilesAndEmptiesTheWorkFolder() {
     QCOMPARE(f.missingLabel, QString(" Not find file count:  3"));
     QCOMPARE(f.Names(f.Work()), QStringList{"keep.txt"});
     QVERIFY(f.prompter.All().isEmpty());
+}
+
+void TestSentenceDialog::CloseBoxCommitsTheBoxWithTheFocus() {
+    DialogFixture f;
+    f.Open();
+    f.Box(6)->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(f.Box(6), "bell.mp2");
+    f.prompter.Answer(PromptAnswer::Cancel);
+    f.dialog->close();
+    QVERIFY(f.dialog->isVisible());
+    QCOMPARE(f.Slot(6), QString("BELL.MP2|A007|7"));
+    QCOMPARE(f.prompter.Texts(),
+             QStringList{"Updating the contents of edit has not been continued. Does close it?"});
 }
 
 QTEST_MAIN(TestSentenceDialog)

@@ -55,6 +55,7 @@ private slots:
     void MoveForward();
     void AllFile_data();
     void AllFile();
+    void AllFileFromUnreadableFolder();
     void AllFileKeepsAFileInItsSlot();
     void EnterAndScrollMoveTheFocus();
     void Drop_data();
@@ -280,6 +281,18 @@ void TestSentenceTable::AllFile() {
     }
     QCOMPARE(f.prompter.Texts(), message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(f.doc.WorkSetting.SlotCountUsed(), slotCount);
+}
+
+void TestSentenceTable::AllFileFromUnreadableFolder() {
+    SentenceFixture f;
+    f.doc.SentenceFolder = f.dir.path() + "/gone/";
+    SentenceTable t(f.doc, f.fs, f.prompter, f.drives);
+    t.AllFile();
+    QCOMPARE(f.prompter.All().size(), 1);
+    QCOMPARE(f.prompter.All()[0].Icon, PromptIcon::Information);
+    QCOMPARE(f.doc.SentenceFolder, f.program + "/");
+    QCOMPARE(t.PathLabel(), SentencePathLabel(f.program + "/"));
+    QVERIFY(Used(f.doc).isEmpty());
 }
 
 void TestSentenceTable::AllFileKeepsAFileInItsSlot() {
