@@ -6,6 +6,7 @@
 
 #include "data/document.h"
 #include "data/text_checks.h"
+#include "editor/card_tab.h"
 #include "editor/editor_host.h"
 #include "editor/explanation_limits.h"
 #include "editor/file_labels.h"
@@ -47,6 +48,8 @@ frmEdit::frmEdit(Document& doc, Prompter& prompter, FileSystem& fs, EditorHost& 
     ui->setupUi(this);
     programTab_ = new ProgramTab(doc_, prompter_, mdi, ui->MainTab, ui->tabProgram);
     ui->layoutProgram->addWidget(programTab_);
+    cardTab_ = new CardTab(doc_, prompter_, fs_, this, ui->tabCard);
+    ui->layoutCard->addWidget(cardTab_);
 
     connect(ui->txtName, &QLineEdit::textChanged, this, &frmEdit::txtName_Change);
     connect(ui->txtName, &CheckLineEdit::FocusLeft, this, &frmEdit::txtName_LostFocus);
@@ -275,6 +278,7 @@ void frmEdit::DiscardProject() {
     discarded_ = true;
     doc_.NewSetting();
     programTab_->CloseAllProgramWindows();
+    cardTab_->CloseSentenceDialog();
     host_.ShowProjectMenus(false);
     doc_.SettingFilePath.clear();
     doc_.SentenceFolder = doc_.ProgramFolderSlash();

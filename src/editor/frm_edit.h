@@ -17,6 +17,7 @@ class frmEdit;
 namespace kr471 {
 
 class Document;
+class CardTab;
 class EditorHost;
 class FileSystem;
 class ProgramTab;
@@ -50,6 +51,7 @@ public:
     void DisableCardButtons();
 
     ProgramTab* Programs() const { return programTab_; }
+    CardTab* Cards() const { return cardTab_; }
 
 signals:
     // The project is closed; the window goes away.
@@ -80,6 +82,7 @@ private:
     FileSystem& fs_;
     EditorHost& host_;
     ProgramTab* programTab_ = nullptr;
+    CardTab* cardTab_ = nullptr;
 
     CloseGuard closeGuard_;
 

@@ -1,0 +1,309 @@
+#include "sentence/dlg_pc_ca.h"
+
+#include "data/document.h"
+#include "sentence/dlg_err_log.h"
+#include "sentence/frm_set_path.h"
+#include "widgets/box_grid.h"
+#include "widgets/check_line_edit.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kr471 {
+
+namespace {
+
+constexpr int Rows = 16;
+constexpr int VisibleColumns = 4;
+
+QString SlotNumber(int index) {
+    return QStringLiteral("%1").arg(index + 1, 3, 10, QChar(u'0'));
+}
+
+// The first dropped file, when the drag holds local files.
+QString FirstLocalFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
+        return {};
+    const QUrl first = data->urls().first();
+    return first.isLocalFile() ? first.toLocalFile() : QString();
+}
+
+} // namespace
+
+QString SentenceDialogTitle(const QString& settingFilePath) {
+    // Qt takes "[*]" in a title for the marker of unsaved changes; doubled, it shows as written.
+    QString shown = settingFilePath;
+    shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    return QStringLiteral("Card creation Sentence data copy PC -> Card : ") + shown;
+}
+
+dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& drives,
+                 QWidget* editor, QWidget* parent)
+    : QDialog(parent), doc_(doc), fs_(fs), prompter_(prompter), drives_(drives), editor_(editor),
+      table_(doc, fs, prompter, drives), showModal_([](QDialog& d) { d.exec(); }) {
+    setObjectName(QStringLiteral("dlgPcCa"));
+    setWindowTitle(SentenceDialogTitle(doc_.SettingFilePath));
+
+    lblsentPath = new QLabel(this);
+    lblsentPath->setObjectName(QStringLiteral("lblsentPath"));
+    lblsentPath->setTextFormat(Qt::PlainText);
+    cmdsentPath = Button("cmdsentPath", QStringLiteral("Path set"));
+    cmdPcCaAll = Button("cmdPcCaAll", QStringLiteral("All file"));
+    cmdPcCaDel = Button("cmdPcCaDel", QStringLiteral("Delete"));
+    cmdPcCaIns = Button("cmdPcCaIns", QStringLiteral("Insert"));
+    cmdPcCaMov = Button("cmdPcCaMov", QStringLiteral("Move forward"));
+    cmdPcCaApp = Button("cmdPcCaApp", QStringLiteral("Apply"));
+    cmdPcCaOk = Button("cmdPcCaOk", QStringLiteral("OK"));
+    cmdPcCaClose = Button("cmdPcCaClose", QStringLiteral("Cancel"));
+
+    fraPcCa = new QFrame(this);
+    fraPcCa->setObjectName(QStringLiteral("fraPcCa"));
+    fraPcCa->setFrameShape(QFrame::StyledPanel);
+    BoxGrid::Shape shape;
+    shape.BoxName = QStringLiteral("TxtPcCa");
+    shape.LabelName = QStringLiteral("lblPcCa");
+    shape.Count = kr471::SlotCount;
+    shape.Rows = Rows;
+    shape.VisibleColumns = VisibleColumns;
+    shape.WidestBoxText = QStringLiteral("WWWWWWWW.MP2");
+    shape.WidestLabelText = QStringLiteral("000:");
+    shape.LabelText = [](int i) { return SlotNumber(i) + u':'; };
+    shape.AccessibleName = [](int i) { return QStringLiteral("Slot ") + SlotNumber(i); };
+    TxtPcCa = new BoxGrid(shape, fraPcCa);
+    TxtPcCa->setObjectName(QStringLiteral("TxtPcCa"));
+    const int fw = fraPcCa->frameWidth();
+    TxtPcCa->move(fw, fw);
+    fraPcCa->setFixedSize(TxtPcCa->width() + 2 * fw, TxtPcCa->height() + 2 * fw);
+
+    const int count = table_.SlotCount();
+    for (int i = 0; i < kr471::SlotCount; ++i) {
+        CheckLineEdit* box = TxtPcCa->Box(i);
+        const bool shown = i < count;
+        box->setVisible(shown);
+        box->setEnabled(shown);
+        TxtPcCa->Label(i)->setVisible(shown);
+        TxtPcCa->Label(i)->setEnabled(shown);
+        box->setMaxLength(12);
+        box->setAcceptDrops(shown);
+        box->installEventFilter(this);
+    }
+
+    hscCaPc = new QScrollBar(Qt::Horizontal, this);
+    hscCaPc->setObjectName(QStringLiteral("hscCaPc"));
+    hscCaPc->setAccessibleName(QStringLiteral("Slot columns"));
+    hscCaPc->setRange(0, count / Rows - VisibleColumns);
+    hscCaPc->setSingleStep(1);
+    hscCaPc->setPageStep(VisibleColumns);
+    // It never keeps the focus: a change gives it to the top box of the leftmost column.
+    hscCaPc->setFocusPolicy(Qt::NoFocus);
+
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(lblsentPath, 1);
+    pathRow->addWidget(cmdsentPath);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdPcCaAll, cmdPcCaDel, cmdPcCaIns, cmdPcCaMov})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    for (QPushButton* b : {cmdPcCaApp, cmdPcCaOk, cmdPcCaClose})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(pathRow);
+    layout->addLayout(buttons);
+    layout->addWidget(fraPcCa);
+    layout->addWidget(hscCaPc);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    table_.SetFocusBack([this](int index) {
+        const QScopedValueRollback<bool> guard(syncing_, true);
+        TxtPcCa->Box(index)->setFocus(Qt::OtherFocusReason);
+    });
+    connect(TxtPcCa, &BoxGrid::FocusEntered, this, &dlgPcCa::TxtPcCa_GotFocus);
+    connect(TxtPcCa, &BoxGrid::FocusLeft, this, &dlgPcCa::TxtPcCa_LostFocus);
+    connect(TxtPcCa, &BoxGrid::TextChanged, this, &dlgPcCa::TxtPcCa_Change);
+    connect(TxtPcCa, &BoxGrid::EnterPressed, this, &dlgPcCa::TxtPcCa_KeyEnter);
+    connect(hscCaPc, &QScrollBar::valueChanged, this, &dlgPcCa::hscCaPc_Change);
+    connect(cmdsentPath, &QPushButton::clicked, this, &dlgPcCa::cmdsentPath_Click);
+    connect(cmdPcCaAll, &QPushButton::clicked, this, [this] {
+        table_.AllFile();
+        Sync();
+    });
+    connect(cmdPcCaDel, &QPushButton::clicked, this, [this] {
+        table_.Delete();
+        Sync();
+    });
+    connect(cmdPcCaIns, &QPushButton::clicked, this, [this] {
+        table_.Insert();
+        Sync();
+    });
+    connect(cmdPcCaMov, &QPushButton::clicked, this, [this] {
+        table_.MoveForward();
+        Sync();
+    });
+    connect(cmdPcCaApp, &QPushButton::clicked, this, [this] {
+        table_.Apply();
+        Sync();
+    });
+    connect(cmdPcCaOk, &QPushButton::clicked, this, &dlgPcCa::cmdPcCaOk_Click);
+    connect(cmdPcCaClose, &QPushButton::clicked, this, &dlgPcCa::reject);
+    Sync();
+}
+
+dlgPcCa::~dlgPcCa() {
+    if (editor_)
+        editor_->setEnabled(true);
+}
+
+QPushButton* dlgPcCa::Button(const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false); // Enter belongs to the slot boxes
+    return b;
+}
+
+void dlgPcCa::Open() {
+    if (editor_)
+        editor_->setEnabled(false);
+    setModal(true);
+    show();
+    raise();
+    activateWindow();
+    TxtPcCa->Box(0)->setFocus(Qt::OtherFocusReason);
+}
+
+void dlgPcCa::Sync() {
+    const QScopedValueRollback<bool> guard(syncing_, true);
+    for (int i = 0; i < table_.SlotCount(); ++i) {
+        CheckLineEdit* box = TxtPcCa->Box(i);
+        const QString text = table_.BoxText(i);
+        if (box->text() != text) {
+            const QSignalBlocker quiet(box);
+            box->setText(text);
+        }
+    }
+    cmdPcCaApp->setEnabled(table_.ApplyEnabled());
+    lblsentPath->setText(table_.PathLabel());
+    const int focus = table_.Focus();
+    if (focus >= 0) {
+        if (TxtPcCa->ShowColumnOf(focus)) {
+            const QSignalBlocker quiet(hscCaPc);
+            hscCaPc->setValue(TxtPcCa->FirstColumn());
+        }
+        if (isVisible() && QApplication::focusWidget() != TxtPcCa->Box(focus))
+            TxtPcCa->Box(focus)->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void dlgPcCa::TxtPcCa_GotFocus(int index) {
+    if (syncing_ || closed_)
+        return;
+    table_.FocusBox(index);
+    Sync();
+}
+
+void dlgPcCa::TxtPcCa_LostFocus(int index) {
+    if (syncing_ || closed_ || !isVisible())
+        return;
+    table_.LeaveBox(index);
+    Sync();
+}
+
+void dlgPcCa::TxtPcCa_Change(int index) {
+    if (syncing_)
+        return;
+    table_.BoxTextChanged(index, TxtPcCa->Box(index)->text());
+    Sync();
+}
+
+void dlgPcCa::TxtPcCa_KeyEnter(int index) {
+    table_.EnterKey(index);
+    Sync();
+}
+
+void dlgPcCa::hscCaPc_Change(int value) {
+    TxtPcCa->ShowColumns(value);
+    table_.Scroll(value);
+    Sync();
+}
+
+bool dlgPcCa::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QDialog::eventFilter(watched, event);
+    auto* box = qobject_cast<CheckLineEdit*>(watched);
+    bool numbered = false;
+    const int index = box ? box->objectName().section(u'_', 1).toInt(&numbered) : -1;
+    if (!numbered || index < 0 || index >= TxtPcCa->Count() || TxtPcCa->Box(index) != box)
+        return QDialog::eventFilter(watched, event);
+    return TxtPcCa_Drop(index, event);
+}
+
+bool dlgPcCa::TxtPcCa_Drop(int index, QEvent* event) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QString path = FirstLocalFile(drop->mimeData());
+    if (path.isEmpty() || index >= table_.SlotCount()) {
+        drop->ignore(); // no drop is possible here
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop) {
+        table_.Drop(index, path);
+        Sync();
+    }
+    return true;
+}
+
+void dlgPcCa::cmdsentPath_Click() {
+    table_.PathSet([this](const QString& initial) {
+        frmSetPath picker(doc_, fs_, prompter_, drives_, this);
+        picker.SetFolder(initial);
+        showModal_(picker);
+        return picker.PickedFolder();
+    });
+    Sync();
+}
+
+void dlgPcCa::cmdPcCaOk_Click() {
+    table_.Apply();
+    accept();
+}
+
+void dlgPcCa::ShowMissingFiles() {
+    dlgErrLog list(table_.Files().MissingSentenceFiles(), this);
+    showModal_(list);
+}
+
+void dlgPcCa::CloseFromEditor() {
+    // The document is gone already: what a box still shows is not stored into the new one.
+    byEditor_ = true;
+    if (isVisible())
+        reject();
+}
+
+void dlgPcCa::done(int result) {
+    if (closed_)
+        return;
+    // What the box with the focus shows counts, also when the close box is used.
+    if (table_.Focus() >= 0 && !byEditor_)
+        table_.LeaveBox(table_.Focus());
+    if (!table_.Close([this] { ShowMissingFiles(); })) {
+        Sync();
+        return;
+    }
+    closed_ = true;
+    if (editor_)
+        editor_->setEnabled(true);
+    QDialog::done(result);
+}
+
+} // namespace kr471

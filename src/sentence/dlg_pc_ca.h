@@ -1,0 +1,92 @@
+#pragma once
+
+#include "sentence/sentence_table.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <array>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QFrame;
+
+namespace kr471 {
+
+class BoxGrid;
+class Document;
+class DriveList;
+class FileSystem;
+class Prompter;
+
+// The sentence table editor: which sentence file goes into which of the card's slots. A thin
+// window over SentenceTable, which holds what each event does.
+class dlgPcCa : public QDialog {
+    Q_OBJECT
+public:
+    // How the picker and the missing-file list are shown: modally, unless a test says otherwise.
+    using ShowModal = std::function<void(QDialog& dialog)>;
+
+    // editor: the project editor, disabled while this dialog is open.
+    dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& drives, QWidget* editor,
+            QWidget* parent = nullptr);
+    ~dlgPcCa() override;
+
+    void SetShowModal(ShowModal show) { showModal_ = std::move(show); }
+    // Shows the dialog modally without waiting for it, the focus in the box of slot 1.
+    void Open();
+    // Closes through the closing steps, as the project editor does when it closes.
+    void CloseFromEditor();
+
+    const SentenceTable& Table() const { return table_; }
+
+protected:
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void TxtPcCa_GotFocus(int index);
+    void TxtPcCa_LostFocus(int index);
+    void TxtPcCa_Change(int index);
+    void TxtPcCa_KeyEnter(int index);
+    bool TxtPcCa_Drop(int index, QEvent* event);
+    void hscCaPc_Change(int value);
+    void cmdsentPath_Click();
+    void cmdPcCaOk_Click();
+    void ShowMissingFiles();
+
+    // Shows what the table holds: box texts, the Apply button, the path label, the focus.
+    void Sync();
+    QPushButton* Button(const char* name, const QString& caption);
+
+    Document& doc_;
+    FileSystem& fs_;
+    Prompter& prompter_;
+    DriveList& drives_;
+    QPointer<QWidget> editor_;
+    SentenceTable table_;
+    ShowModal showModal_;
+
+    QLabel* lblsentPath;
+    QPushButton* cmdsentPath;
+    QPushButton* cmdPcCaAll;
+    QPushButton* cmdPcCaDel;
+    QPushButton* cmdPcCaIns;
+    QPushButton* cmdPcCaMov;
+    QPushButton* cmdPcCaApp;
+    QPushButton* cmdPcCaOk;
+    QPushButton* cmdPcCaClose;
+    QFrame* fraPcCa;
+    BoxGrid* TxtPcCa;
+    QScrollBar* hscCaPc;
+
+    bool syncing_ = false;
+    bool closed_ = false;
+    bool byEditor_ = false;
+};
+
+// The dialog's caption for the setting file at path.
+QString SentenceDialogTitle(const QString& settingFilePath);
+
+} // namespace kr471

@@ -1,0 +1,214 @@
+#include "sentence/frm_set_path.h"
+
+#include "data/document.h"
+#include "platform/drive_list.h"
+#include "platform/file_system.h"
+#include "platform/ui/prompter.h"
+#include "sentence/sentence_table.h"
+
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace kr471 {
+
+namespace {
+
+QString WithoutLastSlash(QString folder) {
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+} // namespace
+
+frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& drives,
+                       QWidget* parent)
+    : QDialog(parent), doc_(doc), fs_(fs), prompter_(prompter), drives_(drives) {
+    setObjectName(QStringLiteral("frmSetPath"));
+    setWindowTitle(QStringLiteral("Path Setting"));
+
+    drvSetPath = new QComboBox(this);
+    drvSetPath->setObjectName(QStringLiteral("drvSetPath"));
+    drvSetPath->setAccessibleName(QStringLiteral("Drive"));
+    for (const DriveInfo& d : drives_.ListDrives())
+        drvSetPath->addItem(d.name, d.name);
+
+    folders_ = new QFileSystemModel(this);
+    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    folders_->setReadOnly(true);
+    dirSetPath = new QTreeView(this);
+    dirSetPath->setObjectName(QStringLiteral("dirSetPath"));
+    dirSetPath->setAccessibleName(QStringLiteral("Folder"));
+    dirSetPath->setModel(folders_);
+    dirSetPath->setHeaderHidden(true);
+    for (int column = 1; column < folders_->columnCount(); ++column)
+        dirSetPath->hideColumn(column);
+
+    files_ = new QFileSystemModel(this);
+    files_->setFilter(QDir::Files);
+    files_->setReadOnly(true);
+    filSentSel = new QListView(this);
+    filSentSel->setObjectName(QStringLiteral("filSentSel"));
+    filSentSel->setAccessibleName(QStringLiteral("Files"));
+    filSentSel->setModel(files_);
+    // It only shows what the folder holds.
+    filSentSel->setSelectionMode(QAbstractItemView::NoSelection);
+    filSentSel->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(drvSetPath);
+    left->addWidget(dirSetPath, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    buttons->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 3);
+    layout->addWidget(filSentSel, 2);
+    layout->addLayout(buttons);
+    const QFontMetrics fm(font());
+    resize(fm.averageCharWidth() * 90, fm.height() * 26);
+
+    connect(dirSetPath->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    dirSetPath_Change(folders_->filePath(current));
+            });
+    // The folders are read in the background: once they are there, the folder held is shown.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
+        // After the tree has laid out the rows just read.
+        QTimer::singleShot(0, this, [this] {
+            if (dirSetPath->currentIndex().isValid())
+                dirSetPath->scrollTo(dirSetPath->currentIndex(),
+                                     QAbstractItemView::PositionAtCenter);
+        });
+    });
+    connect(drvSetPath, &QComboBox::activated, this, &frmSetPath::drvSetPath_Change);
+    connect(OKButton, &QPushButton::clicked, this, &frmSetPath::OKButton_Click);
+    connect(CancelButton, &QPushButton::clicked, this, &frmSetPath::CancelButton_Click);
+
+    // Loading: the file list shows the sentence folder, or the program folder when that cannot
+    // be listed.
+    const FsValue<QStringList> listed = fs_.ListFiles(doc_.SentenceFolder, QStringLiteral("*"));
+    if (!listed) {
+        prompter_.Message(listed.ErrorText, PromptIcon::Information);
+        doc_.SentenceFolder = doc_.ProgramFolderSlash();
+        PointFolderList(doc_.ProgramFolder());
+    }
+    ShowFiles(WithoutLastSlash(doc_.SentenceFolder));
+}
+
+QString frmSetPath::DriveOf(const QString& folder) const {
+    return DriveRootOf(drives_, folder);
+}
+
+void frmSetPath::ShowDriveOf(const QString& folder) {
+    const QString drive = DriveOf(folder);
+    const QSignalBlocker quiet(drvSetPath);
+    int at = drvSetPath->findData(drive);
+    if (at < 0) {
+        drvSetPath->addItem(drive, drive);
+        at = drvSetPath->count() - 1;
+    }
+    drvSetPath->setCurrentIndex(at);
+    if (drive != shownDrive_) {
+        shownDrive_ = drive;
+        folders_->setRootPath(drive);
+        dirSetPath->setRootIndex(folders_->index(drive));
+    }
+}
+
+void frmSetPath::ShowFiles(const QString& folder) {
+    files_->setRootPath(folder);
+    filSentSel->setRootIndex(files_->index(folder));
+}
+
+QString frmSetPath::ShownFolder() const {
+    return files_->rootPath();
+}
+
+void frmSetPath::PointFolderList(const QString& folder) {
+    ShowDriveOf(folder);
+    const QModelIndex index = folders_->index(folder);
+    if (!index.isValid()) {
+        dirSetPath_Change(folder);
+        return;
+    }
+    // Open down to the folder, and the folder itself, so that its own folders show.
+    for (QModelIndex up = index; up.isValid(); up = up.parent())
+        dirSetPath->expand(up);
+    if (dirSetPath->currentIndex() == index)
+        dirSetPath_Change(folder);
+    else
+        dirSetPath->setCurrentIndex(index);
+    dirSetPath->scrollTo(index);
+}
+
+void frmSetPath::SetFolder(const QString& folder) {
+    initialFolder_ = WithoutLastSlash(folder);
+    PointFolderList(initialFolder_);
+}
+
+void frmSetPath::dirSetPath_Change(const QString& folder) {
+    pickedFolder_ = folder;
+    if (!fs_.FolderExists(folder))
+        pickedFolder_ = DriveOf(folder);
+    ShowFiles(pickedFolder_);
+    ShowDriveOf(pickedFolder_);
+}
+
+void frmSetPath::ChooseDrive(const QString& mountPoint) {
+    const int at = drvSetPath->findData(mountPoint);
+    if (at < 0)
+        return;
+    drvSetPath->setCurrentIndex(at);
+    drvSetPath_Change(at);
+}
+
+void frmSetPath::drvSetPath_Change(int index) {
+    const QString drive = drvSetPath->itemData(index).toString();
+    for (;;) {
+        const FsValue<QStringList> listed = fs_.ListFiles(drive, QStringLiteral("*"));
+        if (listed)
+            break;
+        if (prompter_.Ask(listed.ErrorText, PromptButtons::RetryCancel, PromptIcon::Information) !=
+            PromptAnswer::Retry) {
+            ShowDriveOf(pickedFolder_.isEmpty() ? initialFolder_ : pickedFolder_);
+            return;
+        }
+    }
+    PointFolderList(drive);
+}
+
+void frmSetPath::OKButton_Click() {
+    accept();
+}
+
+void frmSetPath::CancelButton_Click() {
+    pickedFolder_ = initialFolder_;
+    PointFolderList(initialFolder_);
+    pickedFolder_ = initialFolder_;
+    reject();
+}
+
+void frmSetPath::done(int result) {
+    pickedFolder_ = WithoutLastSlash(pickedFolder_);
+    QDialog::done(result);
+}
+
+} // namespace kr471

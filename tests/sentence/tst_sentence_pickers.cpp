@@ -1,0 +1,143 @@
+#include "helpers/find_control.h"
+#include "sentence/dlg_err_log.h"
+#include "sentence/frm_set_path.h"
+#include "sentence_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+using namespace kr471;
+using kr471::test::FindControl;
+using kr471::test::SentenceFixture;
+
+namespace {
+
+// A drive of its own below the temporary folder, so that the tests know its folders.
+struct PickerFixture : SentenceFixture {
+    QString drive = dir.path() + "/drive";
+    PickerFixture() {
+        QDir().mkpath(drive + "/voice/morning");
+        Write(drive + "/voice/bell.mp2");
+        DriveInfo d;
+        d.name = drive;
+        d.ready = true;
+        drives.drives << d;
+        doc.SentenceFolder = drive + "/voice/";
+    }
+};
+
+} // namespace
+
+class TestSentencePickers : public QObject {
+    Q_OBJECT
+private slots:
+    void MissingFileList();
+    void PickerFollowsTheFolderList();
+    void PickerCancelGivesTheFirstFolder();
+    void PickerDriveThatCannotBeRead();
+    void PickerWithUnreadableSentenceFolder();
+};
+
+void TestSentencePickers::MissingFileList() {
+    dlgErrLog list({"ONE.MP2", "TWO.MP2", "THREE.MP2"});
+    QCOMPARE(list.windowTitle(), QString(" Not find file list"));
+    QCOMPARE(FindControl<QLabel>(&list, "lblErr")->text(), QString(" Not find file count:  3"));
+    auto* names = FindControl<QListWidget>(&list, "listErr");
+    QCOMPARE(names->count(), 3);
+    QCOMPARE(names->item(2)->text(), QString("THREE.MP2"));
+    auto* ok = FindControl<QPushButton>(&list, "OKButton");
+    QCOMPARE(ok->text(), QString("Ok"));
+    list.show();
+    ok->click();
+    QVERIFY(!list.isVisible());
+    QCOMPARE(names->count(), 0);
+    QCOMPARE(MissingCountText(0), QString(" Not find file count:  0"));
+}
+
+void TestSentencePickers::PickerFollowsTheFolderList() {
+    PickerFixture f;
+    frmSetPath picker(f.doc, f.fs, f.prompter, f.drives);
+    QCOMPARE(picker.windowTitle(), QString("Path Setting"));
+    QCOMPARE(picker.ShownFolder(), f.drive + "/voice");
+    picker.SetFolder(f.drive + "/voice");
+    QCOMPARE(picker.PickedFolder(), f.drive + "/voice");
+    QCOMPARE(picker.InitialFolder(), f.drive + "/voice");
+    auto* drives = FindControl<QComboBox>(&picker, "drvSetPath");
+    QCOMPARE(drives->currentText(), f.drive);
+
+    // The user opens another folder in the folder list.
+    auto* folders = FindControl<QTreeView>(&picker, "dirSetPath");
+    auto* model = folders->model();
+    QVERIFY(folders->currentIndex().isValid());
+    // The folder held is open: its folders are listed below it.
+    QVERIFY(folders->isExpanded(folders->currentIndex()));
+    QTRY_COMPARE(model->rowCount(folders->currentIndex()), 1);
+    const QModelIndex morning = model->index(0, 0, folders->currentIndex());
+    folders->setCurrentIndex(morning);
+    QCOMPARE(picker.PickedFolder(), f.drive + "/voice/morning");
+    QCOMPARE(picker.ShownFolder(), f.drive + "/voice/morning");
+
+    // The top folder of the drive is picked as the drive itself, without a last "/".
+    picker.SetFolder(f.drive + "/");
+    QCOMPARE(picker.PickedFolder(), f.drive);
+    FindControl<QPushButton>(&picker, "OKButton")->click();
+    QCOMPARE(picker.PickedFolder(), f.drive);
+    QVERIFY(f.prompter.All().isEmpty());
+}
+
+void TestSentencePickers::PickerCancelGivesTheFirstFolder() {
+    PickerFixture f;
+    frmSetPath picker(f.doc, f.fs, f.prompter, f.drives);
+    picker.SetFolder(f.drive + "/voice/");
+    picker.SetFolder(f.drive + "/voice/morning"); // as the user opening it
+    QCOMPARE(picker.PickedFolder(), f.drive + "/voice/morning");
+    // SetFolder is the caller's pointing; the first one is what Cancel returns to.
+    frmSetPath second(f.doc, f.fs, f.prompter, f.drives);
+    second.SetFolder(f.drive + "/voice");
+    FindControl<QPushButton>(&second, "CancelButton")->click();
+    QCOMPARE(second.PickedFolder(), f.drive + "/voice");
+    QVERIFY(f.prompter.All().isEmpty());
+}
+
+void TestSentencePickers::PickerDriveThatCannotBeRead() {
+    PickerFixture f;
+    DriveInfo gone;
+    gone.name = f.dir.path() + "/card";
+    f.drives.drives << gone;
+    frmSetPath picker(f.doc, f.fs, f.prompter, f.drives);
+    picker.SetFolder(f.drive + "/voice");
+    // Retry finds the card in, the second time.
+    f.prompter.AnswerAfter(PromptAnswer::Retry, [&] { QDir().mkpath(gone.name + "/sounds"); });
+    picker.ChooseDrive(gone.name);
+    QCOMPARE(f.prompter.All().size(), 1);
+    QCOMPARE(f.prompter.All()[0].Icon, PromptIcon::Information);
+    QCOMPARE(f.prompter.All()[0].Text, QString::fromLocal8Bit(strerror(ENOENT)));
+    QCOMPARE(picker.PickedFolder(), gone.name);
+    QCOMPARE(picker.ShownFolder(), gone.name);
+
+    // Cancel sets the drive list back to the drive of the folder held.
+    QDir(gone.name).removeRecursively();
+    f.prompter.Clear();
+    picker.SetFolder(f.drive + "/voice");
+    f.prompter.Answer(PromptAnswer::Cancel);
+    picker.ChooseDrive(gone.name);
+    QCOMPARE(FindControl<QComboBox>(&picker, "drvSetPath")->currentText(), f.drive);
+    QCOMPARE(picker.PickedFolder(), f.drive + "/voice");
+}
+
+void TestSentencePickers::PickerWithUnreadableSentenceFolder() {
+    PickerFixture f;
+    f.doc.SentenceFolder = f.dir.path() + "/gone/";
+    frmSetPath picker(f.doc, f.fs, f.prompter, f.drives);
+    QCOMPARE(f.prompter.All().size(), 1);
+    QCOMPARE(f.prompter.All()[0].Icon, PromptIcon::Information);
+    QCOMPARE(f.doc.SentenceFolder, f.program + "/");
+    QCOMPARE(picker.ShownFolder(), f.program);
+}
+
+QTEST_MAIN(TestSentencePickers)
+#include "tst_sentence_pickers.moc"
