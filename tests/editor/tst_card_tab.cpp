@@ -1,7 +1,7 @@
 #include "data/document.h"
 #include "editor/card_tab.h"
 #include "helpers/fake_drive_list.h"
-#include "helpers/find_control.h"
+#include "helpers/find_child.h"
 #include "helpers/scripted_prompter.h"
 #include "platform/linux_file_system.h"
 #include "sentence/dlg_pc_ca.h"
@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 
 using namespace kr471;
+using kr471::test::Child;
 using kr471::test::FakeDriveList;
-using kr471::test::FindControl;
 using kr471::test::ScriptedPrompter;
 
 class TestCardTab : public QObject {
@@ -42,9 +42,9 @@ void TestCardTab::StartOpensTheSentenceTableEditor() {
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
 
-    QCOMPARE(FindControl<QGroupBox>(tab, "frmTCaCpy")->title(), QString("Sentence data copy"));
-    QCOMPARE(FindControl<QLabel>(tab, "lblTCaPc")->text(), QString("PC -> Card"));
-    auto* start = FindControl<QPushButton>(tab, "cmdTPcCa");
+    QCOMPARE(Child<QGroupBox>(tab, "frmTCaCpy")->title(), QString("Sentence data copy"));
+    QCOMPARE(Child<QLabel>(tab, "lblTCaPc")->text(), QString("PC -> Card"));
+    auto* start = Child<QPushButton>(tab, "cmdTPcCa");
     QCOMPARE(start->text(), QString("Start"));
     QVERIFY(start->isEnabled());
 

@@ -1,4 +1,4 @@
-#include "helpers/find_control.h"
+#include "helpers/find_child.h"
 #include "sentence/dlg_pc_ca.h"
 #include "sentence_fixture.h"
 #include "widgets/check_line_edit.h"
@@ -14,7 +14,7 @@
 #include <memory>
 
 using namespace kr471;
-using kr471::test::FindControl;
+using kr471::test::Child;
 using kr471::test::SentenceFixture;
 
 namespace {
@@ -38,7 +38,7 @@ struct DialogFixture : SentenceFixture {
             if (auto* list = d.findChild<QListWidget*>("listErr")) {
                 for (int i = 0; i < list->count(); ++i)
                     missingListed << list->item(i)->text();
-                missingLabel = FindControl<QLabel>(&d, "lblErr")->text();
+                missingLabel = Child<QLabel>(&d, "lblErr")->text();
                 missingTitle = d.windowTitle();
             }
         });
@@ -46,11 +46,9 @@ struct DialogFixture : SentenceFixture {
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     }
     CheckLineEdit* Box(int i) const {
-        return FindControl<CheckLineEdit>(dialog.get(), QStringLiteral("TxtPcCa_%1").arg(i));
+        return Child<CheckLineEdit>(dialog.get(), QStringLiteral("TxtPcCa_%1").arg(i));
     }
-    QPushButton* Button(const char* name) const {
-        return FindControl<QPushButton>(dialog.get(), name);
-    }
+    QPushButton* Button(const char* name) const { return Child<QPushButton>(dialog.get(), name); }
     void Click(const char* name) const { QTest::mouseClick(Button(name), Qt::LeftButton); }
     QWidget* Focused() const { return QApplication::focusWidget(); }
     // Types into box i and leaves it with Tab.
@@ -122,10 +120,9 @@ void TestSentenceDialog::Opening() {
     QCOMPARE(f.Box(2)->text(), QString("BELL.MP2"));
     QVERIFY(!f.Button("cmdPcCaApp")->isEnabled());
     // The temporary folder makes the path long: it is cut.
-    QCOMPARE(FindControl<QLabel>(&d, "lblsentPath")->text(),
-             ("Path :" + f.sentences).left(35) + "...");
-    QCOMPARE(FindControl<QScrollBar>(&d, "hscCaPc")->maximum(), maximum);
-    QCOMPARE(FindControl<QLabel>(&d, "lblPcCa_0")->text(), QString("001:"));
+    QCOMPARE(Child<QLabel>(&d, "lblsentPath")->text(), ("Path :" + f.sentences).left(35) + "...");
+    QCOMPARE(Child<QScrollBar>(&d, "hscCaPc")->maximum(), maximum);
+    QCOMPARE(Child<QLabel>(&d, "lblPcCa_0")->text(), QString("001:"));
     QCOMPARE(f.Box(0)->accessibleName(), QString("Slot 001"));
     QCOMPARE(f.Box(511)->accessibleName(), QString("Slot 512"));
     QCOMPARE(f.Box(0)->maxLength(), 12);
@@ -133,8 +130,7 @@ void TestSentenceDialog::Opening() {
         const bool shown = i < slotCount;
         QCOMPARE(f.Box(i)->isEnabled(), shown);
         QCOMPARE(f.Box(i)->isVisibleTo(&d), shown);
-        QCOMPARE(FindControl<QLabel>(&d, QStringLiteral("lblPcCa_%1").arg(i))->isVisibleTo(&d),
-                 shown);
+        QCOMPARE(Child<QLabel>(&d, QStringLiteral("lblPcCa_%1").arg(i))->isVisibleTo(&d), shown);
     }
     // The row of buttons from left to right.
     QStringList row;
@@ -215,15 +211,15 @@ void TestSentenceDialog::Enter() {
     QTest::keyClick(f.Box(127), Qt::Key_Return);
     QCOMPARE(f.Focused(), f.Box(127));
     QCOMPARE(f.Slot(127), QString("Z.MP2|A128|128"));
-    QCOMPARE(FindControl<QScrollBar>(f.dialog.get(), "hscCaPc")->value(), 4);
+    QCOMPARE(Child<QScrollBar>(f.dialog.get(), "hscCaPc")->value(), 4);
     QVERIFY(f.prompter.All().isEmpty());
 }
 
 void TestSentenceDialog::ScrollBarPagesByColumns() {
     DialogFixture f;
     f.Open(512);
-    auto* bar = FindControl<QScrollBar>(f.dialog.get(), "hscCaPc");
-    QWidget* frame = FindControl<QWidget>(f.dialog.get(), "fraPcCa");
+    auto* bar = Child<QScrollBar>(f.dialog.get(), "hscCaPc");
+    QWidget* frame = Child<QWidget>(f.dialog.get(), "fraPcCa");
     const auto inView = [&](int i) {
         const QRect r(f.Box(i)->mapTo(frame, QPoint(0, 0)), f.Box(i)->size());
         return frame->rect().contains(r);

@@ -1,4 +1,4 @@
-#include "helpers/find_control.h"
+#include "helpers/find_child.h"
 #include "sentence/dlg_err_log.h"
 #include "sentence/frm_set_path.h"
 #include "sentence_fixture.h"
@@ -11,7 +11,7 @@
 #include <QTreeView>
 
 using namespace kr471;
-using kr471::test::FindControl;
+using kr471::test::Child;
 using kr471::test::SentenceFixture;
 
 namespace {
@@ -45,11 +45,11 @@ private slots:
 void TestSentencePickers::MissingFileList() {
     dlgErrLog list({"ONE.MP2", "TWO.MP2", "THREE.MP2"});
     QCOMPARE(list.windowTitle(), QString(" Not find file list"));
-    QCOMPARE(FindControl<QLabel>(&list, "lblErr")->text(), QString(" Not find file count:  3"));
-    auto* names = FindControl<QListWidget>(&list, "listErr");
+    QCOMPARE(Child<QLabel>(&list, "lblErr")->text(), QString(" Not find file count:  3"));
+    auto* names = Child<QListWidget>(&list, "listErr");
     QCOMPARE(names->count(), 3);
     QCOMPARE(names->item(2)->text(), QString("THREE.MP2"));
-    auto* ok = FindControl<QPushButton>(&list, "OKButton");
+    auto* ok = Child<QPushButton>(&list, "OKButton");
     QCOMPARE(ok->text(), QString("Ok"));
     list.show();
     ok->click();
@@ -66,11 +66,11 @@ void TestSentencePickers::PickerFollowsTheFolderList() {
     picker.SetFolder(f.drive + "/voice");
     QCOMPARE(picker.PickedFolder(), f.drive + "/voice");
     QCOMPARE(picker.InitialFolder(), f.drive + "/voice");
-    auto* drives = FindControl<QComboBox>(&picker, "drvSetPath");
+    auto* drives = Child<QComboBox>(&picker, "drvSetPath");
     QCOMPARE(drives->currentText(), f.drive);
 
     // The user opens another folder in the folder list.
-    auto* folders = FindControl<QTreeView>(&picker, "dirSetPath");
+    auto* folders = Child<QTreeView>(&picker, "dirSetPath");
     auto* model = folders->model();
     QVERIFY(folders->currentIndex().isValid());
     // The folder held is open: its folders are listed below it.
@@ -84,7 +84,7 @@ void TestSentencePickers::PickerFollowsTheFolderList() {
     // The top folder of the drive is picked as the drive itself, without a last "/".
     picker.SetFolder(f.drive + "/");
     QCOMPARE(picker.PickedFolder(), f.drive);
-    FindControl<QPushButton>(&picker, "OKButton")->click();
+    Child<QPushButton>(&picker, "OKButton")->click();
     QCOMPARE(picker.PickedFolder(), f.drive);
     QVERIFY(f.prompter.All().isEmpty());
 }
@@ -98,7 +98,7 @@ void TestSentencePickers::PickerCancelGivesTheFirstFolder() {
     // SetFolder is the caller's pointing; the first one is what Cancel returns to.
     frmSetPath second(f.doc, f.fs, f.prompter, f.drives);
     second.SetFolder(f.drive + "/voice");
-    FindControl<QPushButton>(&second, "CancelButton")->click();
+    Child<QPushButton>(&second, "CancelButton")->click();
     QCOMPARE(second.PickedFolder(), f.drive + "/voice");
     QVERIFY(f.prompter.All().isEmpty());
 }
@@ -125,7 +125,7 @@ void TestSentencePickers::PickerDriveThatCannotBeRead() {
     picker.SetFolder(f.drive + "/voice");
     f.prompter.Answer(PromptAnswer::Cancel);
     picker.ChooseDrive(gone.name);
-    QCOMPARE(FindControl<QComboBox>(&picker, "drvSetPath")->currentText(), f.drive);
+    QCOMPARE(Child<QComboBox>(&picker, "drvSetPath")->currentText(), f.drive);
     QCOMPARE(picker.PickedFolder(), f.drive + "/voice");
 }
 
