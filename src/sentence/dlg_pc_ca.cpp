@@ -89,14 +89,17 @@ dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
     const int count = table_.SlotCount();
     for (int i = 0; i < kr471::SlotCount; ++i) {
         CheckLineEdit* box = TxtPcCa->Box(i);
-        const bool shown = i < count;
-        box->setVisible(shown);
-        box->setEnabled(shown);
-        TxtPcCa->Label(i)->setVisible(shown);
-        TxtPcCa->Label(i)->setEnabled(shown);
         box->setMaxLength(12);
-        box->setAcceptDrops(shown);
-        box->installEventFilter(this);
+        if (i < count) {
+            box->setAcceptDrops(true);
+            box->installEventFilter(this);
+            continue;
+        }
+        // The slots the card does not have. Shown ones are left alone: they show with the grid.
+        for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(TxtPcCa->Label(i))}) {
+            w->setVisible(false);
+            w->setEnabled(false);
+        }
     }
 
     hscCaPc = new QScrollBar(Qt::Horizontal, this);

@@ -1,5 +1,7 @@
 #include "data/document.h"
 #include "editor/card_tab.h"
+#include "editor/editor_host.h"
+#include "editor/frm_edit.h"
 #include "helpers/fake_drive_list.h"
 #include "helpers/find_child.h"
 #include "helpers/scripted_prompter.h"
@@ -11,7 +13,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -21,10 +25,23 @@ using kr471::test::Child;
 using kr471::test::FakeDriveList;
 using kr471::test::ScriptedPrompter;
 
+namespace {
+
+class QuietHost : public EditorHost {
+public:
+    void ShowProjectMenus(bool) override {}
+    void EnableProjectButtons(bool) override {}
+    void AskProjectName() override {}
+    void SaveCommand() override {}
+};
+
+} // namespace
+
 class TestCardTab : public QObject {
     Q_OBJECT
 private slots:
     void StartOpensTheSentenceTableEditor();
+    void ClosingTheProjectClosesIt();
 };
 
 void TestCardTab::StartOpensTheSentenceTableEditor() {
@@ -74,6 +91,32 @@ void TestCardTab::StartOpensTheSentenceTableEditor() {
     QVERIFY(tab->SentenceDialog() != nullptr && tab->SentenceDialog()->isVisible());
     tab->CloseSentenceDialog();
     QTRY_VERIFY(!tab->SentenceDialog());
+}
+
+void TestCardTab::ClosingTheProjectClosesIt() {
+    QTemporaryDir dir;
+    Document doc(dir.path());
+    doc.NewSetting();
+    doc.CurrentSetting.Project.Name = "Station";
+    doc.WorkSetting.Project.Name = "Station";
+    doc.TakeSnapshot();
+    doc.SettingFilePath = "New File";
+    ScriptedPrompter prompter;
+    LinuxFileSystem fs;
+    QuietHost host;
+    QMdiArea mdi;
+    auto* edit = new frmEdit(doc, prompter, fs, host, &mdi);
+    QVERIFY(edit->Load("New File"));
+    edit->show();
+    FindControl<QTabWidget>(edit, "MainTab")->setCurrentIndex(2);
+    FindControl<QPushButton>(edit, "cmdTPcCa")->click();
+    QPointer<dlgPcCa> dialog = edit->Cards()->SentenceDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(!edit->isEnabled());
+    QVERIFY(edit->close());
+    QTRY_VERIFY(!dialog);
+    QVERIFY(prompter.All().isEmpty());
+    delete edit;
 }
 
 QTEST_MAIN(TestCardTab)
