@@ -108,8 +108,8 @@ void TestCardTab::ClosingTheProjectClosesIt() {
     auto* edit = new frmEdit(doc, prompter, fs, host, &mdi);
     QVERIFY(edit->Load("New File"));
     edit->show();
-    FindControl<QTabWidget>(edit, "MainTab")->setCurrentIndex(2);
-    FindControl<QPushButton>(edit, "cmdTPcCa")->click();
+    Child<QTabWidget>(edit, "MainTab")->setCurrentIndex(2);
+    Child<QPushButton>(edit, "cmdTPcCa")->click();
     QPointer<dlgPcCa> dialog = edit->Cards()->SentenceDialog();
     QVERIFY(dialog && dialog->isVisible());
     QVERIFY(!edit->isEnabled());
