@@ -9,11 +9,7 @@
 #include "platform/file_system.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 namespace kr471 {
@@ -483,12 +479,6 @@ ReadResult Stopped(ReadOutcome outcome, const QString& reason) {
     return result;
 }
 
-ReadResult CannotOpen(int error) {
-    return Stopped(
-        ReadOutcome::Failed,
-        QStringLiteral("cannot be opened: %1").arg(QString::fromLocal8Bit(strerror(error))));
-}
-
 ReadResult TooLarge() {
     return Stopped(
         ReadOutcome::FormatError,
@@ -519,22 +509,11 @@ ReadResult ReadSettingBytes(Document& doc, const QByteArray& bytes, const FileSy
 // The whole file is read at once and at most one byte past the bound, so that no file, however
 // large, is held in memory.
 ReadResult ReadSettingFile(Document& doc, const QString& path, const FileSystem& fs) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return CannotOpen(ENOENT);
-    if (!info.isFile())
-        return CannotOpen(info.isDir() ? EISDIR : EINVAL); // a pipe or a device may never end
-    if (info.size() > MaxSettingFileBytes)
-        return TooLarge();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FsValue<QByteArray> read = fs.ReadFile(path, MaxSettingFileBytes);
+    if (!read)
         return Stopped(ReadOutcome::Failed,
-                       QStringLiteral("cannot be opened: %1").arg(file.errorString()));
-    const QByteArray bytes = file.read(MaxSettingFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return Stopped(ReadOutcome::Failed,
-                       QStringLiteral("cannot be read: %1").arg(file.errorString()));
-    return ReadSettingBytes(doc, bytes, fs);
+                       QStringLiteral("cannot be opened: %1").arg(read.ErrorText));
+    return ReadSettingBytes(doc, read.Value, fs);
 }
 
 } // namespace kr471

@@ -66,6 +66,9 @@ public:
     // Names of the matching files, sorted by name, hidden files left out.
     virtual FsValue<QStringList> ListFiles(const QString& folder, const QString& pattern) const = 0;
     virtual FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) = 0;
+    // The bytes of a regular file, at most maxBytes + 1 of them: an answer longer than maxBytes
+    // tells the caller that the file is larger than it takes, without reading it all.
+    virtual FsValue<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const = 0;
     // Writes the whole file through a temporary file that replaces the target only when every
     // byte is on the disk: a failed write leaves the previous file untouched.
     virtual FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) = 0;

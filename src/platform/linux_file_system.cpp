@@ -435,6 +435,37 @@ FsValue<std::unique_ptr<TextReader>> LinuxFileSystem::OpenText(const QString& pa
     return Result::Done(std::move(reader));
 }
 
+FsValue<QByteArray> LinuxFileSystem::ReadFile(const QString& path, qint64 maxBytes) const {
+    using Result = FsValue<QByteArray>;
+    if (!IsPath(path))
+        return Result::Failed(ErrnoText(ENOENT));
+    Fd fd(OpenForReading(path));
+    if (!fd.Valid())
+        return Result::Failed(ErrnoText(errno));
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        return Result::Failed(ErrnoText(errno));
+    if (S_ISDIR(st.st_mode))
+        return Result::Failed(ErrnoText(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return Result::Failed(NotRegularFileText(path)); // a pipe or a device may never end
+    const qint64 wanted = std::min<qint64>(qint64(st.st_size), maxBytes) + 1;
+    QByteArray bytes(wanted, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < wanted) {
+        const ssize_t n = ::read(fd.Get(), bytes.data() + done, size_t(wanted - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Result::Failed(ErrnoText(errno));
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return Result::Done(std::move(bytes));
+}
+
 FsResult LinuxFileSystem::WriteFileAtomic(const QString& path, const QByteArray& bytes) {
     if (!IsPath(path))
         return FailErrno(ENOENT);

@@ -37,6 +37,7 @@ public:
     FsResult DeleteFiles(const QString& folder, const QString& pattern) override;
     FsValue<QStringList> ListFiles(const QString& folder, const QString& pattern) const override;
     FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) override;
+    FsValue<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const override;
     // Refuses a read-only target as opening it for writing would. The temporary file is hidden
     // and named ".kr471-save-" and six characters; such files left by a save that was cut off
     // (a card pulled, the program killed) are removed before the next save into that folder.

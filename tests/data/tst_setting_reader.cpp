@@ -1,6 +1,7 @@
 #include "data/setting_lines.h"
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
+#include "helpers/fake_file_system.h"
 #include "setting_test_util.h"
 
 #include <QDir>
@@ -520,6 +521,21 @@ private slots:
         QCOMPARE(missing.Outcome, ReadOutcome::Failed);
         QVERIFY(missing.Reason.contains("No such file"));
         QCOMPARE(ReadSettingFile(doc, dir.path(), fs).Outcome, ReadOutcome::Failed);
+    }
+
+    // A card pulled before its setting file is read: the read fails with the system's text and
+    // leaves the open document as it was.
+    void readFromALostCard() {
+        test::FakeFileSystem fs;
+        fs.AddVolume("/media/card", 1 << 20);
+        fs.AddFile("/media/card/KR471.CSV", WriteCardRecords(Document("/prog")));
+        fs.LoseVolume("/media/card");
+        Document doc("/prog");
+        doc.WorkSetting.Project.Name = "Kept";
+        const ReadResult read = ReadSettingFile(doc, "/media/card/KR471.CSV", fs);
+        QCOMPARE(read.Outcome, ReadOutcome::Failed);
+        QCOMPARE(read.Reason, QString("cannot be opened: Input/output error"));
+        QCOMPARE(doc.WorkSetting.Project.Name, QString("Kept"));
     }
 };
 

@@ -261,6 +261,16 @@ FsValue<std::unique_ptr<TextReader>> FakeFileSystem::OpenText(const QString& pat
     return Result::Done(std::make_unique<MemoryTextReader>(files_.value(p)));
 }
 
+FsValue<QByteArray> FakeFileSystem::ReadFile(const QString& path, qint64 maxBytes) const {
+    using Result = FsValue<QByteArray>;
+    const QString p = Clean(path);
+    if (const int lost = LostError(p))
+        return Result::Failed(ErrorText(lost));
+    if (!files_.contains(p))
+        return Result::Failed(ErrorText(folders_.contains(p) ? EISDIR : ENOENT));
+    return Result::Done(files_.value(p).left(maxBytes + 1));
+}
+
 FsResult FakeFileSystem::WriteFileAtomic(const QString& path, const QByteArray& bytes) {
     const QString p = Clean(path);
     if (readOnly_.contains(p))

@@ -45,6 +45,7 @@ public:
     FsResult DeleteFiles(const QString& folder, const QString& pattern) override;
     FsValue<QStringList> ListFiles(const QString& folder, const QString& pattern) const override;
     FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) override;
+    FsValue<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const override;
     FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
 
 private:

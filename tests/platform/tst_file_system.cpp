@@ -100,6 +100,42 @@ private slots:
         QVERIFY(!fs.OpenText("/dev/zero"));
     }
 
+    // A whole read stops one byte past the bound, so the caller can tell "larger" without the
+    // rest; what is no regular file is refused without waiting for it.
+    void readFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("whole") << "a.stf" << qint64(10) << QByteArray("0123456789") << "";
+        QTest::newRow("one past the bound") << "a.stf" << qint64(4) << QByteArray("01234") << "";
+        QTest::newRow("empty") << "empty.stf" << qint64(4) << QByteArray() << "";
+        QTest::newRow("missing") << "missing.stf" << qint64(4) << QByteArray()
+                                 << QString::fromLocal8Bit(strerror(ENOENT));
+        QTest::newRow("folder") << "sub" << qint64(4) << QByteArray()
+                                << QString::fromLocal8Bit(strerror(EISDIR));
+        QTest::newRow("pipe") << "fifo" << qint64(4) << QByteArray()
+                              << "Not a regular file (a folder, device or pipe): @fifo";
+        QTest::newRow("device") << "/dev/zero" << qint64(4) << QByteArray()
+                                << "Not a regular file (a folder, device or pipe): /dev/zero";
+    }
+    void readFile() {
+        QFETCH(QString, name);
+        QFETCH(qint64, bound);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        WriteBytes(tmp_->filePath("a.stf"), "0123456789");
+        WriteBytes(tmp_->filePath("empty.stf"), "");
+        QVERIFY(QDir(tmp_->path()).mkdir("sub"));
+        QCOMPARE(mkfifo(QFile::encodeName(tmp_->filePath("fifo")).constData(), 0600), 0);
+        LinuxFileSystem fs;
+        const FsValue<QByteArray> read =
+            fs.ReadFile(name.startsWith('/') ? name : tmp_->filePath(name), bound);
+        QCOMPARE(read.Ok, error.isEmpty());
+        QCOMPARE(read.ErrorText, QString(error).replace("@", tmp_->path() + '/'));
+        QCOMPARE(read.Value, bytes);
+    }
+
     void existenceAndSize() {
         LinuxFileSystem fs;
         WriteBytes(tmp_->filePath("A.MP2"), "12345");
