@@ -413,8 +413,12 @@ FsValue<QStringList> LinuxFileSystem::ListFiles(const QString& folder,
     return FsValue<QStringList>::Done(names);
 }
 
-FsValue<std::unique_ptr<TextReader>> LinuxFileSystem::OpenText(const QString& path) {
-    using Result = FsValue<std::unique_ptr<TextReader>>;
+namespace {
+
+// Opens a regular file for reading, its size in size. A folder, a pipe or a device is refused
+// before anything is read from it (a pipe may never end, a device neither).
+FsValue<int> OpenRegularFile(const QString& path, qint64& size) {
+    using Result = FsValue<int>;
     if (!IsPath(path))
         return Result::Failed(ErrnoText(ENOENT));
     Fd fd(OpenForReading(path));
@@ -425,9 +429,21 @@ FsValue<std::unique_ptr<TextReader>> LinuxFileSystem::OpenText(const QString& pa
         return Result::Failed(ErrnoText(errno));
     if (S_ISDIR(st.st_mode))
         return Result::Failed(ErrnoText(EISDIR));
-    // A pipe or a device is no text file (and a device may never end).
     if (!S_ISREG(st.st_mode))
         return Result::Failed(NotRegularFileText(path));
+    size = st.st_size;
+    return Result::Done(fd.Release());
+}
+
+} // namespace
+
+FsValue<std::unique_ptr<TextReader>> LinuxFileSystem::OpenText(const QString& path) {
+    using Result = FsValue<std::unique_ptr<TextReader>>;
+    qint64 size = 0;
+    const FsValue<int> opened = OpenRegularFile(path, size);
+    if (!opened)
+        return Result::Failed(opened.ErrorText);
+    Fd fd(opened.Value);
     auto reader = std::make_unique<FileTextReader>();
     if (!reader->Open(fd.Get()))
         return Result::Failed(ErrnoText(EIO));
@@ -437,19 +453,12 @@ FsValue<std::unique_ptr<TextReader>> LinuxFileSystem::OpenText(const QString& pa
 
 FsValue<QByteArray> LinuxFileSystem::ReadFile(const QString& path, qint64 maxBytes) const {
     using Result = FsValue<QByteArray>;
-    if (!IsPath(path))
-        return Result::Failed(ErrnoText(ENOENT));
-    Fd fd(OpenForReading(path));
-    if (!fd.Valid())
-        return Result::Failed(ErrnoText(errno));
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0)
-        return Result::Failed(ErrnoText(errno));
-    if (S_ISDIR(st.st_mode))
-        return Result::Failed(ErrnoText(EISDIR));
-    if (!S_ISREG(st.st_mode))
-        return Result::Failed(NotRegularFileText(path)); // a pipe or a device may never end
-    const qint64 wanted = std::min<qint64>(qint64(st.st_size), maxBytes) + 1;
+    qint64 size = 0;
+    const FsValue<int> opened = OpenRegularFile(path, size);
+    if (!opened)
+        return Result::Failed(opened.ErrorText);
+    const Fd fd(opened.Value);
+    const qint64 wanted = std::min(size, maxBytes) + 1;
     QByteArray bytes(wanted, Qt::Uninitialized);
     qint64 done = 0;
     while (done < wanted) {
