@@ -1,6 +1,7 @@
 #include "sentence/dlg_pc_ca.h"
 
 #include "data/document.h"
+#include "platform/ui/window_title.h"
 #include "sentence/dlg_err_log.h"
 #include "sentence/frm_set_path.h"
 #include "widgets/box_grid.h"
@@ -42,10 +43,8 @@ QString FirstLocalFile(const QMimeData* data) {
 } // namespace
 
 QString SentenceDialogTitle(const QString& settingFilePath) {
-    // Qt takes "[*]" in a title for the marker of unsaved changes; doubled, it shows as written.
-    QString shown = settingFilePath;
-    shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
-    return QStringLiteral("Card creation Sentence data copy PC -> Card : ") + shown;
+    return QStringLiteral("Card creation Sentence data copy PC -> Card : ") +
+           TitleShowingAsWritten(settingFilePath);
 }
 
 dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& drives,
