@@ -48,6 +48,7 @@ dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
     : QDialog(parent), doc_(doc), fs_(fs), prompter_(prompter), drives_(drives), editor_(editor),
       table_(doc, fs, prompter, drives), showModal_([](QDialog& d) { d.exec(); }),
       ui(std::make_unique<Ui::dlgPcCa>()) {
+    // The buttons are no auto-default ones: Enter belongs to the slot boxes.
     ui->setupUi(this);
     setWindowTitle(SentenceDialogTitle(doc_.SettingFilePath));
 
