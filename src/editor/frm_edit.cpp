@@ -15,6 +15,7 @@
 #include "editor/project_name.h"
 #include "platform/code_page.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/window_title.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -115,10 +116,7 @@ void frmEdit::RefreshFileLabels() {
 }
 
 void frmEdit::SetFileCaption(const QString& path) {
-    // Qt takes "[*]" in a title for the marker of unsaved changes; doubled, it shows as written.
-    QString shown = path;
-    shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
-    setWindowTitle(QString::fromLatin1(CaptionPrefix) + shown);
+    setWindowTitle(QString::fromLatin1(CaptionPrefix) + TitleShowingAsWritten(path));
 }
 
 void frmEdit::DisableCardButtons() {

@@ -1,6 +1,7 @@
 #include "editor/project_folder.h"
 
 #include "data/document.h"
+#include "data/project_folder_path.h"
 #include "data/text_checks.h"
 #include "platform/file_system.h"
 #include "platform/ui/prompter.h"
@@ -23,10 +24,6 @@ template <typename Step> void WithRetry(Prompter& prompter, Step step) {
 bool IsProjectName(const QString& name) {
     return !name.isEmpty() && IsFileNameText(name) && name != QLatin1String(".") &&
            name != QLatin1String("..");
-}
-
-QString ProjectFolderPath(const Document& doc, const QString& name) {
-    return doc.ProgramFolderSlash() + name;
 }
 
 void EnsureProjectFolder(const Document& doc, FileSystem& fs, Prompter& prompter,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/project_folder_path.h"
+
 #include <QString>
 
 namespace kr471 {
@@ -11,9 +13,6 @@ class Prompter;
 // A project name names a folder inside the program folder: it must not be empty, must hold no
 // character IsFileNameText refuses, and must not be "." or "..".
 bool IsProjectName(const QString& name);
-
-// program folder, "/", name.
-QString ProjectFolderPath(const Document& doc, const QString& name);
 
 // Gives a renamed project its folder: creates the new folder and copies every file of the old
 // one into it, replacing files of the same name; the old folder stays. A failure shows the

@@ -2,10 +2,11 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <memory>
 
-class QLabel;
-class QListWidget;
-class QPushButton;
+namespace Ui {
+class dlgErrLog;
+}
 
 namespace kr471 {
 
@@ -15,14 +16,13 @@ class dlgErrLog : public QDialog {
     Q_OBJECT
 public:
     explicit dlgErrLog(const QStringList& missing, QWidget* parent = nullptr);
+    ~dlgErrLog() override;
 
 protected:
     void done(int result) override;
 
 private:
-    QListWidget* listErr;
-    QLabel* lblErr;
-    QPushButton* OKButton;
+    std::unique_ptr<Ui::dlgErrLog> ui;
 };
 
 // " Not find file count: " and, after one more blank, the count.

@@ -1,24 +1,21 @@
 #include "sentence/dlg_pc_ca.h"
 
 #include "data/document.h"
+#include "platform/ui/window_title.h"
 #include "sentence/dlg_err_log.h"
 #include "sentence/frm_set_path.h"
 #include "widgets/box_grid.h"
 #include "widgets/check_line_edit.h"
 
+#include "ui_dlg_pc_ca.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMimeData>
-#include <QPushButton>
 #include <QScopedValueRollback>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace kr471 {
 
@@ -42,34 +39,19 @@ QString FirstLocalFile(const QMimeData* data) {
 } // namespace
 
 QString SentenceDialogTitle(const QString& settingFilePath) {
-    // Qt takes "[*]" in a title for the marker of unsaved changes; doubled, it shows as written.
-    QString shown = settingFilePath;
-    shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
-    return QStringLiteral("Card creation Sentence data copy PC -> Card : ") + shown;
+    return QStringLiteral("Card creation Sentence data copy PC -> Card : ") +
+           TitleShowingAsWritten(settingFilePath);
 }
 
 dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& drives,
                  QWidget* editor, QWidget* parent)
     : QDialog(parent), doc_(doc), fs_(fs), prompter_(prompter), drives_(drives), editor_(editor),
-      table_(doc, fs, prompter, drives), showModal_([](QDialog& d) { d.exec(); }) {
-    setObjectName(QStringLiteral("dlgPcCa"));
+      table_(doc, fs, prompter, drives), showModal_([](QDialog& d) { d.exec(); }),
+      ui(std::make_unique<Ui::dlgPcCa>()) {
+    // The buttons are no auto-default ones: Enter belongs to the slot boxes.
+    ui->setupUi(this);
     setWindowTitle(SentenceDialogTitle(doc_.SettingFilePath));
 
-    lblsentPath = new QLabel(this);
-    lblsentPath->setObjectName(QStringLiteral("lblsentPath"));
-    lblsentPath->setTextFormat(Qt::PlainText);
-    cmdsentPath = Button("cmdsentPath", QStringLiteral("Path set"));
-    cmdPcCaAll = Button("cmdPcCaAll", QStringLiteral("All file"));
-    cmdPcCaDel = Button("cmdPcCaDel", QStringLiteral("Delete"));
-    cmdPcCaIns = Button("cmdPcCaIns", QStringLiteral("Insert"));
-    cmdPcCaMov = Button("cmdPcCaMov", QStringLiteral("Move forward"));
-    cmdPcCaApp = Button("cmdPcCaApp", QStringLiteral("Apply"));
-    cmdPcCaOk = Button("cmdPcCaOk", QStringLiteral("OK"));
-    cmdPcCaClose = Button("cmdPcCaClose", QStringLiteral("Cancel"));
-
-    fraPcCa = new QFrame(this);
-    fraPcCa->setObjectName(QStringLiteral("fraPcCa"));
-    fraPcCa->setFrameShape(QFrame::StyledPanel);
     BoxGrid::Shape shape;
     shape.BoxName = QStringLiteral("TxtPcCa");
     shape.LabelName = QStringLiteral("lblPcCa");
@@ -80,11 +62,11 @@ dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
     shape.WidestLabelText = QStringLiteral("000:");
     shape.LabelText = [](int i) { return SlotNumber(i) + u':'; };
     shape.AccessibleName = [](int i) { return QStringLiteral("Slot ") + SlotNumber(i); };
-    TxtPcCa = new BoxGrid(shape, fraPcCa);
+    TxtPcCa = new BoxGrid(shape, ui->fraPcCa);
     TxtPcCa->setObjectName(QStringLiteral("TxtPcCa"));
-    const int fw = fraPcCa->frameWidth();
+    const int fw = ui->fraPcCa->frameWidth();
     TxtPcCa->move(fw, fw);
-    fraPcCa->setFixedSize(TxtPcCa->width() + 2 * fw, TxtPcCa->height() + 2 * fw);
+    ui->fraPcCa->setFixedSize(TxtPcCa->width() + 2 * fw, TxtPcCa->height() + 2 * fw);
 
     const int count = table_.SlotCount();
     for (int i = 0; i < kr471::SlotCount; ++i) {
@@ -102,30 +84,11 @@ dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
         }
     }
 
-    hscCaPc = new QScrollBar(Qt::Horizontal, this);
-    hscCaPc->setObjectName(QStringLiteral("hscCaPc"));
-    hscCaPc->setAccessibleName(QStringLiteral("Slot columns"));
-    hscCaPc->setRange(0, count / Rows - VisibleColumns);
-    hscCaPc->setSingleStep(1);
-    hscCaPc->setPageStep(VisibleColumns);
-    // It never keeps the focus: a change gives it to the top box of the leftmost column.
-    hscCaPc->setFocusPolicy(Qt::NoFocus);
-
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(lblsentPath, 1);
-    pathRow->addWidget(cmdsentPath);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdPcCaAll, cmdPcCaDel, cmdPcCaIns, cmdPcCaMov})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    for (QPushButton* b : {cmdPcCaApp, cmdPcCaOk, cmdPcCaClose})
-        buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(pathRow);
-    layout->addLayout(buttons);
-    layout->addWidget(fraPcCa);
-    layout->addWidget(hscCaPc);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    ui->hscCaPc->setRange(0, count / Rows - VisibleColumns);
+    ui->hscCaPc->setSingleStep(1);
+    ui->hscCaPc->setPageStep(VisibleColumns);
+    // It takes no focus (the .ui file says so): a change gives it to the top box of the leftmost
+    // column.
 
     table_.SetFocusBack([this](int index) {
         const QScopedValueRollback<bool> guard(syncing_, true);
@@ -135,43 +98,36 @@ dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
     connect(TxtPcCa, &BoxGrid::FocusLeft, this, &dlgPcCa::TxtPcCa_LostFocus);
     connect(TxtPcCa, &BoxGrid::TextChanged, this, &dlgPcCa::TxtPcCa_Change);
     connect(TxtPcCa, &BoxGrid::EnterPressed, this, &dlgPcCa::TxtPcCa_KeyEnter);
-    connect(hscCaPc, &QScrollBar::valueChanged, this, &dlgPcCa::hscCaPc_Change);
-    connect(cmdsentPath, &QPushButton::clicked, this, &dlgPcCa::cmdsentPath_Click);
-    connect(cmdPcCaAll, &QPushButton::clicked, this, [this] {
+    connect(ui->hscCaPc, &QScrollBar::valueChanged, this, &dlgPcCa::hscCaPc_Change);
+    connect(ui->cmdsentPath, &QPushButton::clicked, this, &dlgPcCa::cmdsentPath_Click);
+    connect(ui->cmdPcCaAll, &QPushButton::clicked, this, [this] {
         table_.AllFile();
         Sync();
     });
-    connect(cmdPcCaDel, &QPushButton::clicked, this, [this] {
+    connect(ui->cmdPcCaDel, &QPushButton::clicked, this, [this] {
         table_.Delete();
         Sync();
     });
-    connect(cmdPcCaIns, &QPushButton::clicked, this, [this] {
+    connect(ui->cmdPcCaIns, &QPushButton::clicked, this, [this] {
         table_.Insert();
         Sync();
     });
-    connect(cmdPcCaMov, &QPushButton::clicked, this, [this] {
+    connect(ui->cmdPcCaMov, &QPushButton::clicked, this, [this] {
         table_.MoveForward();
         Sync();
     });
-    connect(cmdPcCaApp, &QPushButton::clicked, this, [this] {
+    connect(ui->cmdPcCaApp, &QPushButton::clicked, this, [this] {
         table_.Apply();
         Sync();
     });
-    connect(cmdPcCaOk, &QPushButton::clicked, this, &dlgPcCa::cmdPcCaOk_Click);
-    connect(cmdPcCaClose, &QPushButton::clicked, this, &dlgPcCa::reject);
+    connect(ui->cmdPcCaOk, &QPushButton::clicked, this, &dlgPcCa::cmdPcCaOk_Click);
+    connect(ui->cmdPcCaClose, &QPushButton::clicked, this, &dlgPcCa::reject);
     Sync();
 }
 
 dlgPcCa::~dlgPcCa() {
     if (editor_)
         editor_->setEnabled(true);
-}
-
-QPushButton* dlgPcCa::Button(const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false); // Enter belongs to the slot boxes
-    return b;
 }
 
 void dlgPcCa::Open() {
@@ -194,13 +150,13 @@ void dlgPcCa::Sync() {
             box->setText(text);
         }
     }
-    cmdPcCaApp->setEnabled(table_.ApplyEnabled());
-    lblsentPath->setText(table_.PathLabel());
+    ui->cmdPcCaApp->setEnabled(table_.ApplyEnabled());
+    ui->lblsentPath->setText(table_.PathLabel());
     const int focus = table_.Focus();
     if (focus >= 0) {
         if (TxtPcCa->ShowColumnOf(focus)) {
-            const QSignalBlocker quiet(hscCaPc);
-            hscCaPc->setValue(TxtPcCa->FirstColumn());
+            const QSignalBlocker quiet(ui->hscCaPc);
+            ui->hscCaPc->setValue(TxtPcCa->FirstColumn());
         }
         if (isVisible() && QApplication::focusWidget() != TxtPcCa->Box(focus))
             TxtPcCa->Box(focus)->setFocus(Qt::OtherFocusReason);

@@ -6,11 +6,11 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <memory>
 
-class QLabel;
-class QPushButton;
-class QScrollBar;
-class QFrame;
+namespace Ui {
+class dlgPcCa;
+}
 
 namespace kr471 {
 
@@ -58,7 +58,6 @@ private:
 
     // Shows what the table holds: box texts, the Apply button, the path label, the focus.
     void Sync();
-    QPushButton* Button(const char* name, const QString& caption);
 
     Document& doc_;
     FileSystem& fs_;
@@ -68,18 +67,8 @@ private:
     SentenceTable table_;
     ShowModal showModal_;
 
-    QLabel* lblsentPath;
-    QPushButton* cmdsentPath;
-    QPushButton* cmdPcCaAll;
-    QPushButton* cmdPcCaDel;
-    QPushButton* cmdPcCaIns;
-    QPushButton* cmdPcCaMov;
-    QPushButton* cmdPcCaApp;
-    QPushButton* cmdPcCaOk;
-    QPushButton* cmdPcCaClose;
-    QFrame* fraPcCa;
+    std::unique_ptr<Ui::dlgPcCa> ui;
     BoxGrid* TxtPcCa;
-    QScrollBar* hscCaPc;
 
     bool syncing_ = false;
     bool closed_ = false;

@@ -6,17 +6,11 @@
 #include "platform/ui/prompter.h"
 #include "sentence/sentence_table.h"
 
-#include <QComboBox>
+#include "ui_frm_set_path.h"
+
 #include <QFileSystemModel>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QListView>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <QTreeView>
-#include <QVBoxLayout>
 
 namespace kr471 {
 
@@ -32,59 +26,29 @@ QString WithoutLastSlash(QString folder) {
 
 frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& drives,
                        QWidget* parent)
-    : QDialog(parent), doc_(doc), fs_(fs), prompter_(prompter), drives_(drives) {
-    setObjectName(QStringLiteral("frmSetPath"));
-    setWindowTitle(QStringLiteral("Path Setting"));
-
-    drvSetPath = new QComboBox(this);
-    drvSetPath->setObjectName(QStringLiteral("drvSetPath"));
-    drvSetPath->setAccessibleName(QStringLiteral("Drive"));
+    : QDialog(parent), doc_(doc), fs_(fs), prompter_(prompter), drives_(drives),
+      ui(std::make_unique<Ui::frmSetPath>()) {
+    ui->setupUi(this);
     for (const DriveInfo& d : drives_.ListDrives())
-        drvSetPath->addItem(d.name, d.name);
+        ui->drvSetPath->addItem(d.name, d.name);
 
     folders_ = new QFileSystemModel(this);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     folders_->setReadOnly(true);
-    dirSetPath = new QTreeView(this);
-    dirSetPath->setObjectName(QStringLiteral("dirSetPath"));
-    dirSetPath->setAccessibleName(QStringLiteral("Folder"));
-    dirSetPath->setModel(folders_);
-    dirSetPath->setHeaderHidden(true);
+    ui->dirSetPath->setModel(folders_);
     for (int column = 1; column < folders_->columnCount(); ++column)
-        dirSetPath->hideColumn(column);
+        ui->dirSetPath->hideColumn(column);
 
     files_ = new QFileSystemModel(this);
     files_->setFilter(QDir::Files);
     files_->setReadOnly(true);
-    filSentSel = new QListView(this);
-    filSentSel->setObjectName(QStringLiteral("filSentSel"));
-    filSentSel->setAccessibleName(QStringLiteral("Files"));
-    filSentSel->setModel(files_);
-    // It only shows what the folder holds.
-    filSentSel->setSelectionMode(QAbstractItemView::NoSelection);
-    filSentSel->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // It only shows what the folder holds: the .ui file allows no selection and no editing.
+    ui->filSentSel->setModel(files_);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(drvSetPath);
-    left->addWidget(dirSetPath, 1);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    buttons->addStretch(1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 3);
-    layout->addWidget(filSentSel, 2);
-    layout->addLayout(buttons);
     const QFontMetrics fm(font());
     resize(fm.averageCharWidth() * 90, fm.height() * 26);
 
-    connect(dirSetPath->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(ui->dirSetPath->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
                     dirSetPath_Change(folders_->filePath(current));
@@ -93,14 +57,14 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
         // After the tree has laid out the rows just read.
         QTimer::singleShot(0, this, [this] {
-            if (dirSetPath->currentIndex().isValid())
-                dirSetPath->scrollTo(dirSetPath->currentIndex(),
-                                     QAbstractItemView::PositionAtCenter);
+            if (ui->dirSetPath->currentIndex().isValid())
+                ui->dirSetPath->scrollTo(ui->dirSetPath->currentIndex(),
+                                         QAbstractItemView::PositionAtCenter);
         });
     });
-    connect(drvSetPath, &QComboBox::activated, this, &frmSetPath::drvSetPath_Change);
-    connect(OKButton, &QPushButton::clicked, this, &frmSetPath::OKButton_Click);
-    connect(CancelButton, &QPushButton::clicked, this, &frmSetPath::CancelButton_Click);
+    connect(ui->drvSetPath, &QComboBox::activated, this, &frmSetPath::drvSetPath_Change);
+    connect(ui->OKButton, &QPushButton::clicked, this, &frmSetPath::OKButton_Click);
+    connect(ui->CancelButton, &QPushButton::clicked, this, &frmSetPath::CancelButton_Click);
 
     // Loading: the file list shows the sentence folder, or the program folder when that cannot
     // be listed.
@@ -113,29 +77,31 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     ShowFiles(WithoutLastSlash(doc_.SentenceFolder));
 }
 
+frmSetPath::~frmSetPath() = default;
+
 QString frmSetPath::DriveOf(const QString& folder) const {
     return DriveRootOf(drives_, folder);
 }
 
 void frmSetPath::ShowDriveOf(const QString& folder) {
     const QString drive = DriveOf(folder);
-    const QSignalBlocker quiet(drvSetPath);
-    int at = drvSetPath->findData(drive);
+    const QSignalBlocker quiet(ui->drvSetPath);
+    int at = ui->drvSetPath->findData(drive);
     if (at < 0) {
-        drvSetPath->addItem(drive, drive);
-        at = drvSetPath->count() - 1;
+        ui->drvSetPath->addItem(drive, drive);
+        at = ui->drvSetPath->count() - 1;
     }
-    drvSetPath->setCurrentIndex(at);
+    ui->drvSetPath->setCurrentIndex(at);
     if (drive != shownDrive_) {
         shownDrive_ = drive;
         folders_->setRootPath(drive);
-        dirSetPath->setRootIndex(folders_->index(drive));
+        ui->dirSetPath->setRootIndex(folders_->index(drive));
     }
 }
 
 void frmSetPath::ShowFiles(const QString& folder) {
     files_->setRootPath(folder);
-    filSentSel->setRootIndex(files_->index(folder));
+    ui->filSentSel->setRootIndex(files_->index(folder));
 }
 
 QString frmSetPath::ShownFolder() const {
@@ -151,12 +117,12 @@ void frmSetPath::PointFolderList(const QString& folder) {
     }
     // Open down to the folder, and the folder itself, so that its own folders show.
     for (QModelIndex up = index; up.isValid(); up = up.parent())
-        dirSetPath->expand(up);
-    if (dirSetPath->currentIndex() == index)
+        ui->dirSetPath->expand(up);
+    if (ui->dirSetPath->currentIndex() == index)
         dirSetPath_Change(folder);
     else
-        dirSetPath->setCurrentIndex(index);
-    dirSetPath->scrollTo(index);
+        ui->dirSetPath->setCurrentIndex(index);
+    ui->dirSetPath->scrollTo(index);
 }
 
 void frmSetPath::SetFolder(const QString& folder) {
@@ -173,15 +139,15 @@ void frmSetPath::dirSetPath_Change(const QString& folder) {
 }
 
 void frmSetPath::ChooseDrive(const QString& mountPoint) {
-    const int at = drvSetPath->findData(mountPoint);
+    const int at = ui->drvSetPath->findData(mountPoint);
     if (at < 0)
         return;
-    drvSetPath->setCurrentIndex(at);
+    ui->drvSetPath->setCurrentIndex(at);
     drvSetPath_Change(at);
 }
 
 void frmSetPath::drvSetPath_Change(int index) {
-    const QString drive = drvSetPath->itemData(index).toString();
+    const QString drive = ui->drvSetPath->itemData(index).toString();
     for (;;) {
         const FsValue<QStringList> listed = fs_.ListFiles(drive, QStringLiteral("*"));
         if (listed)

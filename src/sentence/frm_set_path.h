@@ -2,12 +2,13 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
-class QComboBox;
 class QFileSystemModel;
-class QListView;
-class QPushButton;
-class QTreeView;
+
+namespace Ui {
+class frmSetPath;
+}
 
 namespace kr471 {
 
@@ -24,6 +25,7 @@ class frmSetPath : public QDialog {
 public:
     frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& drives,
                QWidget* parent = nullptr);
+    ~frmSetPath() override;
 
     // Points the folder list at folder, which Cancel returns to.
     void SetFolder(const QString& folder);
@@ -52,11 +54,7 @@ private:
     FileSystem& fs_;
     Prompter& prompter_;
     DriveList& drives_;
-    QComboBox* drvSetPath;
-    QTreeView* dirSetPath;
-    QListView* filSentSel;
-    QPushButton* OKButton;
-    QPushButton* CancelButton;
+    std::unique_ptr<Ui::frmSetPath> ui;
     QFileSystemModel* folders_;
     QFileSystemModel* files_;
     QString pickedFolder_;

@@ -1,6 +1,7 @@
 #include "sentence/sentence_files.h"
 
 #include "data/document.h"
+#include "data/project_folder_path.h"
 #include "platform/file_system.h"
 #include "platform/ui/prompter.h"
 #include "sentence/file_names.h"
@@ -15,7 +16,7 @@ QString SentenceFiles::WorkFolder() const {
 }
 
 QString SentenceFiles::ProjectFolder() const {
-    return doc_.ProgramFolderSlash() + doc_.CurrentSetting.Project.Name;
+    return ProjectFolderPath(doc_, doc_.CurrentSetting.Project.Name);
 }
 
 QString SentenceFiles::TargetFolder() const {
