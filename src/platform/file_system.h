@@ -72,6 +72,9 @@ public:
     // Writes the whole file through a temporary file that replaces the target only when every
     // byte is on the disk: a failed write leaves the previous file untouched.
     virtual FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) = 0;
+    // Puts everything written to the volume that holds path onto its medium, folder entries
+    // included: after it a card may be pulled.
+    virtual FsResult SyncVolume(const QString& path) = 0;
 };
 
 } // namespace kr471

@@ -525,4 +525,18 @@ FsResult LinuxFileSystem::WriteFileAtomic(const QString& path, const QByteArray&
     return SyncFolderOf(path);
 }
 
+FsResult LinuxFileSystem::SyncVolume(const QString& path) {
+    if (!IsPath(path))
+        return FailErrno(ENOENT);
+    Fd fd(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid())
+        return FailErrno(errno);
+    // A file system that cannot sync a folder (EINVAL) keeps its entries on the medium itself.
+    if (sync_(fd.Get()) != 0 && errno != EINVAL)
+        return FailErrno(errno);
+    if (::syncfs(fd.Get()) != 0)
+        return FailErrno(errno);
+    return FsResult::Done();
+}
+
 } // namespace kr471

@@ -42,6 +42,8 @@ public:
     // and named ".kr471-save-" and six characters; such files left by a save that was cut off
     // (a card pulled, the program killed) are removed before the next save into that folder.
     FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
+    // The folder path itself is synced, then the whole volume (syncfs).
+    FsResult SyncVolume(const QString& path) override;
 
     // Bytes moved per chunk of a copy, and so how often its progress is asked.
     static constexpr qint64 CopyChunk = 64 * 1024;

@@ -284,4 +284,16 @@ FsResult FakeFileSystem::WriteFileAtomic(const QString& path, const QByteArray& 
     return FsResult::Done();
 }
 
+FsResult FakeFileSystem::SyncVolume(const QString& path) {
+    const QString p = Clean(path);
+    if (const int lost = LostError(p))
+        return Fail(lost);
+    if (!folders_.contains(p) && !files_.contains(p))
+        return Fail(ENOENT);
+    if (syncError_)
+        return Fail(syncError_);
+    ++volumeSyncs_;
+    return FsResult::Done();
+}
+
 } // namespace kr471::test
