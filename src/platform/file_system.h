@@ -75,6 +75,9 @@ public:
     // Puts everything written to the volume that holds path onto its medium, folder entries
     // included: after it a card may be pulled.
     virtual FsResult SyncVolume(const QString& path) = 0;
+    // As ReadFile, but what the medium holds: the cached pages of the file are dropped first, so
+    // that a check after SyncVolume reads the card, not the memory.
+    virtual FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const = 0;
 };
 
 } // namespace kr471

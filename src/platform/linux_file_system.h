@@ -44,6 +44,9 @@ public:
     FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
     // The folder path itself is synced, then the whole volume (syncfs).
     FsResult SyncVolume(const QString& path) override;
+    // posix_fadvise(DONTNEED) before the read; a file system that keeps no such cache reads as
+    // ReadFile does.
+    FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const override;
 
     // Bytes moved per chunk of a copy, and so how often its progress is asked.
     static constexpr qint64 CopyChunk = 64 * 1024;

@@ -293,7 +293,14 @@ FsResult FakeFileSystem::SyncVolume(const QString& path) {
     if (syncError_)
         return Fail(syncError_);
     ++volumeSyncs_;
+    for (auto it = corrupt_.cbegin(); it != corrupt_.cend(); ++it)
+        files_[Clean(it.key())] = it.value();
+    corrupt_.clear();
     return FsResult::Done();
+}
+
+FsValue<QByteArray> FakeFileSystem::ReadFromMedium(const QString& path, qint64 maxBytes) const {
+    return ReadFile(path, maxBytes);
 }
 
 } // namespace kr471::test
