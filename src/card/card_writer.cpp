@@ -31,6 +31,10 @@ QString ReplaceReadOnlyCardQuestion(const QString& name) {
            QStringLiteral("\n',Would like to replace the existing file?");
 }
 
+QString ReadBackMismatchText(const QString& name) {
+    return QStringLiteral("The card does not hold what was written to it: ") + name;
+}
+
 CardWriter::CardWriter(Document& doc, CardDrives& drives, FileSystem& fs, Prompter& prompter)
     : doc_(doc), drives_(drives), fs_(fs), prompter_(prompter) {}
 
@@ -62,6 +66,7 @@ bool CardWriter::CardName(const QString& folder, const QString& name, QString& f
 
 bool CardWriter::WriteCard(bool showDone) {
     refusals_.clear();
+    written_.clear();
     if (!drives_.RefreshCardSlot(doc_.CardSlot) || !doc_.CardSlotReady) {
         prompter_.Message(QString::fromLatin1(SlotNotReadyText));
         return false;
@@ -79,6 +84,7 @@ bool CardWriter::WriteCard(bool showDone) {
             Fail(synced.ErrorText);
         ended = false;
     }
+    ended = ended && (!verify_ || VerifyWritten());
     if (ended && showDone)
         prompter_.Message(QString::fromLatin1(CardWriteCompleteText));
     return ended;
@@ -100,8 +106,10 @@ bool CardWriter::WriteSettingFile(const QString& root) {
             return false;
     }
     // Written beside the old file and renamed over it: the card never holds half a setting file.
-    if (const FsResult written = fs_.WriteFileAtomic(path, WriteCardRecords(doc_)); !written)
+    const QByteArray records = WriteCardRecords(doc_);
+    if (const FsResult written = fs_.WriteFileAtomic(path, records); !written)
         return Fail(written.ErrorText);
+    written_.append({path, {}, records});
     if (existed && (doc_.WorkSetting.Card.Attribute & CardAttrWriteProtect))
         if (const FsResult set = fs_.SetReadOnly(path, true); !set)
             return Fail(set.ErrorText);
@@ -257,7 +265,28 @@ CardWriter::Copy CardWriter::CopyInto(const QString& source, const QString& fold
         Fail(copied.ErrorText);
         return Copy::Failed;
     }
+    written_.append({target, source, {}});
     return Copy::Done;
+}
+
+bool CardWriter::VerifyWritten() {
+    // No card file is larger than the card.
+    const qint64 limit = CardSizeLimit;
+    for (const Written& w : written_) {
+        QByteArray expected = w.Bytes;
+        if (!w.Source.isEmpty()) {
+            FsValue<QByteArray> source = fs_.ReadFile(w.Source, limit);
+            if (!source)
+                return Fail(source.ErrorText);
+            expected = std::move(source.Value);
+        }
+        const FsValue<QByteArray> onCard = fs_.ReadFromMedium(w.Target, limit);
+        if (!onCard)
+            return Fail(onCard.ErrorText);
+        if (onCard.Value != expected)
+            return Fail(ReadBackMismatchText(w.Target.mid(w.Target.lastIndexOf('/') + 1)));
+    }
+    return true;
 }
 
 bool CardWriter::CopyToCardFolder(const QString& source, const QString& folder) {

@@ -24,6 +24,9 @@ inline const char* const TestToneName = "SIN1KHZ.MP2";
 inline const char* const CardSettingName = "KR471.CSV";
 inline const char* const CardContentsName = "CONTENTS";
 
+// What the read-back check says of a file on the card that differs from what was written.
+QString ReadBackMismatchText(const QString& name);
+
 // The question before a read-only file on the card is replaced.
 QString ReplaceReadOnlyCardQuestion(const QString& name);
 
@@ -55,6 +58,10 @@ public:
     // shown with the system's text; false.
     bool CopyToCardFolder(const QString& source, const QString& folder);
 
+    // After the sync every file written is read back from the medium and compared with its
+    // source; a difference fails the write. On unless switched off (for measuring).
+    void SetVerify(bool on) { verify_ = on; }
+
     // The sound files the last write passed over as not playable.
     const QList<Mp2Refusal>& Refusals() const { return refusals_; }
 
@@ -75,6 +82,7 @@ private:
     // file cannot be read (shown too).
     bool Plays(const QString& source, const QString& name, bool* ok);
     bool Fail(const QString& errorText);
+    bool VerifyWritten();
     QString ProjectFolder() const;
 
     Document& doc_;
@@ -83,6 +91,14 @@ private:
     Prompter& prompter_;
     std::function<void(const QStringList&)> showMissing_;
     QList<Mp2Refusal> refusals_;
+    bool verify_ = true;
+    // The files written by this write: the card path, and the source path or the bytes.
+    struct Written {
+        QString Target;
+        QString Source;
+        QByteArray Bytes;
+    };
+    QList<Written> written_;
 };
 
 } // namespace kr471

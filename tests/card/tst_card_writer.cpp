@@ -349,6 +349,33 @@ private slots:
         QCOMPARE(f.prompter.Texts(), QStringList{ErrorText(EIO)});
     }
 
+    // What the medium holds after the sync is read back; a file it lost fails the write.
+    void readBackFindsWhatTheMediumLost_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("verify");
+        QTest::newRow("sentence file") << "CONTENTS/B.MP2" << true;
+        QTest::newRow("setting file") << "KR471.CSV" << true;
+        QTest::newRow("test tone") << "CONTENTS/SIN1KHZ.MP2" << true;
+        QTest::newRow("check switched off") << "CONTENTS/B.MP2" << false;
+    }
+    void readBackFindsWhatTheMediumLost() {
+        QFETCH(QString, name);
+        QFETCH(bool, verify);
+        Fixture f;
+        f.Use(0, "A.MP2", Mono);
+        f.Use(1, "B.MP2", Mono + "b");
+        f.writer.SetVerify(verify);
+        f.fs.CorruptAtSync(Card + '/' + name, Mono + "x");
+        QCOMPARE(f.writer.WriteCard(true), !verify);
+        if (verify) {
+            QCOMPARE(f.prompter.Texts(),
+                     QStringList{ReadBackMismatchText(name.mid(name.lastIndexOf('/') + 1))});
+            QCOMPARE(f.prompter.All()[0].Icon, PromptIcon::Information);
+        } else {
+            QCOMPARE(f.prompter.Texts(), QStringList{CardWriteCompleteText});
+        }
+    }
+
     void copyToCardFolder() {
         Fixture f;
         f.fs.AddFolder(Contents);
