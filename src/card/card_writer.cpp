@@ -31,6 +31,10 @@ QString ReplaceReadOnlyCardQuestion(const QString& name) {
            QStringLiteral("\n',Would like to replace the existing file?");
 }
 
+QString WriteCardQuestion(const QString& cardSlot) {
+    return QStringLiteral("Write setting file at drive:") + cardSlot + '?';
+}
+
 QString ReadBackMismatchText(const QString& name) {
     return QStringLiteral("The card does not hold what was written to it: ") + name;
 }

@@ -27,6 +27,10 @@ inline const char* const CardContentsName = "CONTENTS";
 // What the read-back check says of a file on the card that differs from what was written.
 QString ReadBackMismatchText(const QString& name);
 
+// The question before a card write starts. The drive is the whole mount point: its first
+// character would be "/" for every card.
+QString WriteCardQuestion(const QString& cardSlot);
+
 // The question before a read-only file on the card is replaced.
 QString ReplaceReadOnlyCardQuestion(const QString& name);
 

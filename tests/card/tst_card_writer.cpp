@@ -376,6 +376,11 @@ private slots:
         }
     }
 
+    void questionNamesTheWholeMountPoint() {
+        QCOMPARE(WriteCardQuestion(Card),
+                 QStringLiteral("Write setting file at drive:/media/user/KR471?"));
+    }
+
     void copyToCardFolder() {
         Fixture f;
         f.fs.AddFolder(Contents);
