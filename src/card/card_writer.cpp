@@ -81,8 +81,8 @@ bool CardWriter::WriteCard(bool showDone) {
         if (const FsResult made = fs_.CreateFolder(contents); !made)
             return Fail(made.ErrorText);
     bool ended = WriteSettingFile(root) && WriteTestTone(contents) && CopySentenceFiles(contents);
-    // Whatever was written, also before a stop, must be on the medium before the user is told
-    // anything more: the card is pulled as soon as the message shows.
+    // Each file is synced as it is written; the volume sync puts the rest (the new CONTENTS
+    // folder, the FAT) on the medium, also after a stop, for the card is pulled at once.
     if (const FsResult synced = fs_.SyncVolume(root); !synced) {
         if (ended)
             Fail(synced.ErrorText);
