@@ -72,6 +72,12 @@ public:
     // Writes the whole file through a temporary file that replaces the target only when every
     // byte is on the disk: a failed write leaves the previous file untouched.
     virtual FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) = 0;
+    // Puts everything written to the volume that holds path onto its medium, folder entries
+    // included: after it a card may be pulled.
+    virtual FsResult SyncVolume(const QString& path) = 0;
+    // As ReadFile, but what the medium holds: the cached pages of the file are dropped first, so
+    // that a check after SyncVolume reads the card, not the memory.
+    virtual FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const = 0;
 };
 
 } // namespace kr471

@@ -451,18 +451,16 @@ FsValue<std::unique_ptr<TextReader>> LinuxFileSystem::OpenText(const QString& pa
     return Result::Done(std::move(reader));
 }
 
-FsValue<QByteArray> LinuxFileSystem::ReadFile(const QString& path, qint64 maxBytes) const {
+namespace {
+
+// At most maxBytes + 1 bytes of an open file of size bytes.
+FsValue<QByteArray> ReadUpTo(int fd, qint64 size, qint64 maxBytes) {
     using Result = FsValue<QByteArray>;
-    qint64 size = 0;
-    const FsValue<int> opened = OpenRegularFile(path, size);
-    if (!opened)
-        return Result::Failed(opened.ErrorText);
-    const Fd fd(opened.Value);
     const qint64 wanted = std::min(size, maxBytes) + 1;
     QByteArray bytes(wanted, Qt::Uninitialized);
     qint64 done = 0;
     while (done < wanted) {
-        const ssize_t n = ::read(fd.Get(), bytes.data() + done, size_t(wanted - done));
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(wanted - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -473,6 +471,28 @@ FsValue<QByteArray> LinuxFileSystem::ReadFile(const QString& path, qint64 maxByt
     }
     bytes.truncate(done);
     return Result::Done(std::move(bytes));
+}
+
+} // namespace
+
+FsValue<QByteArray> LinuxFileSystem::ReadFile(const QString& path, qint64 maxBytes) const {
+    qint64 size = 0;
+    const FsValue<int> opened = OpenRegularFile(path, size);
+    if (!opened)
+        return FsValue<QByteArray>::Failed(opened.ErrorText);
+    const Fd fd(opened.Value);
+    return ReadUpTo(fd.Get(), size, maxBytes);
+}
+
+FsValue<QByteArray> LinuxFileSystem::ReadFromMedium(const QString& path, qint64 maxBytes) const {
+    qint64 size = 0;
+    const FsValue<int> opened = OpenRegularFile(path, size);
+    if (!opened)
+        return FsValue<QByteArray>::Failed(opened.ErrorText);
+    const Fd fd(opened.Value);
+    // Pages not yet written back would stay; SyncVolume has run before a check reads.
+    ::posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_DONTNEED);
+    return ReadUpTo(fd.Get(), size, maxBytes);
 }
 
 FsResult LinuxFileSystem::WriteFileAtomic(const QString& path, const QByteArray& bytes) {
@@ -523,6 +543,20 @@ FsResult LinuxFileSystem::WriteFileAtomic(const QString& path, const QByteArray&
         return FailErrno(error);
     // The new name is on the medium only once the folder itself is synced.
     return SyncFolderOf(path);
+}
+
+FsResult LinuxFileSystem::SyncVolume(const QString& path) {
+    if (!IsPath(path))
+        return FailErrno(ENOENT);
+    Fd fd(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid())
+        return FailErrno(errno);
+    // A file system that cannot sync a folder (EINVAL) keeps its entries on the medium itself.
+    if (sync_(fd.Get()) != 0 && errno != EINVAL)
+        return FailErrno(errno);
+    if (::syncfs(fd.Get()) != 0)
+        return FailErrno(errno);
+    return FsResult::Done();
 }
 
 } // namespace kr471

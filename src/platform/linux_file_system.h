@@ -42,6 +42,11 @@ public:
     // and named ".kr471-save-" and six characters; such files left by a save that was cut off
     // (a card pulled, the program killed) are removed before the next save into that folder.
     FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
+    // The folder path itself is synced, then the whole volume (syncfs).
+    FsResult SyncVolume(const QString& path) override;
+    // posix_fadvise(DONTNEED) before the read; a file system that keeps no such cache reads as
+    // ReadFile does.
+    FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const override;
 
     // Bytes moved per chunk of a copy, and so how often its progress is asked.
     static constexpr qint64 CopyChunk = 64 * 1024;

@@ -23,12 +23,27 @@ QString ShippedTestTonePath() {
     return {};
 }
 
-QString PrepareProgramFolder() {
+namespace {
+
+bool Plays(const QString& tone, TonePlayable playable) {
+    QFile file(tone);
+    return !playable || !file.open(QIODevice::ReadOnly) || playable(file.read(4));
+}
+
+} // namespace
+
+QString PrepareProgramFolder(TonePlayable playable) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return {};
     folder = QDir::cleanPath(folder);
     const QString tone = folder + '/' + TestToneName;
+    if (QFile::exists(tone) && !Plays(tone, playable)) {
+        const QString shipped = ShippedTestTonePath();
+        // Only a playable replacement is worth losing the old file for.
+        if (!shipped.isEmpty() && Plays(shipped, playable))
+            QFile::remove(tone);
+    }
     if (!QFile::exists(tone)) {
         const QString shipped = ShippedTestTonePath();
         if (!shipped.isEmpty())

@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include "card/card_drives.h"
+#include "card/card_mp2.h"
 #include "data/document.h"
 #include "platform/linux_drive_list.h"
 #include "platform/linux_file_system.h"
@@ -19,7 +20,7 @@
 namespace kr471 {
 
 struct Application::Parts {
-    QString folder = PrepareProgramFolder();
+    QString folder = PrepareProgramFolder(&IsCardMp2);
     Document doc{folder};
     QtPrompter prompter;
     LinuxFileSystem fs;

@@ -26,6 +26,14 @@ inline bool RunTestCard(const QStringList& args, QString* error = nullptr) {
     return true;
 }
 
+// Whether fsck.fat finds an unmounted image sound, without changing it.
+inline bool ImageIsClean(const QString& image) {
+    QProcess fsck;
+    fsck.start(QStringLiteral("fsck.fat"), {QStringLiteral("-n"), image});
+    return fsck.waitForFinished(30000) && fsck.exitStatus() == QProcess::NormalExit &&
+           fsck.exitCode() == 0;
+}
+
 // Why image cards cannot be made and mounted here, or "" when they can.
 inline QString TestCardsUnusable() {
     for (const char* tool : {"mkfs.fat", "fusefat"})

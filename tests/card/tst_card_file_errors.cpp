@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 using namespace kr471;
+using kr471::test::ImageIsClean;
 using kr471::test::ReadBytes;
 using kr471::test::WriteBytes;
 
@@ -37,13 +38,6 @@ QString PlainWriteError(const QString& path, qint64 size) {
     ::close(fd);
     ::unlink(QFile::encodeName(path).constData());
     return error ? QString::fromLocal8Bit(strerror(error)) : QString();
-}
-
-bool ImageIsClean(const QString& image) {
-    QProcess fsck;
-    fsck.start(QStringLiteral("fsck.fat"), {QStringLiteral("-n"), image});
-    return fsck.waitForFinished(30000) && fsck.exitStatus() == QProcess::NormalExit &&
-           fsck.exitCode() == 0;
 }
 
 } // namespace

@@ -284,4 +284,23 @@ FsResult FakeFileSystem::WriteFileAtomic(const QString& path, const QByteArray& 
     return FsResult::Done();
 }
 
+FsResult FakeFileSystem::SyncVolume(const QString& path) {
+    const QString p = Clean(path);
+    if (const int lost = LostError(p))
+        return Fail(lost);
+    if (!folders_.contains(p) && !files_.contains(p))
+        return Fail(ENOENT);
+    if (syncError_)
+        return Fail(syncError_);
+    ++volumeSyncs_;
+    for (auto it = corrupt_.cbegin(); it != corrupt_.cend(); ++it)
+        files_[Clean(it.key())] = it.value();
+    corrupt_.clear();
+    return FsResult::Done();
+}
+
+FsValue<QByteArray> FakeFileSystem::ReadFromMedium(const QString& path, qint64 maxBytes) const {
+    return ReadFile(path, maxBytes);
+}
+
 } // namespace kr471::test

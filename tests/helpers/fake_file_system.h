@@ -47,6 +47,13 @@ public:
     FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) override;
     FsValue<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const override;
     FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
+    // Fails on a lost volume and after FailSync; counted by VolumeSyncs.
+    FsResult SyncVolume(const QString& path) override;
+    void FailSync(int error) { syncError_ = error; }
+    FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const override;
+    // The next SyncVolume finds path holding bytes: the medium kept what the cache did not.
+    void CorruptAtSync(const QString& path, const QByteArray& bytes) { corrupt_[path] = bytes; }
+    int VolumeSyncs() const { return volumeSyncs_; }
 
 private:
     struct Volume {
@@ -70,6 +77,9 @@ private:
     int failAtWrite_ = 0;
     int failError_ = 0;
     qint64 chunk_ = 64 * 1024;
+    int syncError_ = 0;
+    QHash<QString, QByteArray> corrupt_;
+    int volumeSyncs_ = 0;
 };
 
 } // namespace kr471::test

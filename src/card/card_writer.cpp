@@ -1,0 +1,305 @@
+#include "card/card_writer.h"
+
+#include "card/card_drives.h"
+#include "card/card_mp2.h"
+#include "data/document.h"
+#include "data/setting_writer.h"
+#include "data/upper_code_page.h"
+#include "platform/file_system.h"
+#include "platform/ui/prompter.h"
+
+namespace kr471 {
+
+namespace {
+
+QString After(const QString& folder, const QString& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// One file of the project folder: the first listed one whose upper-case name is the slot's.
+QString MatchingFile(const QStringList& listed, const QString& slotName) {
+    for (const QString& name : listed)
+        if (UpperCodePage(name) == slotName)
+            return name;
+    return {};
+}
+
+} // namespace
+
+QString ReplaceReadOnlyCardQuestion(const QString& name) {
+    return QStringLiteral("This folder already contains read-only a file named '") + name +
+           QStringLiteral("\n',Would like to replace the existing file?");
+}
+
+QString WriteCardQuestion(const QString& cardSlot) {
+    return QStringLiteral("Write setting file at drive:") + cardSlot + '?';
+}
+
+QString ReadBackMismatchText(const QString& name) {
+    return QStringLiteral("The card does not hold what was written to it: ") + name;
+}
+
+CardWriter::CardWriter(Document& doc, CardDrives& drives, FileSystem& fs, Prompter& prompter)
+    : doc_(doc), drives_(drives), fs_(fs), prompter_(prompter) {}
+
+bool CardWriter::Fail(const QString& errorText) {
+    prompter_.Message(errorText, PromptIcon::Information);
+    return false;
+}
+
+QString CardWriter::ProjectFolder() const {
+    // A project without a name keeps its applied files where the sentence table put them.
+    const QString& name = doc_.CurrentSetting.Project.Name;
+    return doc_.ProgramFolderSlash() + (name.isEmpty() ? QStringLiteral("NewProject") : name);
+}
+
+bool CardWriter::CardName(const QString& folder, const QString& name, QString& found) {
+    found = name;
+    if (!fs_.FolderExists(folder))
+        return true;
+    const FsValue<QStringList> listed = fs_.ListFiles(folder, QStringLiteral("*"));
+    if (!listed)
+        return Fail(listed.ErrorText);
+    for (const QString& one : listed.Value)
+        if (one.compare(name, Qt::CaseInsensitive) == 0) {
+            found = one;
+            break;
+        }
+    return true;
+}
+
+bool CardWriter::WriteCard(bool showDone) {
+    refusals_.clear();
+    written_.clear();
+    if (!drives_.RefreshCardSlot(doc_.CardSlot) || !doc_.CardSlotReady) {
+        prompter_.Message(QString::fromLatin1(SlotNotReadyText));
+        return false;
+    }
+    const QString root = doc_.CardSlot;
+    const QString contents = After(root, QString::fromLatin1(CardContentsName));
+    if (!fs_.FolderExists(contents))
+        if (const FsResult made = fs_.CreateFolder(contents); !made)
+            return Fail(made.ErrorText);
+    bool ended = WriteSettingFile(root) && WriteTestTone(contents) && CopySentenceFiles(contents);
+    // Each file is synced as it is written; the volume sync puts the rest (the new CONTENTS
+    // folder, the FAT) on the medium, also after a stop, for the card is pulled at once.
+    if (const FsResult synced = fs_.SyncVolume(root); !synced) {
+        if (ended)
+            Fail(synced.ErrorText);
+        ended = false;
+    }
+    ended = ended && (!verify_ || VerifyWritten());
+    if (ended && showDone)
+        prompter_.Message(QString::fromLatin1(CardWriteCompleteText));
+    return ended;
+}
+
+bool CardWriter::WriteSettingFile(const QString& root) {
+    QString name;
+    if (!CardName(root, QString::fromLatin1(CardSettingName), name))
+        return false;
+    const QString path = After(root, name);
+    const bool existed = fs_.FileExists(path);
+    if (existed) {
+        if (fs_.IsReadOnly(path)) {
+            prompter_.Message(QString::fromLatin1(CardReadOnlyText));
+            return false;
+        }
+        if (prompter_.Ask(QString::fromLatin1(OverwriteSettingQuestion), PromptButtons::OkCancel) !=
+            PromptAnswer::Ok)
+            return false;
+    }
+    // Written beside the old file and renamed over it: the card never holds half a setting file.
+    const QByteArray records = WriteCardRecords(doc_);
+    if (const FsResult written = fs_.WriteFileAtomic(path, records); !written)
+        return Fail(written.ErrorText);
+    written_.append({path, {}, records});
+    if (existed && (doc_.WorkSetting.Card.Attribute & CardAttrWriteProtect))
+        if (const FsResult set = fs_.SetReadOnly(path, true); !set)
+            return Fail(set.ErrorText);
+    return true;
+}
+
+bool CardWriter::Plays(const QString& source, const QString& name, bool* ok) {
+    *ok = true;
+    const FsValue<QByteArray> head = fs_.ReadFile(source, 4);
+    if (!head) {
+        *ok = Fail(head.ErrorText);
+        return false;
+    }
+    if (head.Value.size() < 4) {
+        *ok = Fail(QStringLiteral("The file %1 ends before its first frame header.").arg(name));
+        return false;
+    }
+    const QString why = CardMp2Refusal(head.Value);
+    if (why.isEmpty())
+        return true;
+    refusals_.append({name, why});
+    prompter_.Message(QString::fromLatin1(FilesystemErrorText) + name);
+    return false;
+}
+
+bool CardWriter::WriteTestTone(const QString& contents) {
+    const QString toneName = QString::fromLatin1(TestToneName);
+    QString name;
+    if (!CardName(contents, toneName, name))
+        return false;
+    const QString target = After(contents, name);
+    if (!doc_.SurveillanceOn()) {
+        // The unit then plays no surveillance sentence; a tone that cannot be removed is harmless.
+        if (fs_.FileExists(target))
+            fs_.DeleteFiles(contents, name);
+        return true;
+    }
+    const QString source = doc_.ProgramFolderSlash() + toneName;
+    if (!fs_.FileExists(source))
+        return true;
+    const FsValue<qint64> size = fs_.FileSize(source);
+    if (!size)
+        return Fail(size.ErrorText);
+    bool ok = true;
+    if (drives_.CardFreeSpace > size.Value) {
+        if (fs_.FileExists(target) && fs_.IsReadOnly(target)) {
+            if (prompter_.Ask(ReplaceReadOnlyCardQuestion(toneName), PromptButtons::YesNo,
+                              PromptIcon::Question) != PromptAnswer::Yes)
+                return true;
+            if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)
+                return Fail(cleared.ErrorText);
+        }
+        if (Plays(source, toneName, &ok)) {
+            if (CopyInto(source, contents, name, true) == Copy::Failed)
+                return false;
+            drives_.CardFreeSpace -= size.Value;
+        }
+        return ok;
+    }
+    if (!Plays(source, toneName, &ok))
+        return ok;
+    if (!fs_.FileExists(target)) {
+        prompter_.Message(QString::fromLatin1(TooLargeText));
+        return false;
+    }
+    return CopyInto(source, contents, name, true) == Copy::Done;
+}
+
+bool CardWriter::CopySentenceFiles(const QString& contents) {
+    const QString project = ProjectFolder();
+    QStringList listed;
+    if (fs_.FolderExists(project)) {
+        FsValue<QStringList> files = fs_.ListFiles(project, QStringLiteral("*"));
+        if (!files)
+            return Fail(files.ErrorText);
+        listed = std::move(files.Value);
+    }
+    const int used = doc_.CurrentSetting.SlotCountUsed();
+    const auto& table = doc_.CurrentSetting.Slots;
+    // The sizes are counted once per slot; replacing a file frees no room in this count.
+    qint64 total = 0;
+    QStringList sources(used);
+    QStringList missing;
+    for (int slot = 0; slot < used; ++slot) {
+        const QString& name = table[std::size_t(slot)].FileName;
+        if (name.isEmpty())
+            continue;
+        const QString found = MatchingFile(listed, name);
+        if (found.isEmpty()) {
+            missing << name;
+            continue;
+        }
+        const QString source = After(project, found);
+        if (!fs_.FileExists(source))
+            continue;
+        const FsValue<qint64> size = fs_.FileSize(source);
+        if (!size)
+            return Fail(size.ErrorText);
+        total += size.Value;
+        sources[slot] = source;
+    }
+    if (!missing.isEmpty() && showMissing_)
+        showMissing_(missing);
+    if (drives_.CardFreeSpace <= total) {
+        prompter_.Message(QString::fromLatin1(TooLargeText));
+        return false;
+    }
+    const bool protect = doc_.WorkSetting.Card.Attribute & CardAttrWriteProtect;
+    for (int slot = 0; slot < used; ++slot)
+        if (!sources[slot].isEmpty() &&
+            !CopySentenceFile(sources[slot], contents, table[std::size_t(slot)].FileName, protect))
+            return false;
+    return true;
+}
+
+bool CardWriter::CopySentenceFile(const QString& source, const QString& contents,
+                                  const QString& name, bool protect) {
+    QString cardName;
+    if (!CardName(contents, name, cardName))
+        return false;
+    const QString target = After(contents, cardName);
+    if (fs_.FileExists(target) && fs_.IsReadOnly(target)) {
+        if (prompter_.Ask(ReplaceReadOnlyCardQuestion(name), PromptButtons::YesNo,
+                          PromptIcon::Question) != PromptAnswer::Yes)
+            return true;
+        if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)
+            return Fail(cleared.ErrorText);
+    }
+    bool ok = true;
+    if (!Plays(source, name, &ok))
+        return ok;
+    if (CopyInto(source, contents, cardName, true) != Copy::Done)
+        return false;
+    if (!protect && fs_.IsReadOnly(target))
+        if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)
+            return Fail(cleared.ErrorText);
+    return true;
+}
+
+CardWriter::Copy CardWriter::CopyInto(const QString& source, const QString& folder,
+                                      const QString& name, bool checkAttribute) {
+    const QString target = After(folder, name);
+    if (fs_.FileExists(target)) {
+        if (checkAttribute && fs_.IsReadOnly(target))
+            return Copy::KeptReadOnly;
+        // Deleted first: a FAT file system in user space cannot write over a file in place.
+        if (const FsResult deleted = fs_.DeleteFiles(folder, name); !deleted) {
+            Fail(deleted.ErrorText);
+            return Copy::Failed;
+        }
+    }
+    if (const FsResult copied = fs_.CopyFile(source, target); !copied) {
+        Fail(copied.ErrorText);
+        return Copy::Failed;
+    }
+    written_.append({target, source, {}});
+    return Copy::Done;
+}
+
+bool CardWriter::VerifyWritten() {
+    // No card file is larger than the card.
+    const qint64 limit = CardSizeLimit;
+    for (const Written& w : written_) {
+        QByteArray expected = w.Bytes;
+        if (!w.Source.isEmpty()) {
+            FsValue<QByteArray> source = fs_.ReadFile(w.Source, limit);
+            if (!source)
+                return Fail(source.ErrorText);
+            expected = std::move(source.Value);
+        }
+        const FsValue<QByteArray> onCard = fs_.ReadFromMedium(w.Target, limit);
+        if (!onCard)
+            return Fail(onCard.ErrorText);
+        if (onCard.Value != expected)
+            return Fail(ReadBackMismatchText(w.Target.mid(w.Target.lastIndexOf('/') + 1)));
+    }
+    return true;
+}
+
+bool CardWriter::CopyToCardFolder(const QString& source, const QString& folder) {
+    const int cut = source.lastIndexOf('/');
+    const QString name = source.mid(cut + 1);
+    QString cardName = name;
+    if (!CardName(folder, name, cardName))
+        return false;
+    return CopyInto(source, folder, cardName, cut >= 0) == Copy::Done;
+}
+
+} // namespace kr471

@@ -1,0 +1,159 @@
+#include "card/card_drives.h"
+#include "card/card_writer.h"
+#include "card/test_card.h"
+#include "data/document.h"
+#include "data/setting_writer.h"
+#include "helpers/file_bytes.h"
+#include "helpers/scripted_prompter.h"
+#include "platform/linux_file_system.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kr471;
+using namespace kr471::test;
+
+namespace {
+
+QByteArray ShippedTone() {
+    return ReadBytes(QStringLiteral(KR471_SOURCE_DIR "/resources/SIN1KHZ.MP2"));
+}
+
+// A playable file of its own bytes: the shipped tone's frames with a tail.
+QByteArray Sentence(const QByteArray& tail) {
+    return ShippedTone() + tail;
+}
+
+QByteArray AsStereo(QByteArray bytes) {
+    bytes[3] = char(quint8(bytes[3]) & 0x3F);
+    return bytes;
+}
+
+// Everything in a folder of the card, hidden files too. fusefat lists the volume label in the
+// root as an entry; it is no file of ours.
+QStringList Entries(const QString& folder, const QString& label = {}) {
+    QStringList names = QDir(folder).entryList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    names.removeAll(label);
+    return names;
+}
+
+// The program folder with its tone and a project, the mounted card, and the writer.
+struct CardSetup {
+    QString programFolder;
+    QString project;
+    LinuxFileSystem fs;
+    OwnMountsDriveList drives;
+    ScriptedPrompter prompter;
+    Document doc;
+    CardDrives cards;
+    CardWriter writer;
+
+    CardSetup(const QString& folder, const QString& mountPoint)
+        : programFolder(folder + QStringLiteral("/program")),
+          project(programFolder + QStringLiteral("/Hall")), drives({mountPoint}),
+          doc(programFolder), cards(doc, drives), writer(doc, cards, fs, prompter) {
+        QDir().mkpath(project);
+        WriteBytes(programFolder + QStringLiteral("/SIN1KHZ.MP2"), ShippedTone());
+        doc.CurrentSetting.Project.Name = QStringLiteral("Hall");
+        doc.CurrentSetting.Card.Name = QStringLiteral("HALL");
+        doc.CardSlot = mountPoint;
+    }
+    void Use(int slot, const QString& name, const QByteArray& bytes) {
+        SentenceSlot& s = doc.CurrentSetting.Slots[std::size_t(slot)];
+        s.FileName = name;
+        s.Control = QStringLiteral("A%1").arg(slot + 1, 3, 10, QChar('0'));
+        s.SentenceNo = slot + 1;
+        doc.WorkSetting.Slots[std::size_t(slot)] = s;
+        WriteBytes(project + '/' + name, bytes);
+    }
+};
+
+} // namespace
+
+// The card write onto FAT images mounted through FUSE, checked byte for byte and by fsck.fat.
+class TestCardWriteImages : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(tmp_.isValid()); }
+
+    void writeRewriteAndSurveillanceOff() {
+        KR471_MOUNT_CARD(card, tmp_.path(), "hall", 16, 16, "HALL");
+        CardSetup s(tmp_.path(), card.MountPoint());
+        const QString contents = card.MountPoint() + QStringLiteral("/CONTENTS/");
+        s.Use(0, "WELCOME.MP2", Sentence("welcome"));
+        s.Use(1, "STEREO.MP2", AsStereo(Sentence("stereo")));
+        s.Use(127, "LAST.MP2", Sentence("last"));
+        s.Use(128, "BEYOND.MP2", Sentence("beyond")); // a 128-slot card has no slot 129
+
+        QVERIFY(s.writer.WriteCard(true));
+        QCOMPARE(s.prompter.Texts(),
+                 (QStringList{"Filesystem error :STEREO.MP2", CardWriteCompleteText}));
+        QCOMPARE(Entries(card.MountPoint(), "HALL"), (QStringList{"CONTENTS", "KR471.CSV"}));
+        QCOMPARE(Entries(contents), (QStringList{"LAST.MP2", "SIN1KHZ.MP2", "WELCOME.MP2"}));
+        QCOMPARE(ReadBytes(card.MountPoint() + "/KR471.CSV"), WriteCardRecords(s.doc));
+        QCOMPARE(ReadBytes(contents + "SIN1KHZ.MP2"), ShippedTone());
+        QCOMPARE(ReadBytes(contents + "WELCOME.MP2"), Sentence("welcome"));
+        QCOMPARE(ReadBytes(contents + "LAST.MP2"), Sentence("last"));
+
+        // Written again with changed files: one question, every file replaced.
+        s.prompter.Clear();
+        s.Use(0, "WELCOME.MP2", Sentence("welcome, second take"));
+        s.Use(127, "LAST.MP2", Sentence("l"));
+        s.doc.CurrentSetting.Card.Name = QStringLiteral("HALL2");
+        s.doc.SetSurveillanceOn(false);
+        s.prompter.Answer(PromptAnswer::Ok);
+        QVERIFY(s.writer.WriteCard(true));
+        QCOMPARE(s.prompter.Texts(),
+                 (QStringList{OverwriteSettingQuestion, "Filesystem error :STEREO.MP2",
+                              CardWriteCompleteText}));
+        QCOMPARE(Entries(card.MountPoint(), "HALL"), (QStringList{"CONTENTS", "KR471.CSV"}));
+        QCOMPARE(Entries(contents), (QStringList{"LAST.MP2", "WELCOME.MP2"}));
+        QCOMPARE(ReadBytes(card.MountPoint() + "/KR471.CSV"), WriteCardRecords(s.doc));
+        QCOMPARE(ReadBytes(contents + "WELCOME.MP2"), Sentence("welcome, second take"));
+        QCOMPARE(ReadBytes(contents + "LAST.MP2"), Sentence("l"));
+
+        QVERIFY(card.Unmount());
+        QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
+    }
+
+    void freeSpaceEqualToTheNeedIsRefused() {
+        KR471_MOUNT_CARD(card, tmp_.path(), "small", 1, 12, "SMALL");
+        CardSetup s(tmp_.path(), card.MountPoint());
+        QVERIFY(s.cards.RefreshCardSlot(card.MountPoint()));
+        const qint64 free = s.cards.CardFreeSpace;
+        QVERIFY(free > ShippedTone().size());
+        s.Use(0, "FILL.MP2", Sentence(QByteArray(free - 2 * ShippedTone().size(), 'f')));
+        QVERIFY(!s.writer.WriteCard(true));
+        QCOMPARE(s.prompter.Texts(), QStringList{TooLargeText});
+        const QString contents = card.MountPoint() + QStringLiteral("/CONTENTS/");
+        QCOMPARE(Entries(contents), QStringList{"SIN1KHZ.MP2"}); // the tone written before stays
+        QCOMPARE(ReadBytes(contents + "SIN1KHZ.MP2"), ShippedTone());
+        QVERIFY(card.Unmount());
+        QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
+    }
+
+    void cardUnmountedMidWriteEndsWithTheSystemsText() {
+        KR471_MOUNT_CARD(card, tmp_.path(), "pulled", 16, 16, "PULLED");
+        CardSetup s(tmp_.path(), card.MountPoint());
+        s.Use(0, "ONE.MP2", Sentence("one"));
+        s.doc.CurrentSetting.Slots[1].FileName = QStringLiteral("GONE.MP2");
+        // The user pulls the card while the missing-file list is up.
+        bool pulled = false;
+        s.writer.SetMissingFilesView([&](const QStringList&) { pulled = card.Unmount(); });
+        QVERIFY(!s.writer.WriteCard(true));
+        QVERIFY2(pulled, qPrintable(card.Error()));
+        QCOMPARE(s.prompter.All().size(), 1);
+        QCOMPARE(s.prompter.All()[0].Icon, PromptIcon::Information);
+        QVERIFY(!s.prompter.Texts()[0].isEmpty());
+        QVERIFY(s.prompter.Texts()[0] != QString::fromLatin1(CardWriteCompleteText));
+        QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
+    }
+
+private:
+    QTemporaryDir tmp_;
+};
+
+QTEST_GUILESS_MAIN(TestCardWriteImages)
+#include "tst_card_write_images.moc"
