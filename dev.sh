@@ -13,10 +13,11 @@ run | test) ;;
 esac
 
 # libgl-dev: Qt's CMake files look for the OpenGL headers. The test cards are FAT images that
-# mkfs.fat makes and fusefat mounts; libfuse3-dev builds the stand-in volume that stops answering.
+# mkfs.fat makes and fusefat mounts; libfuse3-dev builds the stand-in volume that stops answering;
+# sox and twolame make the sound files the card tests write.
 packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev)
 if [ "$mode" = test ]; then
-    packages+=(dosfstools fusefat fuse3 libfuse3-dev pkg-config clang libclang-rt-14-dev)
+    packages+=(dosfstools fusefat fuse3 libfuse3-dev pkg-config sox twolame clang libclang-rt-14-dev)
 fi
 
 missing=()
