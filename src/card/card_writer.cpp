@@ -3,6 +3,7 @@
 #include "card/card_drives.h"
 #include "card/card_mp2.h"
 #include "data/document.h"
+#include "data/fixed_texts.h"
 #include "data/setting_writer.h"
 #include "data/upper_code_page.h"
 #include "platform/file_system.h"
@@ -25,11 +26,6 @@ QString MatchingFile(const QStringList& listed, const QString& slotName) {
 }
 
 } // namespace
-
-QString ReplaceReadOnlyCardQuestion(const QString& name) {
-    return QStringLiteral("This folder already contains read-only a file named '") + name +
-           QStringLiteral("\n',Would like to replace the existing file?");
-}
 
 QString WriteCardQuestion(const QString& cardSlot) {
     return QStringLiteral("Write setting file at drive:") + cardSlot + '?';
@@ -160,7 +156,7 @@ bool CardWriter::WriteTestTone(const QString& contents) {
     bool ok = true;
     if (drives_.CardFreeSpace > size.Value) {
         if (fs_.FileExists(target) && fs_.IsReadOnly(target)) {
-            if (prompter_.Ask(ReplaceReadOnlyCardQuestion(toneName), PromptButtons::YesNo,
+            if (prompter_.Ask(ReplaceReadOnlyQuestion(toneName), PromptButtons::YesNo,
                               PromptIcon::Question) != PromptAnswer::Yes)
                 return true;
             if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)
@@ -236,7 +232,7 @@ bool CardWriter::CopySentenceFile(const QString& source, const QString& contents
         return false;
     const QString target = After(contents, cardName);
     if (fs_.FileExists(target) && fs_.IsReadOnly(target)) {
-        if (prompter_.Ask(ReplaceReadOnlyCardQuestion(name), PromptButtons::YesNo,
+        if (prompter_.Ask(ReplaceReadOnlyQuestion(name), PromptButtons::YesNo,
                           PromptIcon::Question) != PromptAnswer::Yes)
             return true;
         if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)

@@ -31,9 +31,6 @@ QString ReadBackMismatchText(const QString& name);
 // character would be "/" for every card.
 QString WriteCardQuestion(const QString& cardSlot);
 
-// The question before a read-only file on the card is replaced.
-QString ReplaceReadOnlyCardQuestion(const QString& name);
-
 // A sound file the unit would not play, and why (for the message's detail text).
 struct Mp2Refusal {
     QString Name;

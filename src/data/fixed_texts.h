@@ -27,4 +27,11 @@ inline QString NoCardSlotCaption() {
     return QStringLiteral("Nothing");
 }
 
+// The question before a read-only file of that name is replaced (in the project folder or on
+// the card). The line break stands inside the quote, as the system has always shown it.
+inline QString ReplaceReadOnlyQuestion(const QString& name) {
+    return QStringLiteral("This folder already contains read-only a file named '") + name +
+           QStringLiteral("\n',Would like to replace the existing file?");
+}
+
 } // namespace kr471

@@ -1,6 +1,7 @@
 #include "sentence/sentence_files.h"
 
 #include "data/document.h"
+#include "data/fixed_texts.h"
 #include "data/project_folder_path.h"
 #include "platform/file_system.h"
 #include "platform/ui/prompter.h"
@@ -53,11 +54,6 @@ void SentenceFiles::CopyToSoundTmp(const QString& path) {
     if (!fs_.CopyFile(JoinPath(folder, found.Value), target))
         return;
     fs_.SetReadOnly(target, false);
-}
-
-QString ReplaceReadOnlyQuestion(const QString& name) {
-    return QStringLiteral("This folder already contains read-only a file named '") + name +
-           QStringLiteral("\n',Would like to replace the existing file?");
 }
 
 void SentenceFiles::CopySoundTmpToProject(const QString& name) {

@@ -45,7 +45,4 @@ private:
     Prompter& prompter_;
 };
 
-// The question before a read-only file in the project folder is replaced.
-QString ReplaceReadOnlyQuestion(const QString& name);
-
 } // namespace kr471

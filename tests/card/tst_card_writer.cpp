@@ -289,8 +289,10 @@ private slots:
         f.Use(1, "BYE.MP2", Mono);
         f.prompter.Answer(answer);
         QVERIFY(f.writer.WriteCard(true));
-        QCOMPARE(f.prompter.Texts(),
-                 (QStringList{ReplaceReadOnlyCardQuestion("HELLO.MP2"), CardWriteCompleteText}));
+        QCOMPARE(f.prompter.Texts(), (QStringList{"This folder already contains read-only a file "
+                                                  "named 'HELLO.MP2\n',Would like to replace "
+                                                  "the existing file?",
+                                                  CardWriteCompleteText}));
         QCOMPARE(f.prompter.All()[0].Icon, PromptIcon::Question);
         QCOMPARE(f.fs.Bytes(Contents + "HELLO.MP2"), bytes);
         QCOMPARE(f.fs.IsReadOnly(Contents + "HELLO.MP2"), answer == PromptAnswer::No);
