@@ -7,6 +7,7 @@
 #include "platform/ui/prompter.h"
 #include "program/frm_prog.h"
 #include "program/frm_step.h"
+#include "walk_through.h"
 #include "widgets/check_line_edit.h"
 #include "widgets/cycle_bar.h"
 
@@ -29,33 +30,11 @@
 #include <vector>
 
 using namespace kr471;
+using kr471::bench::Get;
+using kr471::bench::Median;
+using kr471::bench::PrintingPrompter;
 
 namespace {
-
-// Answers every question with OK and prints what was shown, so a walk-through shows its messages.
-class PrintingPrompter : public Prompter {
-public:
-    void Message(const QString& text, PromptIcon) override {
-        std::printf("message: %s\n", qPrintable(text));
-        ++Shown;
-    }
-    PromptAnswer Ask(const QString& text, PromptButtons, PromptIcon) override {
-        std::printf("question: %s\n", qPrintable(text));
-        ++Shown;
-        return PromptAnswer::Ok;
-    }
-    int Shown = 0;
-};
-
-// The control of that name; a missing one ends the run, as a benchmark cannot go on without it.
-template <typename T> T* Get(const QWidget* window, const char* name) {
-    T* found = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-    if (!found) {
-        std::fprintf(stderr, "no control named %s\n", name);
-        std::exit(2);
-    }
-    return found;
-}
 
 // Types into a box and leaves it, as the window sees it.
 void Type(const QWidget* window, const char* name, const QString& text) {
@@ -179,11 +158,6 @@ int Screens(const QString& folder) {
                 qPrintable(h.doc.CurrentSetting.Steps[2][0]),
                 qPrintable(h.doc.CurrentSetting.Steps[2][39]));
     return 0;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The plain Qt baseline: a shown widget holding `count` line edits.

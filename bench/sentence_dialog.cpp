@@ -10,6 +10,7 @@
 #include "sentence/dlg_err_log.h"
 #include "sentence/dlg_pc_ca.h"
 #include "sentence/frm_set_path.h"
+#include "walk_through.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,33 +29,11 @@
 #include <vector>
 
 using namespace kr471;
+using kr471::bench::Get;
+using kr471::bench::Median;
+using kr471::bench::PrintingPrompter;
 
 namespace {
-
-class PrintingPrompter : public Prompter {
-public:
-    void Message(const QString& text, PromptIcon) override {
-        std::printf("message: %s\n", qPrintable(text));
-    }
-    PromptAnswer Ask(const QString& text, PromptButtons buttons, PromptIcon) override {
-        std::printf("question: %s\n", qPrintable(text));
-        return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
-    }
-};
-
-template <typename T> T* Get(const QWidget* window, const QString& name) {
-    T* found = window ? window->findChild<T*>(name) : nullptr;
-    if (!found) {
-        std::fprintf(stderr, "no control named %s\n", qPrintable(name));
-        std::exit(2);
-    }
-    return found;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void Settle() {
     for (int i = 0; i < 5; ++i)
