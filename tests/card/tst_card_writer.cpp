@@ -46,11 +46,7 @@ struct Fixture {
         fs.AddVolume(Card, 128 * 1024 * 1024);
         fs.AddFolder(Card);
         fs.AddFile(Program + QStringLiteral("/SIN1KHZ.MP2"), Tone);
-        DriveInfo card;
-        card.name = Card;
-        card.type = DriveType::Removable;
-        card.ready = true;
-        card.fileSystem = QStringLiteral("FAT");
+        DriveInfo card = CardDrive(Card);
         card.totalBytes = 128 * 1024 * 1024;
         card.freeBytes = cardFree;
         card.availableBytes = cardFree;

@@ -6,6 +6,19 @@
 
 namespace kr471::test {
 
+// A 64 MiB FAT card in a card reader, 60 MiB of it free.
+inline DriveInfo CardDrive(const QString& name, bool ready = true) {
+    DriveInfo d;
+    d.name = name;
+    d.type = DriveType::Removable;
+    d.ready = ready;
+    d.fileSystem = QStringLiteral("FAT");
+    d.totalBytes = 64 * 1024 * 1024;
+    d.freeBytes = d.availableBytes = 60 * 1024 * 1024;
+    d.device = DeviceKind::RemovableMedia;
+    return d;
+}
+
 // A drive list the test makes up and changes as it goes.
 class FakeDriveList : public DriveList {
 public:

@@ -28,18 +28,6 @@
 
 namespace kr471::test {
 
-inline DriveInfo CardDrive(const QString& name, bool ready = true) {
-    DriveInfo d;
-    d.name = name;
-    d.type = DriveType::Removable;
-    d.ready = ready;
-    d.fileSystem = QStringLiteral("FAT");
-    d.totalBytes = 64 * 1024 * 1024;
-    d.freeBytes = d.availableBytes = 60 * 1024 * 1024;
-    d.device = DeviceKind::RemovableMedia;
-    return d;
-}
-
 // One started application on temporary folders, with scripted answers and a made-up drive list.
 struct Shell {
     // config: the file that remembers the last folder, shared by Shells that stand for later
