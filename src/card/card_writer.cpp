@@ -4,8 +4,10 @@
 #include "card/card_mp2.h"
 #include "data/document.h"
 #include "data/fixed_texts.h"
+#include "data/project_folder_path.h"
 #include "data/setting_writer.h"
 #include "data/upper_code_page.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/ui/prompter.h"
 
@@ -43,24 +45,15 @@ bool CardWriter::Fail(const QString& errorText) {
     return false;
 }
 
-QString CardWriter::ProjectFolder() const {
-    // A project without a name keeps its applied files where the sentence table put them.
-    const QString& name = doc_.CurrentSetting.Project.Name;
-    return doc_.ProgramFolderSlash() + (name.isEmpty() ? QStringLiteral("NewProject") : name);
-}
-
 bool CardWriter::CardName(const QString& folder, const QString& name, QString& found) {
     found = name;
     if (!fs_.FolderExists(folder))
         return true;
-    const FsValue<QStringList> listed = fs_.ListFiles(folder, QStringLiteral("*"));
-    if (!listed)
-        return Fail(listed.ErrorText);
-    for (const QString& one : listed.Value)
-        if (one.compare(name, Qt::CaseInsensitive) == 0) {
-            found = one;
-            break;
-        }
+    const FsValue<QString> onCard = FindFileName(fs_, folder, name);
+    if (!onCard)
+        return Fail(onCard.ErrorText);
+    if (!onCard.Value.isEmpty())
+        found = onCard.Value;
     return true;
 }
 
@@ -179,7 +172,7 @@ bool CardWriter::WriteTestTone(const QString& contents) {
 }
 
 bool CardWriter::CopySentenceFiles(const QString& contents) {
-    const QString project = ProjectFolder();
+    const QString project = AppliedFilesFolder(doc_);
     QStringList listed;
     if (fs_.FolderExists(project)) {
         FsValue<QStringList> files = fs_.ListFiles(project, QStringLiteral("*"));

@@ -84,7 +84,6 @@ private:
     bool Plays(const QString& source, const QString& name, bool* ok);
     bool Fail(const QString& errorText);
     bool VerifyWritten();
-    QString ProjectFolder() const;
 
     Document& doc_;
     CardDrives& drives_;

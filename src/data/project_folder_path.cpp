@@ -8,4 +8,10 @@ QString ProjectFolderPath(const Document& doc, const QString& name) {
     return doc.ProgramFolderSlash() + name;
 }
 
+QString AppliedFilesFolder(const Document& doc) {
+    const QString& name = doc.CurrentSetting.Project.Name;
+    return name.isEmpty() ? doc.ProgramFolderSlash() + QStringLiteral("NewProject")
+                          : ProjectFolderPath(doc, name);
+}
+
 } // namespace kr471

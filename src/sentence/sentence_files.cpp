@@ -3,9 +3,9 @@
 #include "data/document.h"
 #include "data/fixed_texts.h"
 #include "data/project_folder_path.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/ui/prompter.h"
-#include "sentence/file_names.h"
 
 namespace kr471 {
 
@@ -22,9 +22,7 @@ QString SentenceFiles::ProjectFolder() const {
 
 QString SentenceFiles::TargetFolder() const {
     // The missing-file checks look where Apply put the files, also for a project without name.
-    if (doc_.CurrentSetting.Project.Name.isEmpty())
-        return doc_.ProgramFolderSlash() + QStringLiteral("NewProject");
-    return ProjectFolder();
+    return AppliedFilesFolder(doc_);
 }
 
 void SentenceFiles::ResetSentenceFolder(const QString& errorText) {

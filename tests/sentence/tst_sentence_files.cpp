@@ -1,4 +1,4 @@
-#include "sentence/file_names.h"
+#include "platform/file_names.h"
 #include "sentence/frm_file_list.h"
 #include "sentence/sentence_files.h"
 #include "sentence_fixture.h"

@@ -1,6 +1,6 @@
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
-#include "sentence/file_names.h"
+#include "platform/file_names.h"
 #include "sentence/sentence_table.h"
 #include "sentence_fixture.h"
 

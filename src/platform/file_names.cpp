@@ -1,4 +1,4 @@
-#include "sentence/file_names.h"
+#include "platform/file_names.h"
 
 namespace kr471 {
 
