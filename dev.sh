@@ -12,12 +12,20 @@ run | test) ;;
     ;;
 esac
 
-# libgl-dev: Qt's CMake files look for the OpenGL headers. The test cards are FAT images that
-# mkfs.fat makes and fusefat mounts; libfuse3-dev builds the stand-in volume that stops answering;
-# sox and twolame make the sound files the card tests write.
-packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev)
+# libgl-dev: Qt's CMake files look for the OpenGL headers. The sound converter decodes with
+# FFmpeg's libraries, encodes with libtwolame and levels with libebur128; Qt Multimedia plays.
+packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-multimedia-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
+    libtwolame-dev libebur128-dev)
+# The test cards are FAT images that mkfs.fat makes and fusefat mounts, mtools sets their FAT
+# attributes; libfuse3-dev builds the stand-in volume that stops answering; sox, twolame, ffmpeg
+# and espeak-ng make the sound files the tests use; cups with cups-pdf is a real printer that
+# writes PDF, read back with poppler-utils; dbus and python3-dbusmock stand in for the disk
+# service; lintian, appstream and desktop-file-utils check the package.
 if [ "$mode" = test ]; then
-    packages+=(dosfstools fusefat fuse3 libfuse3-dev pkg-config sox twolame clang libclang-rt-14-dev)
+    packages+=(dosfstools fusefat fuse3 libfuse3-dev mtools sox twolame ffmpeg espeak-ng mpg123
+        cups printer-driver-cups-pdf poppler-utils dbus python3-dbusmock
+        lintian appstream desktop-file-utils clang libclang-rt-14-dev)
 fi
 
 missing=()
