@@ -1,6 +1,7 @@
 #include "editor/card_tab.h"
 
 #include "platform/linux_drive_list.h"
+#include "sentence/dlg_ca_pc.h"
 #include "sentence/dlg_pc_ca.h"
 #include "ui_card_tab.h"
 
@@ -14,10 +15,15 @@ CardTab::CardTab(Document& doc, Prompter& prompter, FileSystem& fs, QWidget* edi
       editor_(editor), ownDrives_(std::make_unique<LinuxDriveList>()), drives_(ownDrives_.get()) {
     ui->setupUi(this);
     connect(ui->cmdTPcCa, &QPushButton::clicked, this, &CardTab::cmdTPcCa_Click);
+    connect(ui->cmdTCaPc, &QPushButton::clicked, this, &CardTab::cmdTCaPc_Click);
 }
 
 CardTab::~CardTab() {
     delete sentenceDialog_.data();
+    if (cardToPcDialog_ && cardToPcDialog_->Copying())
+        cardToPcDialog_->reject(); // it closes itself once the copy has stopped
+    else
+        delete cardToPcDialog_.data();
 }
 
 void CardTab::cmdTPcCa_Click() {
@@ -30,6 +36,19 @@ void CardTab::cmdTPcCa_Click() {
     dialog->Open();
 }
 
+void CardTab::cmdTCaPc_Click() {
+    if (cardToPcDialog_)
+        return;
+    auto* dialog = new dlgCaPc(doc_, fs_, prompter_, *drives_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    cardToPcDialog_ = dialog;
+    dialog->Open();
+}
+
+dlgCaPc* CardTab::CardToPcDialog() const {
+    return cardToPcDialog_.data();
+}
+
 dlgPcCa* CardTab::SentenceDialog() const {
     return sentenceDialog_.data();
 }
@@ -37,6 +56,8 @@ dlgPcCa* CardTab::SentenceDialog() const {
 void CardTab::CloseSentenceDialog() {
     if (sentenceDialog_)
         sentenceDialog_->CloseFromEditor();
+    if (cardToPcDialog_)
+        cardToPcDialog_->reject();
 }
 
 } // namespace kr471

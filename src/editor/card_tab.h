@@ -14,6 +14,7 @@ class Document;
 class DriveList;
 class FileSystem;
 class Prompter;
+class dlgCaPc;
 class dlgPcCa;
 
 // The "Card Edit" tab of the project editor. For now it holds the sentence data copy from the PC
@@ -30,11 +31,15 @@ public:
     void SetDriveList(DriveList& drives) { drives_ = &drives; }
     // The open sentence table editor, or nullptr.
     dlgPcCa* SentenceDialog() const;
-    // Closes the sentence table editor through its closing steps (the project closes).
+    // The open card-to-PC copy dialog, or nullptr.
+    dlgCaPc* CardToPcDialog() const;
+    // Closes the sentence table editor through its closing steps and the card-to-PC copy
+    // dialog (the project closes).
     void CloseSentenceDialog();
 
 private:
     void cmdTPcCa_Click();
+    void cmdTCaPc_Click();
 
     std::unique_ptr<Ui::CardTab> ui;
     Document& doc_;
@@ -44,6 +49,7 @@ private:
     std::unique_ptr<DriveList> ownDrives_;
     DriveList* drives_;
     QPointer<dlgPcCa> sentenceDialog_;
+    QPointer<dlgCaPc> cardToPcDialog_;
 };
 
 } // namespace kr471

@@ -4,10 +4,12 @@
 
 #include "card/card_drives.h"
 #include "data/document.h"
+#include "editor/card_tab.h"
 #include "editor/frm_edit.h"
 #include "platform/mount_watcher.h"
 #include "platform/single_instance.h"
 #include "platform/ui/prompter.h"
+#include "sentence/dlg_ca_pc.h"
 #include "shell/frm_about.h"
 #include "shell/frm_pj_name.h"
 #include "shell/frm_splash.h"
@@ -235,7 +237,9 @@ void frmMain::DeviceRemoved() {
     const bool disable = cards_.DeviceRemoved();
     if (disable && editor_ && doc_.EditorOpen)
         editor_->DisableCardButtons();
-    // The card-to-PC copy dialog closes here once it exists, while no card is ready.
+    if (!doc_.CardSlotReady && editor_)
+        if (dlgCaPc* copy = editor_->Cards()->CardToPcDialog())
+            copy->reject();
 }
 
 void frmMain::ShowCardItems() {

@@ -4,7 +4,9 @@
 
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
+#include "editor/card_tab.h"
 #include "editor/frm_edit.h"
+#include "sentence/dlg_ca_pc.h"
 #include "shell/frm_about.h"
 #include "shell/frm_pj_name.h"
 #include "shell/frm_splash.h"
@@ -97,6 +99,7 @@ private slots:
     void cardSlotNamesShownLiterally();
     void removingSelectedCard();
     void removingOtherCard();
+    void cardToPcCopyClosesWithTheCard();
     void surveillanceSwitch();
     void splashCloses_data();
     void splashCloses();
@@ -896,6 +899,42 @@ void TestMainWindow::removingOtherCard() {
     QVERIFY(s.Act("mnuCard_0")->isChecked());
     QVERIFY(!s.Act("mnuCard_1")->isVisible());
     QVERIFY(write->isEnabled());
+}
+
+// The card-to-PC copy dialog stays while its card does, and closes when the card slot goes or
+// the project editor closes.
+void TestMainWindow::cardToPcCopyClosesWithTheCard() {
+    Shell s;
+    s.drives.drives = {CardDrive("/media/u/CARD1"), CardDrive("/media/u/CARD2")};
+    QVERIFY(s.Start());
+    NewProject(s, "Alpha");
+    s.Act("mnuCard_0")->trigger();
+    QVERIFY(s.doc.CardSlotReady);
+    CardTab* tab = s.main.Editor()->Cards();
+    const auto open = [&] {
+        Child<QPushButton>(tab, "cmdTCaPc")->click();
+        return QPointer<dlgCaPc>(tab->CardToPcDialog());
+    };
+    QPointer<dlgCaPc> copy = open();
+    QVERIFY(copy && copy->isVisible());
+
+    s.drives.drives.removeLast();
+    s.main.DeviceRemoved();
+    QVERIFY(copy && copy->isVisible());
+
+    s.drives.drives.clear();
+    s.main.DeviceRemoved();
+    QVERIFY(!s.doc.CardSlotReady);
+    QTRY_VERIFY(!copy);
+
+    copy = open();
+    QVERIFY(copy && copy->isVisible());
+    s.prompter.Clear();
+    s.prompter.Answer(PromptAnswer::Ok); // the new project was never saved
+    QVERIFY(s.main.Editor()->close());
+    QVERIFY(!copy || !copy->isVisible());
+    QTRY_VERIFY(!copy);
+    QCOMPARE(s.prompter.Texts(), QStringList{DataNotSavedQuestion});
 }
 
 void TestMainWindow::surveillanceSwitch() {

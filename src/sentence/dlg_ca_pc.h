@@ -1,0 +1,69 @@
+#pragma once
+
+#include "sentence/card_to_pc_copy.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+
+namespace Ui {
+class dlgCaPc;
+}
+
+namespace kr471 {
+
+class Document;
+class DriveList;
+class FileSystem;
+class Prompter;
+
+// The copy of a card's files back to the PC: all sentence files with the setting file, or one
+// file by name. A thin window over CardToPcCopy.
+class dlgCaPc : public QDialog {
+    Q_OBJECT
+public:
+    // How the folder picker is shown: modally, unless a test says otherwise.
+    using ShowModal = std::function<void(QDialog& dialog)>;
+
+    dlgCaPc(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& drives,
+            QWidget* parent = nullptr);
+    ~dlgCaPc() override;
+
+    void SetShowModal(ShowModal show) { showModal_ = std::move(show); }
+    // Shows the dialog modally without waiting for it.
+    void Open();
+    const CardToPcCopy& Copy() const { return copy_; }
+    // True while a copy runs; a close asked for meanwhile stops the copy and closes afterwards.
+    bool Copying() const { return copying_; }
+
+protected:
+    void done(int result) override;
+
+private:
+    void cmdCaPcDir_Click();
+    void cmdCaPcAll_Click();
+    void cmdCaPcSel_Click();
+    void txtCaPcAllInp_LostFocus();
+    void txtCaPcSelInp_Change();
+    // Runs one of the copies; the window stays painted and can be asked to close meanwhile.
+    // input and display: the frame's two boxes.
+    void RunCopy(QLineEdit* input, QLineEdit* display,
+                 const std::function<InputAfter(CopyWatcher&)>& copy);
+
+    Document& doc_;
+    FileSystem& fs_;
+    Prompter& prompter_;
+    DriveList& drives_;
+    CardToPcCopy copy_;
+    ShowModal showModal_;
+    std::unique_ptr<Ui::dlgCaPc> ui;
+    bool copying_ = false;
+    bool closeWanted_ = false;
+};
+
+// The dialog's caption.
+inline const char* const CardToPcTitle = "Card creation Sentence data copy Card -> PC : ";
+
+} // namespace kr471
