@@ -2,6 +2,7 @@
 // sees: an input answers its label's caption (or the name it has where no label stands beside
 // it), a button its caption.
 #include "helpers/find_child.h"
+#include "sentence/dlg_ca_pc.h"
 #include "sentence/dlg_err_log.h"
 #include "sentence/dlg_pc_ca.h"
 #include "sentence/frm_set_path.h"
@@ -21,7 +22,7 @@ using kr471::test::SentenceFixture;
 
 namespace {
 
-// The three windows, built the way the table editor builds them.
+// The windows, built the way the table editor builds them.
 struct Windows : SentenceFixture {
     QWidget editor;
     std::unique_ptr<QDialog> window;
@@ -30,6 +31,8 @@ struct Windows : SentenceFixture {
         UseSlots(slotCount);
         if (name == QLatin1String("dlgPcCa"))
             window = std::make_unique<dlgPcCa>(doc, fs, prompter, drives, &editor);
+        else if (name == QLatin1String("dlgCaPc"))
+            window = std::make_unique<dlgCaPc>(doc, fs, prompter, drives);
         else if (name == QLatin1String("frmSetPath"))
             window = std::make_unique<frmSetPath>(doc, fs, prompter, drives);
         else
@@ -80,6 +83,18 @@ void TestSentenceAccessibility::ControlNames_data() {
     };
     for (const auto& [control, name] : table)
         QTest::addRow("dlgPcCa %s", control) << "dlgPcCa" << control << name;
+    const QList<std::pair<const char*, const char*>> copyTable = {
+        {"cmdCaPcDir", "Path Set"},
+        {"txtCaPcAllInp", "Folder name"},
+        {"txtCaPcAll", "All sentence file being copied"},
+        {"cmdCaPcAll", "All sentence Start"},
+        {"txtCaPcSelInp", "Filename"},
+        {"txtCaPcSel", "Selected file being copied"},
+        {"cmdCaPcSel", "Sentence selection Start"},
+        {"cmdCaPcClose", "Exit"},
+    };
+    for (const auto& [control, name] : copyTable)
+        QTest::addRow("dlgCaPc %s", control) << "dlgCaPc" << control << name;
     QTest::newRow("frmSetPath drives") << "frmSetPath"
                                        << "drvSetPath"
                                        << "Drive";
@@ -137,6 +152,7 @@ void TestSentenceAccessibility::SlotBoxesAnswerTheirSlotNumber() {
 void TestSentenceAccessibility::EveryInputIsNamed_data() {
     QTest::addColumn<QString>("window");
     QTest::newRow("dlgPcCa") << "dlgPcCa";
+    QTest::newRow("dlgCaPc") << "dlgCaPc";
     QTest::newRow("frmSetPath") << "frmSetPath";
     QTest::newRow("dlgErrLog") << "dlgErrLog";
 }
