@@ -39,7 +39,9 @@ void CardTab::cmdTPcCa_Click() {
 void CardTab::cmdTCaPc_Click() {
     if (cardToPcDialog_)
         return;
-    auto* dialog = new dlgCaPc(doc_, fs_, prompter_, *drives_);
+    // Over the main window, so that the message boxes it shows there do not hide it.
+    auto* dialog =
+        new dlgCaPc(doc_, fs_, prompter_, *drives_, editor_ ? editor_->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     cardToPcDialog_ = dialog;
     dialog->Open();

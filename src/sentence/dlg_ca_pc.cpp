@@ -7,6 +7,7 @@
 
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 namespace kr471 {
 
@@ -52,7 +53,7 @@ dlgCaPc::dlgCaPc(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
       ui(std::make_unique<Ui::dlgCaPc>()) {
     ui->setupUi(this);
     setWindowTitle(QString::fromLatin1(CardToPcTitle));
-    ui->lblCaPcPath->setText(copy_.PathLabel());
+    ShowPath();
     // Wide enough for the longest path label and both rows without clipping.
     const QFontMetrics fm(font());
     ui->lblCaPcPath->setMinimumWidth(
@@ -62,6 +63,10 @@ dlgCaPc::dlgCaPc(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
         box->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("WWWWWWWW.MP2")) + 12);
     ui->txtCaPcAll->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("WWWWWWWW.MP2")) + 12);
     ui->txtCaPcSel->setMinimumWidth(ui->txtCaPcAll->minimumWidth());
+    // The two rows' boxes stand one above the other.
+    const int labels = qMax(ui->lblCaPcAll->sizeHint().width(), ui->lblCaPcSel->sizeHint().width());
+    ui->lblCaPcAll->setMinimumWidth(labels);
+    ui->lblCaPcSel->setMinimumWidth(labels);
 
     connect(ui->cmdCaPcDir, &QPushButton::clicked, this, &dlgCaPc::cmdCaPcDir_Click);
     connect(ui->cmdCaPcAll, &QPushButton::clicked, this, &dlgCaPc::cmdCaPcAll_Click);
@@ -97,7 +102,13 @@ void dlgCaPc::cmdCaPcDir_Click() {
     picker.SetFolder(copy_.Destination());
     showModal_(picker);
     copy_.TakePickedFolder(picker.PickedFolder());
+    ShowPath();
+}
+
+void dlgCaPc::ShowPath() {
     ui->lblCaPcPath->setText(copy_.PathLabel());
+    // The whole folder stays at hand where the label cuts it; as plain text, not markup.
+    ui->lblCaPcPath->setToolTip(Qt::convertFromPlainText(copy_.Destination()));
 }
 
 void dlgCaPc::RunCopy(QLineEdit* input, QLineEdit* display,

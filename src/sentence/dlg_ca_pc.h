@@ -47,6 +47,7 @@ private:
     void cmdCaPcSel_Click();
     void txtCaPcAllInp_LostFocus();
     void txtCaPcSelInp_Change();
+    void ShowPath();
     // Runs one of the copies; the window stays painted and can be asked to close meanwhile.
     // input and display: the frame's two boxes.
     void RunCopy(QLineEdit* input, QLineEdit* display,

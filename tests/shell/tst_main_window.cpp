@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdio>
@@ -917,6 +918,8 @@ void TestMainWindow::cardToPcCopyClosesWithTheCard() {
     };
     QPointer<dlgCaPc> copy = open();
     QVERIFY(copy && copy->isVisible());
+    // Held over the main window, so that the message boxes shown there do not cover it.
+    QCOMPARE(copy->windowHandle()->transientParent(), s.main.windowHandle());
 
     s.drives.drives.removeLast();
     s.main.DeviceRemoved();
