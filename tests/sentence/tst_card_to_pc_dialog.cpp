@@ -185,16 +185,16 @@ void TestCardToPcDialog::allSentenceTwiceCopiesNothingNew() {
 // the card: it is kept, and no second one appears beside it.
 void TestCardToPcDialog::allSentenceKeepsWhatThePcHolds() {
     CardFixture f;
-    f.Write(f.Pc("kr471.csv"), "PC setting");
-    f.Write(f.Pc("CONTENTS/a.mp2"), "PC sound");
-    QVERIFY(QFile(f.Pc("CONTENTS/a.mp2"))
+    f.Write(f.Pc("Kr471.csv"), "PC setting");
+    f.Write(f.Pc("CONTENTS/a.Mp2"), "PC sound");
+    QVERIFY(QFile(f.Pc("CONTENTS/a.Mp2"))
                 .setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadUser));
     f.copy.All();
     QCOMPARE(f.prompter.Texts(), QStringList{Complete});
-    QCOMPARE(f.Names(f.Pc()), QStringList{"kr471.csv"});
-    QCOMPARE(f.Names(f.Pc("CONTENTS")), (QStringList{"a.mp2", "b.mp2"}));
-    QCOMPARE(f.Read(f.Pc("kr471.csv")), QByteArray("PC setting"));
-    QCOMPARE(f.Read(f.Pc("CONTENTS/a.mp2")), QByteArray("PC sound"));
+    QCOMPARE(f.Names(f.Pc()), QStringList{"Kr471.csv"});
+    QCOMPARE(f.Names(f.Pc("CONTENTS")), (QStringList{"a.Mp2", "b.mp2"}));
+    QCOMPARE(f.Read(f.Pc("Kr471.csv")), QByteArray("PC setting"));
+    QCOMPARE(f.Read(f.Pc("CONTENTS/a.Mp2")), QByteArray("PC sound"));
 }
 
 void TestCardToPcDialog::selection_data() {
