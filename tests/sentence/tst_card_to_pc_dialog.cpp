@@ -55,8 +55,10 @@ struct CardFixture : SentenceFixture {
 
     CardFixture(bool withContents = true) {
         Write(card + "/KR471.CSV", "card setting\r\n");
+        // Not found by name: a hidden file, and a folder named like a setting file.
+        QDir().mkpath(card + "/OLD.CSV");
         if (withContents)
-            for (const char* name : {"A.MP2", "b.mp2", "X.Mp2", "NOTE.TXT"})
+            for (const char* name : {"A.MP2", "b.mp2", "X.Mp2", "NOTE.TXT", ".H.MP2"})
                 Write(card + "/CONTENTS/" + name);
         doc.CardSlot = card;
         doc.CardSlotReady = true;
@@ -216,6 +218,9 @@ void TestCardToPcDialog::selection_data() {
     QTest::newRow("empty") << "" << Incorrect << "" << QByteArray() << "";
     QTest::newRow("neither MP2 nor CSV") << "NOTE.TXT" << Incorrect << "" << QByteArray() << "";
     QTest::newRow("not on the card") << "Z.MP2" << Incorrect << "" << QByteArray() << "";
+    QTest::newRow("hidden file") << ".H.MP2" << Incorrect << "" << QByteArray() << "";
+    QTest::newRow("folder named like a setting file")
+        << "OLD.CSV" << QString::fromLocal8Bit(std::strerror(EISDIR)) << "" << QByteArray() << "";
     QTest::newRow("setting file is no sentence file")
         << "KR471.MP2" << Incorrect << "" << QByteArray() << "";
 }
