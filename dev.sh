@@ -21,11 +21,12 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl
 # attributes; libfuse3-dev builds the stand-in volume that stops answering; sox, twolame, ffmpeg
 # and espeak-ng make the sound files the tests use; cups with cups-pdf is a real printer that
 # writes PDF, read back with poppler-utils; dbus and python3-dbusmock stand in for the disk
-# service; lintian, appstream and desktop-file-utils check the package.
+# service; lintian, appstream, desktop-file-utils and man-db check the package, librsvg2-bin and
+# imagemagick render and compare its icons.
 if [ "$mode" = test ]; then
     packages+=(dosfstools fusefat fuse3 libfuse3-dev mtools sox twolame ffmpeg espeak-ng mpg123
         cups printer-driver-cups-pdf poppler-utils dbus python3-dbusmock
-        lintian appstream desktop-file-utils clang libclang-rt-14-dev)
+        lintian appstream desktop-file-utils man-db librsvg2-bin imagemagick clang libclang-rt-14-dev)
 fi
 
 missing=()
@@ -75,4 +76,6 @@ for f in $fuzzers; do
         ./build-fuzz/fuzz/"$f" -max_total_time=30 -timeout=10 \
         build-fuzz/corpus/"$f" fuzz/seeds/"$f"
 done
+# The Debian package made from the build above, checked, installed and removed again.
+scripts/check-package build
 echo "All tests passed."

@@ -1,0 +1,31 @@
+# The Debian package, made from the build folder with `cpack -G DEB`.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kr471)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR NORVEX)
+set(CPACK_PACKAGE_CONTACT "NORVEX KR-471 setting software team <kr471@norvex.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "setting software of the KR-471 announcement unit")
+# The long description: CPack indents it and marks the empty lines as Debian wants.
+set(CPACK_PACKAGE_DESCRIPTION
+    "The KR-471 announcement unit plays recorded announcements (sentences,
+MP2 files) from a memory card. This program prepares such a card on the
+PC: a project with the card's 128 or 512 sentence slots and 64 programs
+of up to 128 steps each, saved as a setting file; it writes, formats and
+reads back cards and prints the settings on A4 paper.
+
+The command-line companion kr471ctl checks, converts and summarises
+setting files for scripts, with the same code the application uses.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://norvex.com/kr471/)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# Folder and control file modes as Debian has them, whatever the builder's umask.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/debian_package_check.cmake)
+set(CPACK_KR471_BUILT_PREFIX ${CMAKE_INSTALL_PREFIX})
+include(CPack)
