@@ -15,7 +15,6 @@ QString ShippedTestTonePath() {
     const QStringList candidates = {
         QCoreApplication::applicationDirPath() + "/../share/kr471/" + TestToneName,
         QStringLiteral(KR471_DATA_DIR "/") + TestToneName,
-        QStringLiteral(KR471_SOURCE_RESOURCES "/") + TestToneName,
     };
     for (const QString& path : candidates)
         if (QFile::exists(path))
