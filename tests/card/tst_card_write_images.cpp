@@ -1,4 +1,5 @@
 #include "card/card_drives.h"
+#include "card/card_sounds.h"
 #include "card/card_writer.h"
 #include "card/test_card.h"
 #include "data/document.h"
@@ -15,20 +16,6 @@ using namespace kr471;
 using namespace kr471::test;
 
 namespace {
-
-QByteArray ShippedTone() {
-    return ReadBytes(QStringLiteral(KR471_SOURCE_DIR "/resources/SIN1KHZ.MP2"));
-}
-
-// A playable file of its own bytes: the shipped tone's frames with a tail.
-QByteArray Sentence(const QByteArray& tail) {
-    return ShippedTone() + tail;
-}
-
-QByteArray AsStereo(QByteArray bytes) {
-    bytes[3] = char(quint8(bytes[3]) & 0x3F);
-    return bytes;
-}
 
 // Everything in a folder of the card, hidden files too. fusefat lists the volume label in the
 // root as an entry; it is no file of ours.
