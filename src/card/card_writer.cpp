@@ -67,13 +67,15 @@ bool CardWriter::WriteCard(bool showDone) {
         prompter_.Message(QString::fromLatin1(SlotNotReadyText));
         return false;
     }
-    // The window's progress ends on every way out.
+    // The window's progress ends on every way out, and before the done message.
     struct Ending {
         CardWriteProgress* progress;
-        ~Ending() {
+        void Now() {
             if (progress)
                 progress->End();
+            progress = nullptr;
         }
+        ~Ending() { Now(); }
     } ending{progress_};
     plan_ = MakePlan();
     int files = 1 + (plan_.Tone ? 1 : 0);
@@ -98,6 +100,7 @@ bool CardWriter::WriteCard(bool showDone) {
         ended = false;
     }
     ended = ended && (!verify_ || VerifyWritten());
+    ending.Now();
     if (ended && showDone)
         prompter_.Message(QString::fromLatin1(CardWriteCompleteText));
     return ended;

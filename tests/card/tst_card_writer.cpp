@@ -84,8 +84,11 @@ struct Fixture {
 
 // Every call the write makes to the window's progress, in order.
 struct RecordedProgress : CardWriteProgress {
+    explicit RecordedProgress(const ScriptedPrompter* shown = nullptr) : shown_(shown) {}
     QStringList calls;
     QList<qint64> advanced;
+    int messagesBeforeEnd = -1; // messages shown when End came
+    const ScriptedPrompter* shown_;
     void Begin(CardPass pass, int files, qint64 bytes) override {
         calls << QStringLiteral("%1 %2 files %3 bytes")
                      .arg(pass == CardPass::Write ? "write" : "check")
@@ -95,7 +98,11 @@ struct RecordedProgress : CardWriteProgress {
     void StartFile(const QString& name) override { calls << "start " + name; }
     void Advance(qint64 done) override { advanced << done; }
     void FinishFile(qint64 size) override { calls << QStringLiteral("finish %1").arg(size); }
-    void End() override { calls << QStringLiteral("end"); }
+    void End() override {
+        calls << QStringLiteral("end");
+        if (shown_)
+            messagesBeforeEnd = int(shown_->All().size());
+    }
 };
 
 // A card whose copies stall after their first chunk until the user-interface thread has handled
@@ -207,6 +214,18 @@ private slots:
         f.prompter.Clear();
         QVERIFY(!f.writer.WriteCard(true));
         QCOMPARE(f.prompter.Texts(), QStringList{CardReadOnlyText});
+    }
+
+    // A card whose setting file was made read-only elsewhere: nothing of the project is written.
+    void readOnlySettingFileStopsBeforeAnything() {
+        Fixture f;
+        f.fs.AddFile(Card + "/KR471.CSV", "old");
+        f.fs.SetReadOnly(Card + "/KR471.CSV", true);
+        f.Use(0, "HELLO.MP2", Mono);
+        QVERIFY(!f.writer.WriteCard(true));
+        QCOMPARE(f.prompter.Texts(), QStringList{CardReadOnlyText});
+        QCOMPARE(f.CardFiles(), QStringList{"KR471.CSV"});
+        QCOMPARE(f.fs.Bytes(Card + "/KR471.CSV"), QByteArray("old"));
     }
 
     void surveillanceOffDeletesTheToneOnly() {
@@ -428,7 +447,7 @@ private slots:
 
     void progressCountsEveryFileOfBothPasses() {
         Fixture f;
-        RecordedProgress progress;
+        RecordedProgress progress(&f.prompter);
         f.writer.SetProgress(&progress);
         f.Use(0, "HELLO.MP2", Mono);
         f.Use(1, "STEREO.MP2", Stereo);
@@ -446,6 +465,9 @@ private slots:
                               "start KR471.CSV", "finish " + n(records), "start SIN1KHZ.MP2",
                               "finish " + n(tone), "start HELLO.MP2", "finish " + n(mono), "end"}));
         QVERIFY(progress.advanced.contains(mono));
+        // The progress window is gone before the done message shows.
+        QCOMPARE(f.prompter.Texts().last(), QString(CardWriteCompleteText));
+        QCOMPARE(progress.messagesBeforeEnd, f.prompter.All().size() - 1);
 
         // A write that stops ends its progress too.
         progress.calls.clear();
