@@ -33,18 +33,45 @@ private:
     bool checking_ = false;
 };
 
+// The write's questions and messages, with the progress window out of the way: a window-modal
+// progress window that comes up while a box is open would stand over it and block it. It comes
+// back with the next file.
+class ClearingPrompter : public Prompter {
+public:
+    ClearingPrompter(Prompter& shown, CardWriteProgress& progress)
+        : shown_(shown), progress_(progress) {}
+    void Message(const QString& text, PromptIcon icon) override {
+        progress_.End();
+        shown_.Message(text, icon);
+    }
+    void MessageWithDetail(const QString& text, const QString& detail, PromptIcon icon) override {
+        progress_.End();
+        shown_.MessageWithDetail(text, detail, icon);
+    }
+    PromptAnswer Ask(const QString& text, PromptButtons buttons, PromptIcon icon) override {
+        progress_.End();
+        return shown_.Ask(text, buttons, icon);
+    }
+
+private:
+    Prompter& shown_;
+    CardWriteProgress& progress_;
+};
+
 } // namespace
 
 bool RunCardWrite(Document& doc, CardDrives& cards, FileSystem& fs, Prompter& prompter,
                   QWidget* window) {
     if (prompter.Ask(WriteCardQuestion(doc.CardSlot), PromptButtons::OkCancel) != PromptAnswer::Ok)
         return false;
-    CardWriter writer(doc, cards, fs, prompter);
-    writer.SetMissingFilesView([window](const QStringList& names) {
+    ProgressWindow progress(window);
+    ClearingPrompter clearing(prompter, progress);
+    CardWriter writer(doc, cards, fs, clearing);
+    writer.SetMissingFilesView([window, &progress](const QStringList& names) {
+        progress.End();
         dlgErrLog list(names, window);
         list.exec();
     });
-    ProgressWindow progress(window);
     writer.SetProgress(&progress);
     return writer.WriteCard(true);
 }
