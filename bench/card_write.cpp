@@ -3,13 +3,17 @@
 // and sets the times side by side. Cards are 128 MiB FAT16 images mounted through FUSE
 // (scripts/test-card); the sentence files are real MP2 files made with sox and twolame.
 //
-//   bench_card_write [MIB]    MIB of sentence files (default 110)
+//   bench_card_write [MIB] [ROUNDS]   MIB of sentence files (default 110), rounds (default 3)
+//
+// Each round writes three fresh cards; the medians of the rounds are set side by side, since the
+// machine's other work moves single times a lot.
 #include "card/card_drives.h"
 #include "card/card_writer.h"
 #include "data/document.h"
 #include "platform/linux_drive_list.h"
 #include "platform/linux_file_system.h"
 #include "platform/ui/prompter.h"
+#include "walk_through.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,6 +91,7 @@ double WriteWithCardWriter(const QString& programFolder, const QString& mount, i
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int mib = argc > 1 ? std::max(1, atoi(argv[1])) : 110;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     QTemporaryDir dir;
     const QString program = dir.filePath("program");
     const QString project = program + "/Bench";
@@ -111,28 +116,42 @@ int main(int argc, char* argv[]) {
     }
     out << files << " sentence files of " << size << " bytes\n";
 
-    const QString a = FreshCard(dir.path(), "cp");
-    const QString b = FreshCard(dir.path(), "write");
-    const QString c = FreshCard(dir.path(), "verify");
-    if (a.isEmpty() || b.isEmpty() || c.isEmpty()) {
-        out << "cannot make and mount the test cards (fusefat, /dev/fuse)\n";
-        return 1;
+    std::vector<double> cps, writes, verifieds;
+    for (int round = 0; round < rounds; ++round) {
+        const QString a = FreshCard(dir.path(), "cp");
+        const QString b = FreshCard(dir.path(), "write");
+        const QString c = FreshCard(dir.path(), "verify");
+        if (a.isEmpty() || b.isEmpty() || c.isEmpty()) {
+            out << "cannot make and mount the test cards (fusefat, /dev/fuse)\n";
+            return 1;
+        }
+        QElapsedTimer t;
+        t.start();
+        QDir().mkpath(a + "/CONTENTS");
+        QStringList cpArgs{program + "/SIN1KHZ.MP2"};
+        for (const QString& n : names)
+            cpArgs << project + '/' + n;
+        cpArgs << a + "/CONTENTS/";
+        Run("cp", cpArgs);
+        Run("sync", {"-f", a});
+        cps.push_back(t.nsecsElapsed() / 1e9);
+        writes.push_back(WriteWithCardWriter(program, b, files, false));
+        verifieds.push_back(WriteWithCardWriter(program, c, files, true));
+        for (const QString& m : {a, b, c}) {
+            Run(TestCard, {"unmount", m});
+            QFile::remove(m + ".img");
+        }
+        out << QStringLiteral("round %1: cp + sync %2 s, card write %3 s, with check %4 s\n")
+                   .arg(round + 1)
+                   .arg(cps.back(), 0, 'f', 2)
+                   .arg(writes.back(), 0, 'f', 2)
+                   .arg(verifieds.back(), 0, 'f', 2);
+        out.flush();
     }
-    QElapsedTimer t;
-    t.start();
-    QDir().mkpath(a + "/CONTENTS");
-    QStringList cpArgs{program + "/SIN1KHZ.MP2"};
-    for (const QString& n : names)
-        cpArgs << project + '/' + n;
-    cpArgs << a + "/CONTENTS/";
-    Run("cp", cpArgs);
-    Run("sync", {"-f", a});
-    const double cp = t.nsecsElapsed() / 1e9;
-    const double write = WriteWithCardWriter(program, b, files, false);
-    const double verified = WriteWithCardWriter(program, c, files, true);
-    for (const QString& m : {a, b, c})
-        Run(TestCard, {"unmount", m});
-
+    const double cp = bench::Median(cps);
+    const double write = bench::Median(writes);
+    const double verified = bench::Median(verifieds);
+    out << "medians of " << rounds << " rounds\n";
     out << QStringLiteral("cp + sync              %1 s\n").arg(cp, 0, 'f', 2);
     out << QStringLiteral("card write             %1 s  (%2 x cp + sync)\n")
                .arg(write, 0, 'f', 2)

@@ -2,6 +2,7 @@
 
 #include "card/card_drives.h"
 #include "card/card_mp2.h"
+#include "card/off_thread.h"
 #include "data/document.h"
 #include "data/fixed_texts.h"
 #include "data/project_folder_path.h"
@@ -10,6 +11,8 @@
 #include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/ui/prompter.h"
+
+#include <atomic>
 
 namespace kr471 {
 
@@ -64,6 +67,23 @@ bool CardWriter::WriteCard(bool showDone) {
         prompter_.Message(QString::fromLatin1(SlotNotReadyText));
         return false;
     }
+    // The window's progress ends on every way out, and before the done message.
+    struct Ending {
+        CardWriteProgress* progress;
+        void Now() {
+            if (progress)
+                progress->End();
+            progress = nullptr;
+        }
+        ~Ending() { Now(); }
+    } ending{progress_};
+    plan_ = MakePlan();
+    int files = 1 + (plan_.Tone ? 1 : 0);
+    for (const QString& source : plan_.Sources)
+        files += source.isEmpty() ? 0 : 1;
+    StartPass(CardPass::Write, files,
+              plan_.Records.size() + (plan_.Tone ? plan_.ToneSize : 0) + plan_.Total);
+
     const QString root = doc_.CardSlot;
     const QString contents = After(root, QString::fromLatin1(CardContentsName));
     if (!fs_.FolderExists(contents))
@@ -72,15 +92,87 @@ bool CardWriter::WriteCard(bool showDone) {
     bool ended = WriteSettingFile(root) && WriteTestTone(contents) && CopySentenceFiles(contents);
     // Each file is synced as it is written; the volume sync puts the rest (the new CONTENTS
     // folder, the FAT) on the medium, also after a stop, for the card is pulled at once.
-    if (const FsResult synced = fs_.SyncVolume(root); !synced) {
+    FsResult synced;
+    RunOffThread([&] { synced = fs_.SyncVolume(root); });
+    if (!synced) {
         if (ended)
             Fail(synced.ErrorText);
         ended = false;
     }
     ended = ended && (!verify_ || VerifyWritten());
+    ending.Now();
     if (ended && showDone)
         prompter_.Message(QString::fromLatin1(CardWriteCompleteText));
     return ended;
+}
+
+CardWriter::Plan CardWriter::MakePlan() const {
+    Plan plan;
+    plan.Records = WriteCardRecords(doc_);
+    if (doc_.SurveillanceOn()) {
+        const QString tone = doc_.ProgramFolderSlash() + QString::fromLatin1(TestToneName);
+        if (fs_.FileExists(tone))
+            if (const FsValue<qint64> size = fs_.FileSize(tone)) {
+                plan.Tone = true;
+                plan.ToneSize = size.Value;
+            }
+    }
+    const QString project = AppliedFilesFolder(doc_);
+    QStringList listed;
+    if (fs_.FolderExists(project)) {
+        FsValue<QStringList> files = fs_.ListFiles(project, QStringLiteral("*"));
+        if (!files) {
+            plan.Error = files.ErrorText;
+            return plan;
+        }
+        listed = std::move(files.Value);
+    }
+    const int used = doc_.CurrentSetting.SlotCountUsed();
+    const auto& table = doc_.CurrentSetting.Slots;
+    plan.Sources = QStringList(used);
+    plan.Sizes = QList<qint64>(used);
+    for (int slot = 0; slot < used; ++slot) {
+        const QString& name = table[std::size_t(slot)].FileName;
+        if (name.isEmpty())
+            continue;
+        const QString found = MatchingFile(listed, name);
+        if (found.isEmpty()) {
+            plan.Missing << name;
+            continue;
+        }
+        const QString source = After(project, found);
+        if (!fs_.FileExists(source))
+            continue;
+        const FsValue<qint64> size = fs_.FileSize(source);
+        if (!size) {
+            plan.Error = size.ErrorText;
+            return plan;
+        }
+        plan.Total += size.Value;
+        plan.Sources[slot] = source;
+        plan.Sizes[slot] = size.Value;
+    }
+    return plan;
+}
+
+void CardWriter::StartPass(CardPass pass, int files, qint64 bytes) {
+    if (progress_)
+        progress_->Begin(pass, files, bytes);
+}
+
+void CardWriter::StartFile(const QString& name) {
+    if (progress_)
+        progress_->StartFile(name);
+}
+
+void CardWriter::FinishFile(qint64 size) {
+    if (progress_)
+        progress_->FinishFile(size);
+}
+
+void CardWriter::PassOver(const QString& name, qint64 size) {
+    StartFile(name);
+    FinishFile(size);
 }
 
 bool CardWriter::WriteSettingFile(const QString& root) {
@@ -99,9 +191,13 @@ bool CardWriter::WriteSettingFile(const QString& root) {
             return false;
     }
     // Written beside the old file and renamed over it: the card never holds half a setting file.
-    const QByteArray records = WriteCardRecords(doc_);
-    if (const FsResult written = fs_.WriteFileAtomic(path, records); !written)
+    const QByteArray& records = plan_.Records;
+    StartFile(name);
+    FsResult written;
+    RunOffThread([&] { written = fs_.WriteFileAtomic(path, records); });
+    if (!written)
         return Fail(written.ErrorText);
+    FinishFile(records.size());
     written_.append({path, {}, records});
     if (existed && (doc_.WorkSetting.Card.Attribute & CardAttrWriteProtect))
         if (const FsResult set = fs_.SetReadOnly(path, true); !set)
@@ -124,7 +220,7 @@ bool CardWriter::Plays(const QString& source, const QString& name, bool* ok) {
     if (why.isEmpty())
         return true;
     refusals_.append({name, why});
-    prompter_.Message(QString::fromLatin1(FilesystemErrorText) + name);
+    prompter_.MessageWithDetail(QString::fromLatin1(FilesystemErrorText) + name, why);
     return false;
 }
 
@@ -146,79 +242,62 @@ bool CardWriter::WriteTestTone(const QString& contents) {
     const FsValue<qint64> size = fs_.FileSize(source);
     if (!size)
         return Fail(size.ErrorText);
+    const qint64 counted = plan_.Tone ? plan_.ToneSize : -1;
+    const auto passOver = [&] {
+        if (counted >= 0)
+            PassOver(toneName, counted);
+    };
     bool ok = true;
     if (drives_.CardFreeSpace > size.Value) {
         if (fs_.FileExists(target) && fs_.IsReadOnly(target)) {
             if (prompter_.Ask(ReplaceReadOnlyQuestion(toneName), PromptButtons::YesNo,
-                              PromptIcon::Question) != PromptAnswer::Yes)
+                              PromptIcon::Question) != PromptAnswer::Yes) {
+                passOver();
                 return true;
+            }
             if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)
                 return Fail(cleared.ErrorText);
         }
-        if (Plays(source, toneName, &ok)) {
-            if (CopyInto(source, contents, name, true) == Copy::Failed)
-                return false;
-            drives_.CardFreeSpace -= size.Value;
+        if (!Plays(source, toneName, &ok)) {
+            passOver();
+            return ok;
         }
+        if (CopyInto(source, contents, name, true, counted) == Copy::Failed)
+            return false;
+        drives_.CardFreeSpace -= size.Value;
+        return true;
+    }
+    if (!Plays(source, toneName, &ok)) {
+        passOver();
         return ok;
     }
-    if (!Plays(source, toneName, &ok))
-        return ok;
     if (!fs_.FileExists(target)) {
         prompter_.Message(QString::fromLatin1(TooLargeText));
         return false;
     }
-    return CopyInto(source, contents, name, true) == Copy::Done;
+    return CopyInto(source, contents, name, true, counted) == Copy::Done;
 }
 
 bool CardWriter::CopySentenceFiles(const QString& contents) {
-    const QString project = AppliedFilesFolder(doc_);
-    QStringList listed;
-    if (fs_.FolderExists(project)) {
-        FsValue<QStringList> files = fs_.ListFiles(project, QStringLiteral("*"));
-        if (!files)
-            return Fail(files.ErrorText);
-        listed = std::move(files.Value);
-    }
-    const int used = doc_.CurrentSetting.SlotCountUsed();
-    const auto& table = doc_.CurrentSetting.Slots;
-    // The sizes are counted once per slot; replacing a file frees no room in this count.
-    qint64 total = 0;
-    QStringList sources(used);
-    QStringList missing;
-    for (int slot = 0; slot < used; ++slot) {
-        const QString& name = table[std::size_t(slot)].FileName;
-        if (name.isEmpty())
-            continue;
-        const QString found = MatchingFile(listed, name);
-        if (found.isEmpty()) {
-            missing << name;
-            continue;
-        }
-        const QString source = After(project, found);
-        if (!fs_.FileExists(source))
-            continue;
-        const FsValue<qint64> size = fs_.FileSize(source);
-        if (!size)
-            return Fail(size.ErrorText);
-        total += size.Value;
-        sources[slot] = source;
-    }
-    if (!missing.isEmpty() && showMissing_)
-        showMissing_(missing);
-    if (drives_.CardFreeSpace <= total) {
+    if (!plan_.Error.isEmpty())
+        return Fail(plan_.Error);
+    if (!plan_.Missing.isEmpty() && showMissing_)
+        showMissing_(plan_.Missing);
+    if (drives_.CardFreeSpace <= plan_.Total) {
         prompter_.Message(QString::fromLatin1(TooLargeText));
         return false;
     }
     const bool protect = doc_.WorkSetting.Card.Attribute & CardAttrWriteProtect;
-    for (int slot = 0; slot < used; ++slot)
-        if (!sources[slot].isEmpty() &&
-            !CopySentenceFile(sources[slot], contents, table[std::size_t(slot)].FileName, protect))
+    const auto& table = doc_.CurrentSetting.Slots;
+    for (int slot = 0; slot < plan_.Sources.size(); ++slot)
+        if (!plan_.Sources[slot].isEmpty() &&
+            !CopySentenceFile(plan_.Sources[slot], plan_.Sizes[slot], contents,
+                              table[std::size_t(slot)].FileName, protect))
             return false;
     return true;
 }
 
-bool CardWriter::CopySentenceFile(const QString& source, const QString& contents,
+bool CardWriter::CopySentenceFile(const QString& source, qint64 size, const QString& contents,
                                   const QString& name, bool protect) {
     QString cardName;
     if (!CardName(contents, name, cardName))
@@ -226,15 +305,19 @@ bool CardWriter::CopySentenceFile(const QString& source, const QString& contents
     const QString target = After(contents, cardName);
     if (fs_.FileExists(target) && fs_.IsReadOnly(target)) {
         if (prompter_.Ask(ReplaceReadOnlyQuestion(name), PromptButtons::YesNo,
-                          PromptIcon::Question) != PromptAnswer::Yes)
+                          PromptIcon::Question) != PromptAnswer::Yes) {
+            PassOver(name, size);
             return true;
+        }
         if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)
             return Fail(cleared.ErrorText);
     }
     bool ok = true;
-    if (!Plays(source, name, &ok))
+    if (!Plays(source, name, &ok)) {
+        PassOver(name, size);
         return ok;
-    if (CopyInto(source, contents, cardName, true) != Copy::Done)
+    }
+    if (CopyInto(source, contents, cardName, true, size) != Copy::Done)
         return false;
     if (!protect && fs_.IsReadOnly(target))
         if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)
@@ -243,21 +326,40 @@ bool CardWriter::CopySentenceFile(const QString& source, const QString& contents
 }
 
 CardWriter::Copy CardWriter::CopyInto(const QString& source, const QString& folder,
-                                      const QString& name, bool checkAttribute) {
+                                      const QString& name, bool checkAttribute, qint64 size) {
     const QString target = After(folder, name);
     if (fs_.FileExists(target)) {
-        if (checkAttribute && fs_.IsReadOnly(target))
+        if (checkAttribute && fs_.IsReadOnly(target)) {
+            if (size >= 0)
+                PassOver(name, size);
             return Copy::KeptReadOnly;
+        }
         // Deleted first: a FAT file system in user space cannot write over a file in place.
         if (const FsResult deleted = fs_.DeleteFiles(folder, name); !deleted) {
             Fail(deleted.ErrorText);
             return Copy::Failed;
         }
     }
-    if (const FsResult copied = fs_.CopyFile(source, target); !copied) {
+    if (size >= 0)
+        StartFile(name);
+    // The copy tells its bytes on its own thread; the window hears of them on this one.
+    std::atomic<qint64> done{0};
+    const CopyProgress told = [&done](qint64 bytes, qint64) {
+        done.store(bytes, std::memory_order_relaxed);
+        return CopyAnswer::GoOn;
+    };
+    FsResult copied;
+    RunOffThread([&] { copied = fs_.CopyFile(source, target, told); },
+                 [&] {
+                     if (progress_ && size >= 0)
+                         progress_->Advance(done.load(std::memory_order_relaxed));
+                 });
+    if (!copied) {
         Fail(copied.ErrorText);
         return Copy::Failed;
     }
+    if (size >= 0)
+        FinishFile(size);
     written_.append({target, source, {}});
     return Copy::Done;
 }
@@ -265,19 +367,34 @@ CardWriter::Copy CardWriter::CopyInto(const QString& source, const QString& fold
 bool CardWriter::VerifyWritten() {
     // No card file is larger than the card.
     const qint64 limit = CardSizeLimit;
+    QList<qint64> sizes;
+    qint64 total = 0;
     for (const Written& w : written_) {
-        QByteArray expected = w.Bytes;
-        if (!w.Source.isEmpty()) {
-            FsValue<QByteArray> source = fs_.ReadFile(w.Source, limit);
-            if (!source)
-                return Fail(source.ErrorText);
-            expected = std::move(source.Value);
-        }
-        const FsValue<QByteArray> onCard = fs_.ReadFromMedium(w.Target, limit);
+        const FsValue<qint64> size =
+            w.Source.isEmpty() ? FsValue<qint64>::Done(w.Bytes.size()) : fs_.FileSize(w.Source);
+        sizes << (size ? size.Value : 0);
+        total += sizes.last();
+    }
+    StartPass(CardPass::Check, int(written_.size()), total);
+    for (qsizetype i = 0; i < written_.size(); ++i) {
+        const Written& w = written_[i];
+        const QString name = w.Target.mid(w.Target.lastIndexOf('/') + 1);
+        StartFile(name);
+        FsValue<QByteArray> expected = FsValue<QByteArray>::Done(w.Bytes);
+        FsValue<QByteArray> onCard;
+        RunOffThread([&] {
+            if (!w.Source.isEmpty())
+                expected = fs_.ReadFile(w.Source, limit);
+            if (expected)
+                onCard = fs_.ReadFromMedium(w.Target, limit);
+        });
+        if (!expected)
+            return Fail(expected.ErrorText);
         if (!onCard)
             return Fail(onCard.ErrorText);
-        if (onCard.Value != expected)
-            return Fail(ReadBackMismatchText(w.Target.mid(w.Target.lastIndexOf('/') + 1)));
+        if (onCard.Value != expected.Value)
+            return Fail(ReadBackMismatchText(name));
+        FinishFile(sizes[i]);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "card/card_write_progress.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,6 +10,7 @@
 namespace kr471 {
 
 class CardDrives;
+class CardWriteProgress;
 class Document;
 class FileSystem;
 class Prompter;
@@ -51,7 +54,12 @@ public:
         showMissing_ = std::move(show);
     }
 
-    // True when the write ran to its end, which is only once everything is on the medium.
+    // Told of every file as it is written and checked; none when nullptr.
+    void SetProgress(CardWriteProgress* progress) { progress_ = progress; }
+
+    // True when the write ran to its end, which is only once everything is on the medium. The
+    // steps and their questions run here; each copy, sync and read-back runs on a thread of its
+    // own meanwhile, and this thread's events go on (off_thread.h).
     bool WriteCard(bool showDone);
 
     // Copies source into folder (ending with "/") under its own name, replacing a file of that
@@ -68,15 +76,33 @@ public:
 
 private:
     enum class Copy { Done, KeptReadOnly, Failed };
+    // What the write will copy, found before it starts so that the progress can count it.
+    struct Plan {
+        QByteArray Records;
+        qint64 ToneSize = 0;
+        bool Tone = false;
+        QStringList Sources; // by slot; "" for a slot that is not copied
+        QList<qint64> Sizes; // by slot, of the sources
+        QStringList Missing; // the names of used slots without a file in the project folder
+        qint64 Total = 0;    // bytes of the sentence files, once per slot
+        QString Error;       // the project folder could not be read: said at the sentence step
+    };
+    Plan MakePlan() const;
+    void StartPass(CardPass pass, int files, qint64 bytes);
+    void StartFile(const QString& name);
+    void FinishFile(qint64 size);
+    void PassOver(const QString& name, qint64 size);
+
     // Each step answers whether the write goes on; a step that stops has said why.
     bool WriteSettingFile(const QString& root);
     bool WriteTestTone(const QString& contents);
     bool CopySentenceFiles(const QString& contents);
-    bool CopySentenceFile(const QString& source, const QString& contents, const QString& name,
-                          bool protect);
+    bool CopySentenceFile(const QString& source, qint64 size, const QString& contents,
+                          const QString& name, bool protect);
 
+    // size: what the progress counted for the file; below 0 when it counts nothing.
     Copy CopyInto(const QString& source, const QString& folder, const QString& name,
-                  bool checkAttribute);
+                  bool checkAttribute, qint64 size = -1);
     // The name of the card file that equals name ignoring letter case, or name itself.
     bool CardName(const QString& folder, const QString& name, QString& found);
     // Reads the source's frame header. A refusal is shown and recorded; false in *ok when the
@@ -90,6 +116,8 @@ private:
     FileSystem& fs_;
     Prompter& prompter_;
     std::function<void(const QStringList&)> showMissing_;
+    CardWriteProgress* progress_ = nullptr;
+    Plan plan_;
     QList<Mp2Refusal> refusals_;
     bool verify_ = true;
     // The files written by this write: the card path, and the source path or the bytes.

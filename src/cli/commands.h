@@ -1,7 +1,15 @@
 #pragma once
 
+#include "platform/program_folder.h"
+
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
+
+namespace kr471 {
+class Document;
+class LinuxFileSystem;
+} // namespace kr471
 
 namespace kr471::cli {
 
@@ -9,8 +17,15 @@ namespace kr471::cli {
 constexpr int ExitOk = 0;
 constexpr int ExitFormatError = 1;
 constexpr int ExitReadFailed = 2;
-constexpr int ExitWriteFailed = 3;
+constexpr int ExitWriteFailed = 3; // also: the card write did not run to its end
 constexpr int ExitUsage = 64;
+
+// Reads FILE as the application's Open does, with the application's program folder (its test
+// tone checked by playable when given), and runs body on the document. Answers body's exit code,
+// or the read's when the file cannot be read.
+using DocumentBody = std::function<int(Document&, LinuxFileSystem&)>;
+int WithDocument(const QString& path, QTextStream& err, const DocumentBody& body,
+                 TonePlayable playable = nullptr);
 
 // Each command gets its own arguments (without the command word).
 int RunCheck(const QStringList& args, QTextStream& out, QTextStream& err);
@@ -18,5 +33,6 @@ int RunResave(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunCardFile(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunShow(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunDrives(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunWriteCard(const QStringList& args, QTextStream& out, QTextStream& err);
 
 } // namespace kr471::cli

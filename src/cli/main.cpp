@@ -13,9 +13,16 @@ const char* const Usage =
     "  card-file FILE OUT   read FILE and write its card part (the card's KR471.CSV) as OUT\n"
     "  show FILE            print a readable summary of FILE\n"
     "  drives               list the drives and whether each can hold a KR-471 card\n"
+    "  write-card [--overwrite] [--replace-read-only] FILE CARD_FOLDER\n"
+    "                       write FILE's project onto the card mounted at CARD_FOLDER as the\n"
+    "                       application's Card Write does, with the sentence files of the\n"
+    "                       project folder; its messages go to standard output. A question is\n"
+    "                       answered Cancel or No unless its flag says yes: --overwrite for\n"
+    "                       \"Write over the setting data\", --replace-read-only for replacing a\n"
+    "                       read-only file on the card\n"
     "\n"
-    "Exit codes: 0 done; 1 format error; 2 FILE cannot be read; 3 OUT cannot be written;\n"
-    "64 wrong use.\n";
+    "Exit codes: 0 done; 1 format error; 2 FILE cannot be read; 3 OUT cannot be written, or the\n"
+    "card write did not run to its end; 64 wrong use.\n";
 
 } // namespace
 
@@ -41,7 +48,7 @@ int main(int argc, char** argv) {
     } commands[] = {
         {"check", kr471::cli::RunCheck},        {"resave", kr471::cli::RunResave},
         {"card-file", kr471::cli::RunCardFile}, {"show", kr471::cli::RunShow},
-        {"drives", kr471::cli::RunDrives},
+        {"drives", kr471::cli::RunDrives},      {"write-card", kr471::cli::RunWriteCard},
     };
     for (const auto& c : commands)
         if (command == QLatin1String(c.name))

@@ -52,9 +52,11 @@ std::optional<int> Open(Document& doc, const QString& path, LinuxFileSystem& fs,
     return ExitReadFailed;
 }
 
-// Runs body on a document read from args[0]; the program folder is the application's own.
-template <typename Body> int WithDocument(const QString& path, QTextStream& err, Body body) {
-    const QString folder = PrepareProgramFolder();
+} // namespace
+
+int WithDocument(const QString& path, QTextStream& err, const DocumentBody& body,
+                 TonePlayable playable) {
+    const QString folder = PrepareProgramFolder(playable);
     if (folder.isEmpty()) {
         err << "kr471ctl: the program folder cannot be created\n";
         return ExitReadFailed;
@@ -68,6 +70,8 @@ template <typename Body> int WithDocument(const QString& path, QTextStream& err,
     doc.TakeSnapshot();
     return body(doc, fs);
 }
+
+namespace {
 
 QString MethodName(uint32_t option) {
     if (const std::optional<int> index = KnownMethodIndex(option))

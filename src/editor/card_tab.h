@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
+
+class QButtonGroup;
 
 namespace Ui {
 class CardTab;
@@ -17,8 +21,9 @@ class Prompter;
 class dlgCaPc;
 class dlgPcCa;
 
-// The "Card Edit" tab of the project editor. For now it holds the sentence data copy from the PC
-// to the card: its Start button opens the sentence table editor.
+// The "Card Edit" tab of the project editor: the card size and name, the sentence data copies
+// between the PC and the card, and the card format. Its timer keeps the card buttons enabled
+// only while a usable card is selected.
 class CardTab : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +31,18 @@ public:
     CardTab(Document& doc, Prompter& prompter, FileSystem& fs, QWidget* editor,
             QWidget* parent = nullptr);
     ~CardTab() override;
+
+    // The editor's Card Write button, which the card timer enables and disables with the others.
+    void SetWriteButton(QAbstractButton* button) { writeButton_ = button; }
+    // Shows the document: the card size from both copies, the card name; the card buttons
+    // disabled until the timer finds a card; the timer started.
+    void Load();
+    // Card -> PC, Card Write and the format's Start.
+    void EnableCardButtons(bool enabled);
+    // The card format stops the timer while it runs.
+    void StopCardTimer();
+    void StartCardTimer();
+    bool CardTimerRunning() const { return timCardC.isActive(); }
 
     // The volumes the folder picker offers; the machine's own unless a test hands in others.
     void SetDriveList(DriveList& drives) { drives_ = &drives; }
@@ -37,9 +54,17 @@ public:
     // dialog (the project closes).
     void CloseSentenceDialog();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void cmdTPcCa_Click();
     void cmdTCaPc_Click();
+    void optSize_Click(int index);
+    void txtTCaName_Change();
+    void timCardC_Timer();
+    // Checks the option and runs its handling, as a click does.
+    void SelectSize(int index);
 
     std::unique_ptr<Ui::CardTab> ui;
     Document& doc_;
@@ -50,6 +75,9 @@ private:
     DriveList* drives_;
     QPointer<dlgPcCa> sentenceDialog_;
     QPointer<dlgCaPc> cardToPcDialog_;
+    QButtonGroup* optSize = nullptr;
+    QTimer timCardC;
+    QPointer<QAbstractButton> writeButton_;
 };
 
 } // namespace kr471

@@ -15,6 +15,8 @@ public:
     virtual void AskProjectName() = 0;
     // Save to the setting file, or through the save dialog when the project has none.
     virtual void SaveCommand() = 0;
+    // The card write of the Card Write button and the File menu: its question, then the write.
+    virtual void CardWriteCommand() = 0;
 };
 
 } // namespace kr471

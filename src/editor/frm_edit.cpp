@@ -7,6 +7,7 @@
 #include "data/document.h"
 #include "data/text_checks.h"
 #include "editor/card_tab.h"
+#include "editor/code_page_box.h"
 #include "editor/editor_host.h"
 #include "editor/explanation_limits.h"
 #include "editor/file_labels.h"
@@ -51,6 +52,7 @@ frmEdit::frmEdit(Document& doc, Prompter& prompter, FileSystem& fs, EditorHost& 
     ui->layoutProgram->addWidget(programTab_);
     cardTab_ = new CardTab(doc_, prompter_, fs_, this, ui->tabCard);
     ui->layoutCard->addWidget(cardTab_);
+    cardTab_->SetWriteButton(ui->cmdCaWrite);
 
     connect(ui->txtName, &QLineEdit::textChanged, this, &frmEdit::txtName_Change);
     connect(ui->txtName, &CheckLineEdit::FocusLeft, this, &frmEdit::txtName_LostFocus);
@@ -63,6 +65,7 @@ frmEdit::frmEdit(Document& doc, Prompter& prompter, FileSystem& fs, EditorHost& 
     connect(ui->cmdSave, &QPushButton::clicked, this, &frmEdit::cmdSave_Click);
     connect(ui->cmdClose, &QPushButton::clicked, this, &frmEdit::close);
     connect(ui->cmdEditApp, &QPushButton::clicked, this, &frmEdit::cmdEditApp_Click);
+    connect(ui->cmdCaWrite, &QPushButton::clicked, this, &frmEdit::cmdCaWrite_Click);
 }
 
 frmEdit::~frmEdit() = default;
@@ -94,6 +97,7 @@ bool frmEdit::Load(const QString& handedPath) {
 
     ShowStoredText(ui->txtNo, doc_.CurrentSetting.Project.Creator);
     ShowExplanation(doc_.CurrentSetting.Project.Explanation);
+    cardTab_->Load();
 
     host_.ShowProjectMenus(true);
     if (handedPath.isEmpty() || handedPath == NewFileMarker())
@@ -120,7 +124,7 @@ void frmEdit::SetFileCaption(const QString& path) {
 }
 
 void frmEdit::DisableCardButtons() {
-    ui->cmdCaWrite->setEnabled(false);
+    cardTab_->EnableCardButtons(false);
 }
 
 void frmEdit::ShowExplanation(const QString& stored) {
@@ -205,19 +209,9 @@ void frmEdit::txtName_LostFocus() {
 }
 
 void frmEdit::txtNo_Change() {
-    const QString text = ui->txtNo->text();
-    if (!IsCodePageText(text)) {
-        // The box gets back the creator it held before the refused character, before the
-        // message, so that the message stands over the text that stays.
-        const int cursor = ui->txtNo->cursorPosition();
-        {
-            const QSignalBlocker quiet(ui->txtNo);
-            ui->txtNo->setText(doc_.WorkSetting.Project.Creator);
-        }
-        ui->txtNo->setCursorPosition(qMax(0, cursor - int(text.size() - ui->txtNo->text().size())));
-        prompter_.Message(IncorrectValueText());
+    if (RefuseOutsideCodePage(*ui->txtNo, doc_.WorkSetting.Project.Creator, prompter_))
         return;
-    }
+    const QString text = ui->txtNo->text();
     doc_.WorkSetting.Project.Creator = text;
     doc_.CurrentSetting.Project.Creator = text;
 }
@@ -270,6 +264,10 @@ void frmEdit::cmdEditApp_Click() {
     doc_.ApplyEdits(SecAll);
 }
 
+void frmEdit::cmdCaWrite_Click() {
+    host_.CardWriteCommand();
+}
+
 void frmEdit::DiscardProject() {
     if (discarded_)
         return;
@@ -277,6 +275,7 @@ void frmEdit::DiscardProject() {
     doc_.NewSetting();
     programTab_->CloseAllProgramWindows();
     cardTab_->CloseSentenceDialog();
+    cardTab_->StopCardTimer();
     host_.ShowProjectMenus(false);
     doc_.SettingFilePath.clear();
     doc_.SentenceFolder = doc_.ProgramFolderSlash();

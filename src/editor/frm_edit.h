@@ -68,6 +68,7 @@ private:
     void txtExp_LostFocus();
     void cmdSave_Click();
     void cmdEditApp_Click();
+    void cmdCaWrite_Click();
 
     void DiscardProject();
     void ShowExplanation(const QString& stored);

@@ -5,6 +5,7 @@
 #include "card/card_drives.h"
 #include "data/document.h"
 #include "editor/card_tab.h"
+#include "editor/card_write_command.h"
 #include "editor/frm_edit.h"
 #include "platform/mount_watcher.h"
 #include "platform/single_instance.h"
@@ -123,13 +124,12 @@ void frmMain::BuildMenus() {
 
     // Shown by the project editor while a project is open.
     ShowProjectMenus(false);
-    // Until the card write exists the item has nothing to start.
-    mnuWrite->setEnabled(false);
 
     connect(mnuNew, &QAction::triggered, this, &frmMain::mnuNew_Click);
     connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
     connect(mnuSave, &QAction::triggered, this, &frmMain::SaveCommand);
     connect(mnuSave_as, &QAction::triggered, this, &frmMain::SaveAsCommand);
+    connect(mnuWrite, &QAction::triggered, this, &frmMain::CardWriteCommand);
     connect(mnuExit, &QAction::triggered, this, &frmMain::close);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::ShowAboutBox);
     connect(mnuSvSet, &QAction::triggered, this, &frmMain::mnuSvSet_Click);
@@ -287,6 +287,16 @@ void frmMain::EnableProjectButtons(bool enabled) {
     buttons[3]->setEnabled(enabled);
 }
 
+void frmMain::CardWriteCommand() {
+    // The menu item is shown only while a project is open; a second write cannot start while
+    // one runs.
+    if (!editor_ || writingCard_)
+        return;
+    writingCard_ = true;
+    RunCardWrite(doc_, cards_, fs_, prompter_, editor_);
+    writingCard_ = false;
+}
+
 void frmMain::ShowAboutBox() {
     frmAbout about(this);
     about.exec();
@@ -299,6 +309,11 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // A card write runs to its end: a card left half written is worse than a late close.
+    if (writingCard_) {
+        event->ignore();
+        return;
+    }
     // The project editor closes first and asks its own questions.
     if (editorWindow_ && !editorWindow_->close()) {
         event->ignore();

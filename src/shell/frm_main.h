@@ -64,6 +64,7 @@ public:
     void EnableProjectButtons(bool enabled) override;
     void AskProjectName() override;
     void SaveCommand() override;
+    void CardWriteCommand() override;
 
     frmEdit* Editor() const;
     frmSplash* Splash() const;
@@ -119,6 +120,7 @@ private:
     KeyStatePanels* keyPanels_ = nullptr;
     QTimer Timer1;
     CloseGuard closeGuard_;
+    bool writingCard_ = false;
 
     QPointer<frmSplash> splash_;
     QPointer<frmEdit> editor_;

@@ -1,4 +1,5 @@
 #include "card/card_drives.h"
+#include "card/card_sounds.h"
 #include "card/card_writer.h"
 #include "card/test_card.h"
 #include "data/document.h"
@@ -11,24 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using namespace kr471;
 using namespace kr471::test;
 
 namespace {
-
-QByteArray ShippedTone() {
-    return ReadBytes(QStringLiteral(KR471_SOURCE_DIR "/resources/SIN1KHZ.MP2"));
-}
-
-// A playable file of its own bytes: the shipped tone's frames with a tail.
-QByteArray Sentence(const QByteArray& tail) {
-    return ShippedTone() + tail;
-}
-
-QByteArray AsStereo(QByteArray bytes) {
-    bytes[3] = char(quint8(bytes[3]) & 0x3F);
-    return bytes;
-}
 
 // Everything in a folder of the card, hidden files too. fusefat lists the volume label in the
 // root as an entry; it is no file of ours.
@@ -38,6 +27,37 @@ QStringList Entries(const QString& folder, const QString& label = {}) {
     names.removeAll(label);
     return names;
 }
+
+// The process that serves the card from this image: the one whose arguments name it.
+pid_t CardDaemon(const QString& image) {
+    const QByteArray name = QFile::encodeName(image);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(name))
+            return pid;
+    }
+    return 0;
+}
+
+// Pulls the card (its file system's daemon goes) as soon as the window hears of a copy's bytes.
+struct PullingProgress : CardWriteProgress {
+    QString image;
+    bool pulled = false;
+    void Begin(CardPass, int, qint64) override {}
+    void StartFile(const QString&) override {}
+    void Advance(qint64 done) override {
+        if (pulled || done == 0)
+            return;
+        if (const pid_t daemon = CardDaemon(image))
+            pulled = ::kill(daemon, SIGKILL) == 0;
+    }
+    void FinishFile(qint64) override {}
+    void End() override {}
+};
 
 // The program folder with its tone and a project, the mounted card, and the writer.
 struct CardSetup {
@@ -149,6 +169,24 @@ private slots:
         QVERIFY(!s.prompter.Texts()[0].isEmpty());
         QVERIFY(s.prompter.Texts()[0] != QString::fromLatin1(CardWriteCompleteText));
         QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
+    }
+
+    // The card goes while a big file is being copied onto it: the system's text, false, and the
+    // window goes on.
+    void cardPulledWhileAFileIsCopied() {
+        KR471_MOUNT_CARD(card, tmp_.path(), "yanked", 16, 16, "YANKED");
+        CardSetup s(tmp_.path(), card.MountPoint());
+        s.Use(0, "BIG.MP2", Sentence(QByteArray(8 * 1024 * 1024, 'b')));
+        s.Use(1, "NEXT.MP2", Sentence("next"));
+        PullingProgress pull;
+        pull.image = card.Image();
+        s.writer.SetProgress(&pull);
+        QVERIFY(!s.writer.WriteCard(true));
+        QVERIFY2(pull.pulled, "the card's daemon was not found");
+        QCOMPARE(s.prompter.All().size(), 1);
+        QCOMPARE(s.prompter.All()[0].Icon, PromptIcon::Information);
+        QVERIFY(!s.prompter.Texts()[0].isEmpty());
+        QVERIFY(s.prompter.Texts()[0] != QString::fromLatin1(CardWriteCompleteText));
     }
 
 private:

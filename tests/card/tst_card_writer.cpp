@@ -7,7 +7,10 @@
 #include "helpers/scripted_prompter.h"
 
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -76,6 +79,57 @@ struct Fixture {
             if (f.startsWith(Card))
                 files << f.mid(Card.size() + 1);
         return files;
+    }
+};
+
+// Every call the write makes to the window's progress, in order.
+struct RecordedProgress : CardWriteProgress {
+    explicit RecordedProgress(const ScriptedPrompter* shown = nullptr) : shown_(shown) {}
+    QStringList calls;
+    QList<qint64> advanced;
+    int messagesBeforeEnd = -1; // messages shown when End came
+    const ScriptedPrompter* shown_;
+    void Begin(CardPass pass, int files, qint64 bytes) override {
+        calls << QStringLiteral("%1 %2 files %3 bytes")
+                     .arg(pass == CardPass::Write ? "write" : "check")
+                     .arg(files)
+                     .arg(bytes);
+    }
+    void StartFile(const QString& name) override { calls << "start " + name; }
+    void Advance(qint64 done) override { advanced << done; }
+    void FinishFile(qint64 size) override { calls << QStringLiteral("finish %1").arg(size); }
+    void End() override {
+        calls << QStringLiteral("end");
+        if (shown_)
+            messagesBeforeEnd = int(shown_->All().size());
+    }
+};
+
+// A card whose copies stall after their first chunk until the user-interface thread has handled
+// an event; a copy run on that thread itself gives up after two seconds and fails.
+class StallingCopies : public FakeFileSystem {
+public:
+    std::atomic<bool> uiRan{false};
+    std::atomic<bool> copiedOnUiThread{false};
+    FsResult CopyFile(const QString& source, const QString& target,
+                      const CopyProgress& progress = {}) override {
+        if (QThread::currentThread() == qApp->thread())
+            copiedOnUiThread = true;
+        bool first = true;
+        return FakeFileSystem::CopyFile(source, target, [&](qint64 done, qint64 total) {
+            const CopyAnswer answer = progress ? progress(done, total) : CopyAnswer::GoOn;
+            if (first) {
+                first = false;
+                uiRan = false;
+                QTimer::singleShot(0, qApp, [this] { uiRan = true; });
+                for (int i = 0; i < 200 && !uiRan; ++i)
+                    QThread::msleep(10);
+                if (!uiRan)
+                    return CopyAnswer::Stop;
+                QThread::msleep(150); // long enough for the window to hear of the first chunk
+            }
+            return answer;
+        });
     }
 };
 
@@ -162,6 +216,18 @@ private slots:
         QCOMPARE(f.prompter.Texts(), QStringList{CardReadOnlyText});
     }
 
+    // A card whose setting file was made read-only elsewhere: nothing of the project is written.
+    void readOnlySettingFileStopsBeforeAnything() {
+        Fixture f;
+        f.fs.AddFile(Card + "/KR471.CSV", "old");
+        f.fs.SetReadOnly(Card + "/KR471.CSV", true);
+        f.Use(0, "HELLO.MP2", Mono);
+        QVERIFY(!f.writer.WriteCard(true));
+        QCOMPARE(f.prompter.Texts(), QStringList{CardReadOnlyText});
+        QCOMPARE(f.CardFiles(), QStringList{"KR471.CSV"});
+        QCOMPARE(f.fs.Bytes(Card + "/KR471.CSV"), QByteArray("old"));
+    }
+
     void surveillanceOffDeletesTheToneOnly() {
         Fixture f;
         f.fs.AddFile(Contents + "SIN1KHZ.MP2", Tone);
@@ -191,6 +257,11 @@ private slots:
                  (QStringList{"Filesystem error :SIN1KHZ.MP2", "Filesystem error :STEREO.MP2",
                               CardWriteCompleteText}));
         QCOMPARE(f.prompter.All()[1].Icon, PromptIcon::None);
+        // The box says why, so that the user knows what to convert.
+        QCOMPARE(f.prompter.All()[0].Detail,
+                 QStringLiteral("48 kHz; the unit plays 44.1 or 32 kHz"));
+        QCOMPARE(f.prompter.All()[1].Detail,
+                 QStringLiteral("stereo; the unit plays single-channel (mono) files only"));
         QCOMPARE(f.CardFiles(), (QStringList{"CONTENTS/MONO.MP2", "KR471.CSV"}));
         QCOMPARE(f.writer.Refusals().size(), 2);
         QCOMPARE(f.writer.Refusals()[1].Name, QStringLiteral("STEREO.MP2"));
@@ -372,6 +443,65 @@ private slots:
         } else {
             QCOMPARE(f.prompter.Texts(), QStringList{CardWriteCompleteText});
         }
+    }
+
+    void progressCountsEveryFileOfBothPasses() {
+        Fixture f;
+        RecordedProgress progress(&f.prompter);
+        f.writer.SetProgress(&progress);
+        f.Use(0, "HELLO.MP2", Mono);
+        f.Use(1, "STEREO.MP2", Stereo);
+        const qint64 records = WriteCardRecords(f.doc).size();
+        const qint64 tone = Tone.size(), mono = Mono.size(), stereo = Stereo.size();
+        QVERIFY(f.writer.WriteCard(true));
+        const auto n = [](qint64 v) { return QString::number(v); };
+        QCOMPARE(progress.calls,
+                 (QStringList{"write 4 files " + n(records + tone + mono + stereo) + " bytes",
+                              "start KR471.CSV", "finish " + n(records), "start SIN1KHZ.MP2",
+                              "finish " + n(tone), "start HELLO.MP2", "finish " + n(mono),
+                              // refused, but counted as done: the bar still reaches its end
+                              "start STEREO.MP2", "finish " + n(stereo),
+                              "check 3 files " + n(records + tone + mono) + " bytes",
+                              "start KR471.CSV", "finish " + n(records), "start SIN1KHZ.MP2",
+                              "finish " + n(tone), "start HELLO.MP2", "finish " + n(mono), "end"}));
+        QVERIFY(progress.advanced.contains(mono));
+        // The progress window is gone before the done message shows.
+        QCOMPARE(f.prompter.Texts().last(), QString(CardWriteCompleteText));
+        QCOMPARE(progress.messagesBeforeEnd, f.prompter.All().size() - 1);
+
+        // A write that stops ends its progress too.
+        progress.calls.clear();
+        f.prompter.Clear();
+        f.prompter.Answer(PromptAnswer::Cancel);
+        QVERIFY(!f.writer.WriteCard(true));
+        QCOMPARE(progress.calls.size(), 2);
+        QVERIFY(progress.calls[0].startsWith("write 4 files"));
+        QCOMPARE(progress.calls[1], QStringLiteral("end"));
+    }
+
+    // The window keeps handling its events while a copy waits on the card, and hears how far
+    // the copy is.
+    void copiesRunOffTheWindowsThread() {
+        StallingCopies fs;
+        fs.AddVolume(Card, 128 * 1024 * 1024);
+        fs.AddFolder(Card);
+        fs.AddFile(Program + QStringLiteral("/SIN1KHZ.MP2"), Tone);
+        fs.SetCopyChunk(4);
+        FakeDriveList drives;
+        drives.drives = {CardDrive(Card)};
+        drives.drives[0].freeBytes = 64 * 1024 * 1024;
+        ScriptedPrompter prompter;
+        Document doc{Program};
+        doc.CardSlot = Card;
+        CardDrives cards{doc, drives};
+        CardWriter writer{doc, cards, fs, prompter};
+        RecordedProgress progress;
+        writer.SetProgress(&progress);
+        QVERIFY(writer.WriteCard(true));
+        QCOMPARE(prompter.Texts(), QStringList{CardWriteCompleteText});
+        QVERIFY(!fs.copiedOnUiThread);
+        QCOMPARE(fs.Bytes(Contents + "SIN1KHZ.MP2"), Tone);
+        QVERIFY2(progress.advanced.contains(4), "the first chunk was never shown");
     }
 
     void questionNamesTheWholeMountPoint() {

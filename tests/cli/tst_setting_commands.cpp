@@ -1,5 +1,6 @@
 #include "data/document.h"
 #include "data/setting_writer.h"
+#include "helpers/run_ctl.h"
 
 #include <QFile>
 #include <QProcess>
@@ -7,6 +8,8 @@
 #include <QTest>
 
 using namespace kr471;
+using kr471::test::CtlRun;
+using kr471::test::RunCtl;
 
 namespace {
 
@@ -29,25 +32,7 @@ private:
     QTemporaryDir dir_;
     QByteArray station_;
 
-    struct Run {
-        int Code = -1;
-        QString Out;
-        QString Err;
-    };
-
-    Run Ctl(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_DATA_HOME", dir_.filePath("xdg"));
-        p.setProcessEnvironment(env);
-        p.start(KR471_CTL, args);
-        p.waitForFinished(30000);
-        Run r;
-        r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.Out = QString::fromUtf8(p.readAllStandardOutput());
-        r.Err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    CtlRun Ctl(const QStringList& args) { return RunCtl(args, dir_.filePath("xdg"), 30000); }
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
@@ -144,7 +129,7 @@ private slots:
         QStringList full;
         for (const QString& a : args)
             full << (a.endsWith(".stf") || a.endsWith(".CSV") ? Path(a) : a);
-        const Run r = Ctl(full);
+        const CtlRun r = Ctl(full);
         QCOMPARE(r.Code, code);
         if (err.isEmpty())
             QCOMPARE(r.Err, QString());
@@ -171,7 +156,7 @@ private slots:
     }
 
     void helpExitsWithZero() {
-        const Run r = Ctl({"--help"});
+        const CtlRun r = Ctl({"--help"});
         QCOMPARE(r.Code, 0);
         QVERIFY(r.Out.contains("check FILE"));
         QVERIFY(r.Err.isEmpty());
@@ -203,7 +188,7 @@ private slots:
         doc.SetSurveillanceOn(false);
         WriteAll(Path("show.stf"), WriteSettingLines(doc));
 
-        const Run r = Ctl({"show", Path("show.stf")});
+        const CtlRun r = Ctl({"show", Path("show.stf")});
         QCOMPARE(r.Code, 0);
         QCOMPARE(r.Err, QString());
         const QStringList lines = r.Out.split('\n');

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,10 +30,53 @@ namespace {
 
 class QuietHost : public EditorHost {
 public:
+    int cardWrites = 0;
     void ShowProjectMenus(bool) override {}
     void EnableProjectButtons(bool) override {}
     void AskProjectName() override {}
     void SaveCommand() override {}
+    void CardWriteCommand() override { ++cardWrites; }
+};
+
+// A loaded project editor of a saved 512-slot project, on its Card Edit tab.
+struct Editor {
+    QTemporaryDir dir;
+    Document doc{dir.path()};
+    ScriptedPrompter prompter;
+    LinuxFileSystem fs;
+    QuietHost host;
+    QMdiArea mdi;
+    frmEdit* edit = nullptr;
+
+    explicit Editor(int attribute = DefaultCardAttribute | CardAttr512Slots,
+                    const QList<int>& usedSlots = {}) {
+        doc.NewSetting();
+        for (SettingData* copy : {&doc.WorkSetting, &doc.CurrentSetting}) {
+            copy->Project.Name = "Station";
+            copy->Card.Name = "STATION";
+            copy->Card.Attribute = attribute;
+            for (int slot : usedSlots)
+                copy->Slots[std::size_t(slot)] =
+                    SentenceSlot{QStringLiteral("S%1.MP2").arg(slot),
+                                 QStringLiteral("A%1").arg(slot + 1, 3, 10, QChar('0')), slot + 1};
+        }
+        doc.TakeSnapshot();
+        doc.SettingFilePath = "New File";
+        QDir(dir.path()).mkdir("Station");
+        edit = new frmEdit(doc, prompter, fs, host, &mdi);
+        loaded = edit->Load("New File");
+        edit->show();
+        Child<QTabWidget>(edit, "MainTab")->setCurrentIndex(2);
+    }
+    ~Editor() {
+        // What a test changed is kept: closing asks nothing.
+        doc.ApplyEdits(SecAll);
+        doc.TakeSnapshot();
+        edit->close();
+        delete edit;
+    }
+    template <typename T> T* Get(const char* name) { return Child<T>(edit, name); }
+    bool loaded = false;
 };
 
 } // namespace
@@ -42,6 +86,12 @@ class TestCardTab : public QObject {
 private slots:
     void StartOpensTheSentenceTableEditor();
     void ClosingTheProjectClosesIt();
+    void LoadingShowsTheCardAsStored();
+    void GoingDownTo128Slots_data();
+    void GoingDownTo128Slots();
+    void CardButtonsFollowTheCard();
+    void CardNameBox();
+    void CardWriteAsksTheMainWindow();
 };
 
 void TestCardTab::StartOpensTheSentenceTableEditor() {
@@ -117,6 +167,149 @@ void TestCardTab::ClosingTheProjectClosesIt() {
     QTRY_VERIFY(!dialog);
     QVERIFY(prompter.All().isEmpty());
     delete edit;
+}
+
+// The captions, the hidden write protection, and the attribute kept as it was loaded: with the
+// protection bit set it still says 512 slots, and nothing counts as edited.
+void TestCardTab::LoadingShowsTheCardAsStored() {
+    const int attribute = DefaultCardAttribute | CardAttr512Slots | CardAttrWriteProtect;
+    Editor e(attribute, {0, 300});
+    QVERIFY(e.loaded);
+    QVERIFY(e.prompter.All().isEmpty());
+    QCOMPARE(e.doc.WorkSetting.Card.Attribute, attribute);
+    QCOMPARE(e.doc.CurrentSetting.Card.Attribute, attribute);
+    QVERIFY(e.doc.EditsEqual(SecAll));
+    QVERIFY(e.doc.SnapshotEqual());
+    QVERIFY(e.Get<QRadioButton>("optSize_0")->isChecked());
+    QCOMPARE(e.Get<QLineEdit>("txtTCaName")->text(), QString("STATION"));
+    const QList<std::pair<const char*, const char*>> captions = {
+        {"lblTCa", "Slot"},
+        {"lblTCaFormat_0", "512 sentence"},
+        {"lblTCaFormat_1", "128 sentence"},
+        {"lblTCaPc", "PC -> Card"},
+        {"lblTCaCa", "Card -> PC"},
+        {"lblTCaName", "Card name:"},
+        {"lblTCaProtect", "Software write protect"}};
+    for (const auto& [name, text] : captions)
+        QCOMPARE(e.Get<QLabel>(name)->text(), QString(text));
+    QCOMPARE(e.Get<QGroupBox>("frmTCaFormat")->title(), QString("Card format"));
+    QCOMPARE(e.Get<QGroupBox>("frmTCaName")->title(), QString("Card name"));
+    QCOMPARE(e.Get<QGroupBox>("frmTcaProtect")->title(), QString("Write protect"));
+    QVERIFY(!e.Get<QGroupBox>("frmTcaProtect")->isVisible());
+    for (const char* name :
+         {"cmdTCaProtOn", "cmdTCaProtOff", "cmdTCaPc", "cmdTCaFormat", "cmdCaWrite"})
+        QVERIFY2(!e.Get<QPushButton>(name)->isEnabled(), name);
+    QVERIFY(e.Get<QPushButton>("cmdTPcCa")->isEnabled());
+
+    // A 128-slot project shows its size, again without a question.
+    Editor small(DefaultCardAttribute & ~CardAttr512Slots, {5});
+    QVERIFY(small.Get<QRadioButton>("optSize_1")->isChecked());
+    QVERIFY(small.prompter.All().isEmpty());
+    QVERIFY(small.doc.EditsEqual(SecAll));
+}
+
+void TestCardTab::GoingDownTo128Slots_data() {
+    QTest::addColumn<QList<int>>("used");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<PromptAnswer>("answer");
+    QTest::addColumn<bool>("down");
+    QTest::newRow("slot 200 used, Cancel")
+        << QList<int>{5, 199} << true << PromptAnswer::Cancel << false;
+    QTest::newRow("slot 200 used, OK") << QList<int>{5, 199} << true << PromptAnswer::Ok << true;
+    QTest::newRow("slot 512 used, OK") << QList<int>{511} << true << PromptAnswer::Ok << true;
+    QTest::newRow("129 to 512 empty") << QList<int>{5, 127} << false << PromptAnswer::Ok << true;
+}
+
+void TestCardTab::GoingDownTo128Slots() {
+    QFETCH(QList<int>, used);
+    QFETCH(bool, asked);
+    QFETCH(PromptAnswer, answer);
+    QFETCH(bool, down);
+    Editor e(DefaultCardAttribute | CardAttr512Slots, used);
+    if (asked)
+        e.prompter.Answer(answer);
+    e.Get<QRadioButton>("optSize_1")->click();
+    QCOMPARE(e.prompter.Texts(),
+             asked ? QStringList{"Delete message file 129 - 512"} : QStringList{});
+    QCOMPARE(e.Get<QRadioButton>("optSize_1")->isChecked(), down);
+    QCOMPARE(e.Get<QRadioButton>("optSize_0")->isChecked(), !down);
+    for (const SettingData* copy : {&e.doc.WorkSetting, &e.doc.CurrentSetting}) {
+        QCOMPARE(bool(copy->Card.Attribute & CardAttr512Slots), !down);
+        // The other bits stay.
+        QCOMPARE(copy->Card.Attribute & ~CardAttr512Slots,
+                 DefaultCardAttribute & ~CardAttr512Slots);
+        for (int slot : used) {
+            const bool kept = slot < 128 || !down;
+            const SentenceSlot& s = copy->Slots[std::size_t(slot)];
+            QCOMPARE(s.FileName.isEmpty(), !kept);
+            QCOMPARE(s.Control.isEmpty(), !kept);
+            QCOMPARE(s.SentenceNo == 0, !kept);
+        }
+    }
+
+    // And back up: no question, the bit in both copies.
+    e.prompter.Clear();
+    QTest::mouseClick(e.Get<QLabel>("lblTCaFormat_0"), Qt::LeftButton); // the caption chooses too
+    QVERIFY(e.Get<QRadioButton>("optSize_0")->isChecked());
+    QVERIFY(e.prompter.All().isEmpty());
+    QVERIFY(e.doc.WorkSetting.Card.Attribute & CardAttr512Slots);
+    QVERIFY(e.doc.CurrentSetting.Card.Attribute & CardAttr512Slots);
+}
+
+// Within three seconds of the card going, Card -> PC, Card Write and the format's Start are
+// disabled, and enabled again when it is back; PC -> Card stays enabled throughout.
+void TestCardTab::CardButtonsFollowTheCard() {
+    Editor e;
+    auto* card = e.Get<QPushButton>("cmdTCaPc");
+    auto* write = e.Get<QPushButton>("cmdCaWrite");
+    auto* format = e.Get<QPushButton>("cmdTCaFormat");
+    auto* toCard = e.Get<QPushButton>("cmdTPcCa");
+    QVERIFY(e.edit->Cards()->CardTimerRunning());
+    e.doc.CardSlot = "/media/u/KR471";
+    e.doc.CardSlotReady = true;
+    QTRY_VERIFY_WITH_TIMEOUT(card->isEnabled() && write->isEnabled() && format->isEnabled(), 3200);
+    QVERIFY(toCard->isEnabled());
+    e.doc.CardSlotReady = false;
+    QTRY_VERIFY_WITH_TIMEOUT(!card->isEnabled() && !write->isEnabled() && !format->isEnabled(),
+                             3200);
+    QVERIFY(toCard->isEnabled());
+
+    // The format stops the timer while it runs.
+    e.edit->Cards()->StopCardTimer();
+    QVERIFY(!e.edit->Cards()->CardTimerRunning());
+    e.edit->Cards()->StartCardTimer();
+    QVERIFY(e.edit->Cards()->CardTimerRunning());
+}
+
+void TestCardTab::CardNameBox() {
+    Editor e;
+    auto* box = e.Get<QLineEdit>("txtTCaName");
+    box->clear();
+    QTest::keyClicks(box, "HALL-B1234");
+    QCOMPARE(box->text(), QString("HALL-B12")); // eight characters at most
+    QCOMPARE(e.doc.WorkSetting.Card.Name, QString("HALL-B12"));
+    QCOMPARE(e.doc.CurrentSetting.Card.Name, QString("HALL-B12"));
+    QVERIFY(e.prompter.All().isEmpty());
+
+    // A character the setting file cannot hold is refused; the name stays as it was.
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    box->insert(QString::fromUtf8("\u03A9")); // as typed or pasted
+    QCOMPARE(e.prompter.Texts(), QStringList{"Incorrect value has been entered."});
+    QCOMPARE(box->text(), QString("HALL-B"));
+    QCOMPARE(e.doc.WorkSetting.Card.Name, QString("HALL-B"));
+    QCOMPARE(e.doc.CurrentSetting.Card.Name, QString("HALL-B"));
+    box->insert(QString::fromUtf8("\u00C9")); // in the code page
+    QCOMPARE(e.doc.CurrentSetting.Card.Name, QString::fromUtf8("HALL-B\u00C9"));
+}
+
+void TestCardTab::CardWriteAsksTheMainWindow() {
+    Editor e;
+    auto* write = e.Get<QPushButton>("cmdCaWrite");
+    QCOMPARE(write->text(), QString("Card Write"));
+    write->setEnabled(true);
+    write->click();
+    QCOMPARE(e.host.cardWrites, 1);
 }
 
 QTEST_MAIN(TestCardTab)

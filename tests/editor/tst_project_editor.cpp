@@ -36,6 +36,7 @@ public:
     bool menusShown = false;
     bool buttonsEnabled = false;
     int saves = 0;
+    int cardWrites = 0;
     QString nameToGive; // what the project name dialog answers
     Document* doc = nullptr;
 
@@ -46,6 +47,7 @@ public:
         ++saves;
         doc->TakeSnapshot();
     }
+    void CardWriteCommand() override { ++cardWrites; }
 };
 
 // An open project editor on a temporary program folder.

@@ -5,11 +5,16 @@
 namespace kr471::test {
 
 void ScriptedPrompter::Message(const QString& text, PromptIcon icon) {
-    shown_.append({text, icon, false});
+    shown_.append({text, icon, false, {}});
+}
+
+void ScriptedPrompter::MessageWithDetail(const QString& text, const QString& detail,
+                                         PromptIcon icon) {
+    shown_.append({text, icon, false, detail});
 }
 
 PromptAnswer ScriptedPrompter::Ask(const QString& text, PromptButtons buttons, PromptIcon icon) {
-    shown_.append({text, icon, true});
+    shown_.append({text, icon, true, {}});
     if (answers_.isEmpty()) {
         QTest::qFail(qPrintable("unexpected question: " + text), __FILE__, __LINE__);
         return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;

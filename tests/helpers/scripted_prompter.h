@@ -17,6 +17,7 @@ public:
         QString Text;
         PromptIcon Icon;
         bool Question;
+        QString Detail; // what a message said under its text
     };
 
     void Answer(PromptAnswer answer) { answers_.append({answer, {}}); }
@@ -28,6 +29,8 @@ public:
     void Message(const QString& text, PromptIcon icon = PromptIcon::None) override;
     PromptAnswer Ask(const QString& text, PromptButtons buttons,
                      PromptIcon icon = PromptIcon::None) override;
+    void MessageWithDetail(const QString& text, const QString& detail,
+                           PromptIcon icon = PromptIcon::None) override;
 
     const QList<Shown>& All() const { return shown_; }
     QStringList Texts() const;

@@ -2,11 +2,13 @@
 
 #include "helpers/scripted_keys.h"
 
+#include "card/card_writer.h"
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
 #include "editor/card_tab.h"
 #include "editor/frm_edit.h"
 #include "sentence/dlg_ca_pc.h"
+#include "sentence/dlg_err_log.h"
 #include "shell/frm_about.h"
 #include "shell/frm_pj_name.h"
 #include "shell/frm_splash.h"
@@ -101,6 +103,7 @@ private slots:
     void removingSelectedCard();
     void removingOtherCard();
     void cardToPcCopyClosesWithTheCard();
+    void cardWriteFromButtonAndMenu();
     void surveillanceSwitch();
     void splashCloses_data();
     void splashCloses();
@@ -217,7 +220,6 @@ void TestMainWindow::startUpState() {
     QCOMPARE(s.doc.SentenceFolder, s.programFolder + '/');
     QVERIFY(s.Act("mnuSvSet")->isChecked());
     QVERIFY(s.doc.SurveillanceOn());
-    QVERIFY(!s.Act("mnuWrite")->isEnabled()); // nothing to start until the card write exists
 
     auto* toolbar = s.Find<QToolBar>("TbrMain");
     QVERIFY(toolbar);
@@ -912,8 +914,10 @@ void TestMainWindow::cardToPcCopyClosesWithTheCard() {
     s.Act("mnuCard_0")->trigger();
     QVERIFY(s.doc.CardSlotReady);
     CardTab* tab = s.main.Editor()->Cards();
+    auto* start = Child<QPushButton>(tab, "cmdTCaPc");
     const auto open = [&] {
-        Child<QPushButton>(tab, "cmdTCaPc")->click();
+        QTest::qWaitFor([&] { return start->isEnabled(); }, 3500); // the card timer's round
+        start->click();
         return QPointer<dlgCaPc>(tab->CardToPcDialog());
     };
     QPointer<dlgCaPc> copy = open();
@@ -930,6 +934,10 @@ void TestMainWindow::cardToPcCopyClosesWithTheCard() {
     QVERIFY(!s.doc.CardSlotReady);
     QTRY_VERIFY(!copy);
 
+    s.drives.drives = {CardDrive("/media/u/CARD1")};
+    s.main.DeviceArrived();
+    s.Act("mnuCard_0")->trigger();
+    QVERIFY(s.doc.CardSlotReady);
     copy = open();
     QVERIFY(copy && copy->isVisible());
     s.prompter.Clear();
@@ -938,6 +946,55 @@ void TestMainWindow::cardToPcCopyClosesWithTheCard() {
     QVERIFY(!copy || !copy->isVisible());
     QTRY_VERIFY(!copy);
     QCOMPARE(s.prompter.Texts(), QStringList{DataNotSavedQuestion});
+}
+
+// The editor's Card Write and the File menu's "Card write" ask the same question and write the
+// card, showing the missing-file list on the way.
+void TestMainWindow::cardWriteFromButtonAndMenu() {
+    Shell s;
+    const QString card = s.dir.path() + "/card";
+    QVERIFY(QDir().mkpath(card));
+    s.drives.drives = {CardDrive(card)};
+    QVERIFY(s.Start());
+    NewProject(s, "Alpha");
+    QVERIFY(s.main.Editor());
+    for (SettingData* copy : {&s.doc.WorkSetting, &s.doc.CurrentSetting})
+        copy->Slots[0] = SentenceSlot{"GONE.MP2", "A001", 1};
+    auto* write = Child<QPushButton>(s.main.Editor(), "cmdCaWrite");
+    QTRY_VERIFY_WITH_TIMEOUT(write->isEnabled(), 3500); // the card timer found the card
+    QAction* menu = s.Act("mnuWrite");
+    QVERIFY(menu->isVisible());
+    QVERIFY(menu->isEnabled());
+
+    const QString question = "Write setting file at drive:" + card + "?";
+    s.prompter.Clear();
+    s.prompter.Answer(PromptAnswer::Cancel);
+    write->click();
+    QCOMPARE(s.prompter.Texts(), QStringList{question});
+    QVERIFY(!QFile::exists(card + "/KR471.CSV"));
+
+    const auto writeAnswering = [&](QList<PromptAnswer> answers, const std::function<void()>& go) {
+        s.prompter.Clear();
+        for (PromptAnswer a : answers)
+            s.prompter.Answer(a);
+        bool listed = false;
+        WhenShown<dlgErrLog>([&](dlgErrLog* list) {
+            listed = true;
+            list->accept();
+        });
+        go();
+        QVERIFY2(listed, "the missing-file list was not shown");
+    };
+    writeAnswering({PromptAnswer::Ok}, [&] { write->click(); });
+    QCOMPARE(s.prompter.Texts(), (QStringList{question, CardWriteCompleteText}));
+    QFile written(card + "/KR471.CSV");
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), WriteCardRecords(s.doc));
+    QVERIFY(QDir(card + "/CONTENTS").exists());
+
+    writeAnswering({PromptAnswer::Ok, PromptAnswer::Ok}, [&] { menu->trigger(); });
+    QCOMPARE(s.prompter.Texts(),
+             (QStringList{question, OverwriteSettingQuestion, CardWriteCompleteText}));
 }
 
 void TestMainWindow::surveillanceSwitch() {

@@ -24,9 +24,11 @@ QMessageBox::Icon ToQt(PromptIcon icon) {
 }
 
 int Show(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
-         PromptIcon icon) {
+         PromptIcon icon, const QString& detail = {}) {
     QMessageBox box(ToQt(icon), QString::fromLatin1(ApplicationTitle()), text, buttons,
                     parent ? parent : QApplication::activeWindow());
+    // Shown at once under the text: behind a "Show Details" button few would read it.
+    box.setInformativeText(detail);
     return box.exec();
 }
 
@@ -34,6 +36,10 @@ int Show(QWidget* parent, const QString& text, QMessageBox::StandardButtons butt
 
 void QtPrompter::Message(const QString& text, PromptIcon icon) {
     Show(parent_, text, QMessageBox::Ok, icon);
+}
+
+void QtPrompter::MessageWithDetail(const QString& text, const QString& detail, PromptIcon icon) {
+    Show(parent_, text, QMessageBox::Ok, icon, detail);
 }
 
 PromptAnswer QtPrompter::Ask(const QString& text, PromptButtons buttons, PromptIcon icon) {

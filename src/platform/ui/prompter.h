@@ -18,6 +18,12 @@ public:
     virtual void Message(const QString& text, PromptIcon icon = PromptIcon::None) = 0;
     virtual PromptAnswer Ask(const QString& text, PromptButtons buttons,
                              PromptIcon icon = PromptIcon::None) = 0;
+    // A message whose box also says why, under the text (OK button only). Where a prompter
+    // has no room for the reason, it goes on the line after the text.
+    virtual void MessageWithDetail(const QString& text, const QString& detail,
+                                   PromptIcon icon = PromptIcon::None) {
+        Message(detail.isEmpty() ? text : text + '\n' + detail, icon);
+    }
 };
 
 // The real one: a QMessageBox carrying the application's title.
@@ -28,6 +34,8 @@ public:
     void Message(const QString& text, PromptIcon icon = PromptIcon::None) override;
     PromptAnswer Ask(const QString& text, PromptButtons buttons,
                      PromptIcon icon = PromptIcon::None) override;
+    void MessageWithDetail(const QString& text, const QString& detail,
+                           PromptIcon icon = PromptIcon::None) override;
 
 private:
     QWidget* parent_;
