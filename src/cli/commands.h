@@ -18,5 +18,6 @@ int RunResave(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunCardFile(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunShow(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunDrives(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunPrint(const QStringList& args, QTextStream& out, QTextStream& err);
 
 } // namespace kr471::cli

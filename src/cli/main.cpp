@@ -1,7 +1,10 @@
 #include "cli/commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -13,6 +16,9 @@ const char* const Usage =
     "  card-file FILE OUT   read FILE and write its card part (the card's KR471.CSV) as OUT\n"
     "  show FILE            print a readable summary of FILE\n"
     "  drives               list the drives and whether each can hold a KR-471 card\n"
+    "  print FILE --kind K [--program N] [--pages FIRST-LAST] --pdf OUT\n"
+    "                       print FILE into the PDF file OUT: K 0 all setting data, 1 file\n"
+    "                       information, 2 all programs, 4 program N\n"
     "\n"
     "Exit codes: 0 done; 1 format error; 2 FILE cannot be read; 3 OUT cannot be written;\n"
     "64 wrong use.\n";
@@ -20,7 +26,15 @@ const char* const Usage =
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Printing draws text, which needs a QGuiApplication; with no display it runs offscreen.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::strcmp(argv[1], "print") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("kr471"));
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -41,7 +55,7 @@ int main(int argc, char** argv) {
     } commands[] = {
         {"check", kr471::cli::RunCheck},        {"resave", kr471::cli::RunResave},
         {"card-file", kr471::cli::RunCardFile}, {"show", kr471::cli::RunShow},
-        {"drives", kr471::cli::RunDrives},
+        {"drives", kr471::cli::RunDrives},      {"print", kr471::cli::RunPrint},
     };
     for (const auto& c : commands)
         if (command == QLatin1String(c.name))
