@@ -20,10 +20,11 @@ struct PrintGrid {
     double GridLeft = 0;
 };
 
-// The face the pages are printed in: DejaVu Sans (Debian's fonts-dejavu-core), a sans-serif
-// that every Debian desktop has.
+// The face the pages are printed in: DejaVu Sans Condensed (Debian's fonts-dejavu-extra), a
+// sans-serif narrow enough for the longest texts to stay inside their cells ("Setting Data
+// Error" in the 30 mm value column, "M0.5" in a 10 mm step cell).
 inline QString PrintFontFamily() {
-    return QStringLiteral("DejaVu Sans");
+    return QStringLiteral("DejaVu Sans Condensed");
 }
 
 // Draws pages on any paint device whose painting origin is the top-left corner of the printable

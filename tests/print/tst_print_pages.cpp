@@ -33,6 +33,7 @@ class TestPrintPages : public QObject {
 private slots:
     void initTestCase();
     void programPageGeometry();
+    void longestTextsStayInTheirCells();
     void programValues_data();
     void programValues();
     void sentencePage();
@@ -82,7 +83,7 @@ void TestPrintPages::programPageGeometry() {
     QCOMPARE(pdf.Pages, 1);
 
     // The header: the date at x 150 one line down, the title at x 80 three lines down (a 9 point
-    // line of DejaVu Sans rounds to 4 mm).
+    // line of DejaVu Sans Condensed rounds to 4 mm).
     const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     const PdfWord day = pdf.Find(0, date.section(u' ', 0, 0));
     QVERIFY(qAbs(day.Left - OnSheet(150)) < Tolerance);
@@ -125,6 +126,22 @@ void TestPrintPages::programPageGeometry() {
     const PdfWord sixteen = pdf.Find(0, QStringLiteral("16"));
     QVERIFY(qAbs(sixteen.Left - OnSheet(28 + 150)) < Tolerance);
     QVERIFY(qAbs(sixteen.Top - OnSheet(96)) < Tolerance);
+}
+
+void TestPrintPages::longestTextsStayInTheirCells() {
+    auto doc = PrintDocument(dir_.path(), false);
+    doc->CurrentSetting.Programs[0].Option = 0xA000;
+    doc->CurrentSetting.Programs[0].Name = QStringLiteral("WWWWWWWW");
+    for (int s = 0; s < 16; ++s)
+        doc->CurrentSetting.Steps[0][s] = QStringLiteral("2005");
+    const PdfText pdf = Print(*doc, {{PageJob::Page::Program, 0}});
+    QVERIFY(pdf.Find(0, QStringLiteral("Error")).Right < OnSheet(95));
+    QVERIFY(pdf.Find(0, QStringLiteral("output")).Right < OnSheet(65));
+    for (const PdfWord& w : pdf.OnPage(0))
+        if (w.Text == QLatin1String("M005")) {
+            const double cellRight = OnSheet(25 + 10 * (1 + int((w.Left - OnSheet(25)) / 10)));
+            QVERIFY(w.Right < cellRight);
+        }
 }
 
 void TestPrintPages::programValues_data() {
