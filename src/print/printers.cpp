@@ -1,5 +1,7 @@
 #include "print/printers.h"
 
+#include "platform/ui/prompter.h"
+#include "print/page_printers.h"
 #include "print/print_pages.h"
 
 #include <QPageSetupDialog>
@@ -35,6 +37,12 @@ void CupsPrinters::MakeUserDefault(const QString& name) {
 
 bool CupsPrinters::Print(const QString& name, QPrinter& printer, const Document& doc,
                          Prompter& prompter, const QList<PageJob>& pages) {
+    // QPrinter falls back to another printer for a name it does not know: a printer that has
+    // gone since the dialog listed it must not print elsewhere.
+    if (!Names().contains(name)) {
+        prompter.Message(PrintErrorText());
+        return false;
+    }
     printer.setPrinterName(name);
     return PrintPages(printer, doc, prompter, pages);
 }
