@@ -26,14 +26,17 @@ class FakePrinters : public Printers {
 public:
     QStringList Names() const override { return {"Office", "Laser"}; }
     QString DefaultName() const override { return "Laser"; }
-    bool ShowSetup(QWidget*, const QString& name, QPrinter&) override {
+    bool ShowSetup(QWidget*, const QString& name, QPrinter& printer) override {
         SetupShownFor = name;
+        if (SetupAnswer)
+            printer.setPageOrientation(QPageLayout::Landscape);
         return SetupAnswer;
     }
     void MakeUserDefault(const QString& name) override { MadeDefault.append(name); }
-    bool Print(const QString& name, QPrinter&, const Document&, Prompter&,
+    bool Print(const QString& name, QPrinter& printer, const Document&, Prompter&,
                const QList<PageJob>& pages) override {
         PrintedOn = name;
+        PrintedOrientation = printer.pageLayout().orientation();
         Printed.append(pages);
         return PrintWorks;
     }
@@ -42,6 +45,7 @@ public:
     bool PrintWorks = true;
     QString SetupShownFor;
     QString PrintedOn;
+    QPageLayout::Orientation PrintedOrientation = QPageLayout::Portrait;
     QStringList MadeDefault;
     QList<QList<PageJob>> Printed;
 };
@@ -73,6 +77,8 @@ private slots:
     void failedPrintKeepsTheDialog();
     void pdfEntry();
     void printSettingMakesTheUsersDefault();
+    void settingsStayWithTheirPrinter_data();
+    void settingsStayWithTheirPrinter();
 
 private:
     frmPrintPage* Open(PrintKind kind, bool slots512, int programIndex = 0);
@@ -341,6 +347,30 @@ void TestPrintDialog::printSettingMakesTheUsersDefault() {
     emit list->activated(2);
     Child<QPushButton>("cmdProp")->click();
     QCOMPARE(printers_.MadeDefault, QStringList{"Office"}); // a PDF file is no printer
+}
+
+// What Print Setting changed holds for the printout on that printer; choosing another printer
+// puts the first one's settings back before the switch.
+void TestPrintDialog::settingsStayWithTheirPrinter_data() {
+    QTest::addColumn<bool>("switchPrinter");
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("same printer") << false << int(QPageLayout::Landscape);
+    QTest::newRow("another printer") << true << int(QPageLayout::Portrait);
+}
+
+void TestPrintDialog::settingsStayWithTheirPrinter() {
+    QFETCH(bool, switchPrinter);
+    QFETCH(int, orientation);
+    Open(PrintKind::OneProgram, false);
+    Child<QPushButton>("cmdProp")->click();
+    if (switchPrinter) {
+        auto* list = Child<QComboBox>("cmbPrinter");
+        list->setCurrentIndex(0);
+        emit list->activated(0);
+    }
+    Child<QPushButton>("cmdPrint")->click();
+    QCOMPARE(printers_.PrintedOn, QString(switchPrinter ? "Office" : "Laser"));
+    QCOMPARE(int(printers_.PrintedOrientation), orientation);
 }
 
 QTEST_MAIN(TestPrintDialog)
