@@ -112,9 +112,7 @@ bool PrintToolkit::PrintPageHeader(const QString& title) {
     font_.setBold(true);
     font_.setItalic(true);
     lineWidth_ = HeaderLineWidth;
-    const QString date =
-        Date.isEmpty() ? QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)
-                       : Date;
+    const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     painter_.setPen(Qt::black);
     TextAt(150, LineHeight, date);
     SetFontSize(TitlePoints);

@@ -40,7 +40,8 @@ public:
 
     // The 9 point face, the metrics. False when the device cannot be painted on.
     bool PrintSetup();
-    // The date at (150, LineHeight), the title at 16 points at (80, 3 x LineHeight), bold italic.
+    // The date (the system locale's short form) at (150, LineHeight), the title at 16 points at
+    // (80, 3 x LineHeight), bold italic.
     bool PrintPageHeader(const QString& title);
     void PrintGridLines();
     void PrintCellText(int column, int row, const QString& text);
@@ -54,10 +55,7 @@ public:
     PrintGrid Grid;
     int LineHeight = 0;     // height of "A" in the current face, mm, rounded
     int PrintableWidth = 0; // printable width less 10 mm, rounded
-    // The header's date: the system locale's short date of today unless set.
-    QString Date;
 
-    int PagesStarted() const { return pages_; }
     bool Failed() const { return failed_; }
     // The printed width of text in the current face.
     double TextWidthMm(const QString& text) const;

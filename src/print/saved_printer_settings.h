@@ -14,7 +14,6 @@ public:
     void Save(const QPrinter& printer);
     // Puts the settings back when printer is the one they were saved from.
     void Restore(QPrinter& printer) const;
-    const QString& PrinterName() const { return name_; }
 
 private:
     QString name_;
