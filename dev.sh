@@ -12,10 +12,11 @@ run | test) ;;
     ;;
 esac
 
-# libgl-dev: Qt's CMake files look for the OpenGL headers. The sound converter decodes with
+# libgl-dev: Qt's CMake files look for the OpenGL headers; fonts-dejavu-extra holds DejaVu Sans
+# Condensed, the printed pages' face. The sound converter decodes with
 # FFmpeg's libraries, encodes with libtwolame and levels with libebur128; Qt Multimedia plays.
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-    qt6-multimedia-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
+    fonts-dejavu-extra qt6-multimedia-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
     libtwolame-dev libebur128-dev)
 # The test cards are FAT images that mkfs.fat makes and fusefat mounts, mtools sets their FAT
 # attributes; libfuse3-dev builds the stand-in volume that stops answering; sox, twolame, ffmpeg

@@ -34,5 +34,6 @@ int RunCardFile(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunShow(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunDrives(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunWriteCard(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunPrint(const QStringList& args, QTextStream& out, QTextStream& err);
 
 } // namespace kr471::cli

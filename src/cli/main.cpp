@@ -1,7 +1,10 @@
 #include "cli/commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -20,6 +23,9 @@ const char* const Usage =
     "                       answered Cancel or No unless its flag says yes: --overwrite for\n"
     "                       \"Write over the setting data\", --replace-read-only for replacing a\n"
     "                       read-only file on the card\n"
+    "  print FILE --kind K [--program N] [--pages FIRST-LAST] --pdf OUT\n"
+    "                       print FILE into the PDF file OUT: K 0 all setting data, 1 file\n"
+    "                       information, 2 all programs, 4 program N\n"
     "\n"
     "Exit codes: 0 done; 1 format error; 2 FILE cannot be read; 3 OUT cannot be written, or the\n"
     "card write did not run to its end; 64 wrong use.\n";
@@ -27,7 +33,15 @@ const char* const Usage =
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Printing draws text, which needs a QGuiApplication; with no display it runs offscreen.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::strcmp(argv[1], "print") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("kr471"));
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -49,6 +63,7 @@ int main(int argc, char** argv) {
         {"check", kr471::cli::RunCheck},        {"resave", kr471::cli::RunResave},
         {"card-file", kr471::cli::RunCardFile}, {"show", kr471::cli::RunShow},
         {"drives", kr471::cli::RunDrives},      {"write-card", kr471::cli::RunWriteCard},
+        {"print", kr471::cli::RunPrint},
     };
     for (const auto& c : commands)
         if (command == QLatin1String(c.name))

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/open_setting.h"
 
 #include "data/document.h"
 #include "data/program_numbers.h"
@@ -15,63 +16,12 @@ namespace kr471::cli {
 
 namespace {
 
-// One readable line for the terminal: control characters of a file's text shown as "?", and a
-// text longer than a terminal line or two cut.
-QString OneLine(QString text) {
-    constexpr qsizetype Longest = 160;
-    if (text.size() > Longest)
-        text = text.left(Longest) + QStringLiteral("...");
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = '?';
-    return text;
-}
-
 bool WrongUse(const QStringList& args, int count, const char* usage, QTextStream& err) {
     if (args.size() == count)
         return false;
     err << "usage: kr471ctl " << usage << "\n";
     return true;
 }
-
-// Opens FILE as the application's Open does. Answers the exit code on failure.
-std::optional<int> Open(Document& doc, const QString& path, LinuxFileSystem& fs, QTextStream& err) {
-    doc.NewSetting();
-    const ReadResult read = ReadSettingFile(doc, path, fs);
-    switch (read.Outcome) {
-    case ReadOutcome::Read:
-        return std::nullopt;
-    case ReadOutcome::FormatError:
-        err << "Setting file error!\n"
-            << "kr471ctl: " << OneLine(path) << ": " << OneLine(read.Reason) << "\n";
-        return ExitFormatError;
-    case ReadOutcome::Failed:
-        break;
-    }
-    err << "kr471ctl: " << OneLine(path) << ": " << OneLine(read.Reason) << "\n";
-    return ExitReadFailed;
-}
-
-} // namespace
-
-int WithDocument(const QString& path, QTextStream& err, const DocumentBody& body,
-                 TonePlayable playable) {
-    const QString folder = PrepareProgramFolder(playable);
-    if (folder.isEmpty()) {
-        err << "kr471ctl: the program folder cannot be created\n";
-        return ExitReadFailed;
-    }
-    Document doc(folder);
-    LinuxFileSystem fs;
-    if (const std::optional<int> failed = Open(doc, path, fs, err))
-        return *failed;
-    // What Open does after a successful read.
-    doc.ApplyEdits(SecAll);
-    doc.TakeSnapshot();
-    return body(doc, fs);
-}
-
-namespace {
 
 QString MethodName(uint32_t option) {
     if (const std::optional<int> index = KnownMethodIndex(option))

@@ -88,4 +88,32 @@ QString RepeatCountText(int count) {
     return count == 0 ? QStringLiteral("Endless") : QString::number(count);
 }
 
+QString MethodPrintText(uint32_t option) {
+    switch (option & MethodMask) {
+    case MethodContinuous:
+        return QStringLiteral("Continuous");
+    case MethodSingleProgram:
+        return QStringLiteral("Single");
+    case MethodRepeat:
+        return QStringLiteral("Repeat");
+    case MethodEndless:
+        return QStringLiteral("Endless");
+    default:
+        return QStringLiteral("Setting Data Error");
+    }
+}
+
+QString RepeatIntervalPrintText(int code) {
+    if (code <= 0)
+        return QStringLiteral("OFF");
+    if (code <= 5)
+        return QString::number(code * 10) + QStringLiteral("Sec");
+    return QString::number(code - 5) + QStringLiteral("Minute");
+}
+
+QString EndlessPlayPrintText(uint32_t option) {
+    const int seconds = EndlessPlaySeconds(option);
+    return QString::number(seconds <= 5 ? seconds : 0);
+}
+
 } // namespace kr471

@@ -53,4 +53,12 @@ RepeatInterval RepeatIntervalOf(int code);
 // The repeat count as shown: "Endless" for 0, else the number.
 QString RepeatCountText(int count);
 
+// The printed program page's texts, which differ from the window's: the method as "Continuous",
+// "Single", "Repeat", "Endless" or "Setting Data Error"; the repeat interval as "OFF", 10..50
+// followed by "Sec", or the code less 5 followed by "Minute" (code 6 prints 1Minute); the
+// Endless play interval of bits 3-5 as "1".."5", anything else "0".
+QString MethodPrintText(uint32_t option);
+QString RepeatIntervalPrintText(int code);
+QString EndlessPlayPrintText(uint32_t option);
+
 } // namespace kr471

@@ -28,4 +28,11 @@ QString StepDisplayText(const QString& stored) {
     return QLatin1Char('M') + stored.mid(1);
 }
 
+QString StepPrintText(const QString& stored) {
+    const int v = stored.toInt();
+    if (v <= 2200)
+        return QLatin1Char(v >= 2000 ? 'M' : 'A') + stored.right(3);
+    return QLatin1Char('M') + stored.mid(2, 1) + QLatin1Char('.') + stored.right(1);
+}
+
 } // namespace kr471

@@ -4,6 +4,7 @@
 #include "data/program_numbers.h"
 #include "platform/code_page.h"
 #include "platform/ui/prompter.h"
+#include "print/print_host.h"
 #include "program/frm_step.h"
 #include "program/window_placement.h"
 #include "ui_frm_prog.h"
@@ -53,7 +54,6 @@ frmProg::frmProg(Document& doc, Prompter& prompter, QWidget* parent)
     ui->vscNo->SetCount(RepeatCountCycleSize);
     ui->vscInt->SetCount(int(IntervalCycle(IntervalUnit::Seconds, false).size()));
     ui->vsAutoVol->SetCount(OutputLevelCycleSize);
-    // cmdPrint stays disabled, as the form sets it, until the print dialog can be shown from here.
 
     optPrgInt_ = new QButtonGroup(this);
     optPrgInt_->addButton(ui->optPrgInt_0, 0);
@@ -107,6 +107,7 @@ frmProg::frmProg(Document& doc, Prompter& prompter, QWidget* parent)
     connect(ui->vscNo, &CycleBar::IndexChanged, this, &frmProg::vscNo_Change);
     connect(ui->vsAutoVol, &CycleBar::IndexChanged, this, &frmProg::vsAutoVol_Change);
     connect(ui->cmdProgStep, &QPushButton::clicked, this, &frmProg::cmdProgStep_Click);
+    connect(ui->cmdPrint, &QPushButton::clicked, this, &frmProg::cmdPrint_Click);
     connect(ui->cmdProgSave, &QPushButton::clicked, this, &frmProg::cmdProgSave_Click);
     connect(ui->cmdProgOk, &QPushButton::clicked, this, &frmProg::cmdProgOk_Click);
     connect(ui->cmdProgClose, &QPushButton::clicked, this, &frmProg::cmdProgClose_Click);
@@ -343,6 +344,12 @@ void frmProg::vscNo_Change(int index) {
 void frmProg::vsAutoVol_Change(int index) {
     ui->txtAutoVol->setText(SetOutputLevel(Record(), index + 1));
     EnableApply();
+}
+
+// The printout is made from CurrentSetting: edits not applied yet are not printed.
+void frmProg::cmdPrint_Click() {
+    if (PrintHost* host = FindPrintHost(this))
+        host->ShowPrintDialog(PrintKind::OneProgram, ProgramIndex());
 }
 
 void frmProg::cmdProgStep_Click() {

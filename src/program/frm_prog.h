@@ -59,6 +59,7 @@ private:
     void vscNo_Change(int index);
     void vsAutoVol_Change(int index);
     void cmdProgStep_Click();
+    void cmdPrint_Click();
     void cmdProgSave_Click();
     void cmdProgOk_Click();
     void cmdProgClose_Click();

@@ -10,6 +10,8 @@
 #include "platform/mount_watcher.h"
 #include "platform/single_instance.h"
 #include "platform/ui/prompter.h"
+#include "print/frm_print_page.h"
+#include "print/printers.h"
 #include "sentence/dlg_ca_pc.h"
 #include "shell/frm_about.h"
 #include "shell/frm_pj_name.h"
@@ -49,7 +51,8 @@ QMenu* Submenu(QWidget* parent, const QString& caption, const char* name) {
 
 frmMain::frmMain(const ShellServices& services, QWidget* parent)
     : QMainWindow(parent), doc_(services.doc), prompter_(services.prompter), fs_(services.fs),
-      dialogs_(services.dialogs), cards_(services.cards), folders_(services.folders) {
+      dialogs_(services.dialogs), cards_(services.cards), folders_(services.folders),
+      printers_(std::make_unique<CupsPrinters>()) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ApplicationIcon());
     mdi_ = new QMdiArea(this);
@@ -133,6 +136,12 @@ void frmMain::BuildMenus() {
     connect(mnuExit, &QAction::triggered, this, &frmMain::close);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::ShowAboutBox);
     connect(mnuSvSet, &QAction::triggered, this, &frmMain::mnuSvSet_Click);
+    connect(mnuInfCopy, &QAction::triggered, this,
+            [this] { ShowPrintDialog(PrintKind::FileInformation, 0); });
+    connect(mnuAllInfo, &QAction::triggered, this,
+            [this] { ShowPrintDialog(PrintKind::AllSettingData, 0); });
+    connect(mnuAllProgram, &QAction::triggered, this,
+            [this] { ShowPrintDialog(PrintKind::AllPrograms, 0); });
 }
 
 void frmMain::BuildToolbar() {
@@ -295,6 +304,12 @@ void frmMain::CardWriteCommand() {
     writingCard_ = true;
     RunCardWrite(doc_, cards_, fs_, prompter_, editor_);
     writingCard_ = false;
+}
+
+void frmMain::ShowPrintDialog(PrintKind kind, int programIndex) {
+    frmPrintPage dialog(PrintServices{doc_, prompter_, dialogs_, *printers_}, kind, programIndex,
+                        this);
+    dialog.exec();
 }
 
 void frmMain::ShowAboutBox() {

@@ -2,12 +2,14 @@
 
 #include "editor/editor_host.h"
 #include "platform/ui/close_guard.h"
+#include "print/print_host.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <memory>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -23,6 +25,7 @@ class FileSystem;
 class KeyStatePanels;
 class LastFolder;
 class MountWatcher;
+class Printers;
 class Prompter;
 class SingleInstance;
 class frmEdit;
@@ -40,7 +43,7 @@ struct ShellServices {
 
 // The application's frame: menus, toolbar, status bar, the document area holding the project
 // editor, and the splash window at start.
-class frmMain : public QMainWindow, public EditorHost {
+class frmMain : public QMainWindow, public EditorHost, public PrintHost {
     Q_OBJECT
 public:
     explicit frmMain(const ShellServices& services, QWidget* parent = nullptr);
@@ -65,6 +68,9 @@ public:
     void AskProjectName() override;
     void SaveCommand() override;
     void CardWriteCommand() override;
+
+    // PrintHost: "Print Setting" modally, for the File menu, the toolbar and the program editors.
+    void ShowPrintDialog(PrintKind kind, int programIndex) override;
 
     frmEdit* Editor() const;
     frmSplash* Splash() const;
@@ -98,6 +104,7 @@ private:
     FileDialogs& dialogs_;
     CardDrives& cards_;
     LastFolder& folders_;
+    std::unique_ptr<Printers> printers_;
 
     QMdiArea* mdi_ = nullptr;
     QMenu* mnuFile = nullptr;

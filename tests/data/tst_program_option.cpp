@@ -13,6 +13,8 @@ private slots:
     void fieldsOfTheWord();
     void repeatInterval_data();
     void repeatInterval();
+    void printTexts_data();
+    void printTexts();
 };
 
 void TestProgramOption::methodOfBits_data() {
@@ -88,6 +90,63 @@ void TestProgramOption::repeatInterval() {
     const RepeatInterval r = RepeatIntervalOf(code);
     QCOMPARE(int(r.In), unit);
     QCOMPARE(r.Amount, amount);
+}
+
+// The printed page names the method, interval and play interval in its own words.
+void TestProgramOption::printTexts_data() {
+    QTest::addColumn<uint32_t>("option");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("intervalText");
+    QTest::addColumn<QString>("playText");
+
+    QTest::newRow("continuous off") << uint32_t(0x2D01) << 0 << "Continuous"
+                                    << "OFF"
+                                    << "0";
+    QTest::newRow("single 10 s") << uint32_t(0x4000) << 1 << "Single"
+                                 << "10Sec"
+                                 << "0";
+    QTest::newRow("repeat 30 s") << uint32_t(0x6001) << 3 << "Repeat"
+                                 << "30Sec"
+                                 << "0";
+    QTest::newRow("50 s") << uint32_t(0x6000) << 5 << "Repeat"
+                          << "50Sec"
+                          << "0";
+    QTest::newRow("6 is a minute") << uint32_t(0x6000) << 6 << "Repeat"
+                                   << "1Minute"
+                                   << "0";
+    QTest::newRow("99 minutes") << uint32_t(0x4000) << 104 << "Single"
+                                << "99Minute"
+                                << "0";
+    QTest::newRow("endless 1 s") << uint32_t(0xC008) << 0 << "Endless"
+                                 << "OFF"
+                                 << "1";
+    QTest::newRow("endless 5 s") << uint32_t(0xC028) << 0 << "Endless"
+                                 << "OFF"
+                                 << "5";
+    QTest::newRow("endless 6 is 0") << uint32_t(0xC030) << 0 << "Endless"
+                                    << "OFF"
+                                    << "0";
+    QTest::newRow("endless 7 is 0") << uint32_t(0xC038) << 0 << "Endless"
+                                    << "OFF"
+                                    << "0";
+    QTest::newRow("no method") << uint32_t(0x0D01) << 0 << "Setting Data Error"
+                               << "OFF"
+                               << "0";
+    QTest::newRow("0xA000") << uint32_t(0xA000) << 0 << "Setting Data Error"
+                            << "OFF"
+                            << "0";
+}
+
+void TestProgramOption::printTexts() {
+    QFETCH(uint32_t, option);
+    QFETCH(int, interval);
+    QFETCH(QString, method);
+    QFETCH(QString, intervalText);
+    QFETCH(QString, playText);
+    QCOMPARE(MethodPrintText(option), method);
+    QCOMPARE(RepeatIntervalPrintText(interval), intervalText);
+    QCOMPARE(EndlessPlayPrintText(option), playText);
 }
 
 QTEST_APPLESS_MAIN(TestProgramOption)

@@ -36,6 +36,8 @@ class TestStepCodes : public QObject {
 private slots:
     void display_data();
     void display();
+    void printed_data();
+    void printed();
     void entry_data();
     void entry();
     void shownOnCard_data();
@@ -340,6 +342,34 @@ void TestStepCodes::defaultStep() {
     one.Shown[100] = "x";
     QVERIFY(!EnsureDefaultStep(one, 9));
     QVERIFY(one.Stored[0].isEmpty());
+}
+
+// The printed page reads a step as a number, so M steps print unlike the step editor's boxes.
+void TestStepCodes::printed_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("sentence 12") << "0012"
+                                 << "A012";
+    QTest::newRow("sentence 512") << "0512"
+                                  << "A512";
+    QTest::newRow("M 5") << "2005"
+                         << "M005";
+    QTest::newRow("M 127") << "2127"
+                           << "M127";
+    QTest::newRow("2200 still three digits") << "2200"
+                                             << "M200";
+    QTest::newRow("2201 one decimal") << "2201"
+                                      << "M0.1";
+    QTest::newRow("M 0.5") << "2305"
+                           << "M0.5";
+    QTest::newRow("M 9.9") << "2299"
+                           << "M9.9";
+}
+
+void TestStepCodes::printed() {
+    QFETCH(QString, stored);
+    QFETCH(QString, printed);
+    QCOMPARE(StepPrintText(stored), printed);
 }
 
 QTEST_APPLESS_MAIN(TestStepCodes)

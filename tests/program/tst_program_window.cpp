@@ -1,6 +1,7 @@
 #include "data/document.h"
 #include "helpers/find_child.h"
 #include "helpers/scripted_prompter.h"
+#include "print/print_host.h"
 #include "program/frm_prog.h"
 #include "program/frm_step.h"
 #include "widgets/check_line_edit.h"
@@ -102,6 +103,7 @@ int Seconds(const ProgramRecord& r) {
 class TestProgramWindow : public QObject {
     Q_OBJECT
 private slots:
+    void printAsksTheWindowAround();
     void openingChangesNothing_data();
     void openingChangesNothing();
     void methodRows_data();
@@ -172,7 +174,7 @@ void TestProgramWindow::openingChangesNothing() {
     QVERIFY(f.doc.EditsEqual(SecAll));
     QCOMPARE(f.prompter.Texts(), QStringList());
     QVERIFY(!f.Button("cmdProgSave")->isEnabled());
-    QVERIFY(!f.Button("cmdPrint")->isEnabled());
+    QVERIFY(f.Button("cmdPrint")->isEnabled());
     QCOMPARE(f.Label("lblProgNo")->text(), QString("Program No:P005"));
     QCOMPARE(f.win->windowTitle(), "Program : " + f.doc.SettingFilePath);
     QCOMPARE(f.Edit("txtPrgInt")->text(), intervalText);
@@ -706,6 +708,36 @@ void TestProgramWindow::choosingTheSelectedUnitChangesNothing() {
     QCOMPARE(f.Edit("txtPrgInt")->text(), QString("10"));
     QCOMPARE(f.Work(1).RepeatInterval, 1);
     QCOMPARE(f.prompter.Texts(), QStringList());
+}
+
+namespace {
+
+// The window around the program windows that shows the print dialog.
+class PrintingWindow : public QWidget, public PrintHost {
+public:
+    void ShowPrintDialog(PrintKind kind, int programIndex) override {
+        Asked.append({int(kind), programIndex});
+    }
+    QList<QPair<int, int>> Asked;
+};
+
+} // namespace
+
+// Print hands kind 4 and the window's own program to the print dialog.
+void TestProgramWindow::printAsksTheWindowAround() {
+    QTemporaryDir dir;
+    Document doc{dir.path()};
+    ScriptedPrompter prompter;
+    PrintingWindow top;
+    auto* area = new QMdiArea(&top);
+    auto* win = new frmProg(doc, prompter);
+    area->addSubWindow(win);
+    top.show();
+    win->Open(12);
+    Child<QPushButton>(win, "cmdPrint")->click();
+    QCOMPARE(top.Asked, (QList<QPair<int, int>>{{4, 11}}));
+    QCOMPARE(prompter.Texts(), QStringList());
+    win->CloseWithoutAsking();
 }
 
 QTEST_MAIN(TestProgramWindow)

@@ -1,0 +1,191 @@
+#include "data/document.h"
+#include "helpers/scripted_prompter.h"
+#include "pdf_words.h"
+#include "print/print_pages.h"
+#include "print/printers.h"
+#include "print_fixture.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace kr471;
+using namespace kr471::test;
+
+namespace {
+
+const char* const Queue = "kr471test";
+
+// Where cups-pdf puts the files of root's jobs: its Out folder with ${HOME} of the user.
+QString CupsPdfFolder() {
+    QString out = QStringLiteral("${HOME}/PDF");
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (conf.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : conf.readAll().split('\n'))
+            if (line.startsWith("Out "))
+                out = QString::fromUtf8(line.mid(4).trimmed());
+    const passwd* root = getpwuid(0);
+    return out.replace(QStringLiteral("${HOME}"), QString::fromLocal8Bit(root->pw_dir));
+}
+
+} // namespace
+
+// A real printer: a cupsd of the test's own, on its own socket and folders, with a cups-pdf
+// queue; the program page goes through QPrinter to that queue, and the PDF that CUPS writes is
+// read back.
+class TestCupsPrinting : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void printsThroughCups();
+
+private:
+    bool Run(const QString& program, const QStringList& args);
+    QTemporaryDir dir_;
+    QProcess cupsd_;
+    QString socket_;
+    QString written_;
+};
+
+bool TestCupsPrinting::Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        qWarning() << program << args << p.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+void TestCupsPrinting::initTestCase() {
+    if (geteuid() != 0)
+        QSKIP("a private cupsd needs root: skipped when not run as root");
+    const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {"/usr/sbin"});
+    const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+    if (cupsd.isEmpty() || !QFile::exists(ppd) ||
+        !QFile::exists(QStringLiteral("/usr/lib/cups/backend/cups-pdf")))
+        QSKIP("cupsd or cups-pdf is not installed (packages cups, printer-driver-cups-pdf)");
+    QVERIFY(dir_.isValid());
+    // cupsd drops to the user lp: its folders must be reachable by it.
+    QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7755));
+    const QString d = dir_.path();
+    socket_ = d + QStringLiteral("/cups.sock");
+    for (const char* sub : {"conf", "cache", "spool", "state", "tmp", "log"})
+        QVERIFY(QDir(d).mkpath(QLatin1String(sub)));
+    for (const char* sub : {"cache", "spool", "state", "tmp", "log"})
+        QVERIFY(Run(QStringLiteral("chown"), {QStringLiteral("lp:lp"), d + '/' + sub}));
+    QFile conf(d + QStringLiteral("/conf/cupsd.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write(("Listen " + socket_ +
+                "\nLogLevel warn\nBrowsing Off\nWebInterface No\nDefaultAuthType None\n"
+                "<Location />\n Order allow,deny\n Allow all\n</Location>\n"
+                "<Location /admin>\n Order allow,deny\n Allow all\n</Location>\n"
+                "<Policy default>\n <Limit All>\n  Order deny,allow\n  Allow all\n </Limit>\n"
+                "</Policy>\n")
+                   .toUtf8());
+    conf.close();
+    QFile files(d + QStringLiteral("/conf/cups-files.conf"));
+    QVERIFY(files.open(QIODevice::WriteOnly));
+    files.write(QStringLiteral("ServerRoot %1/conf\nCacheDir %1/cache\nStateDir %1/state\n"
+                               "RequestRoot %1/spool\nTempDir %1/tmp\nErrorLog %1/log/error_log\n"
+                               "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
+                               "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\nUser lp\n"
+                               "Group lp\nSystemGroup root\nSandboxing Relaxed\n")
+                    .arg(d)
+                    .toUtf8());
+    files.close();
+    cupsd_.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), conf.fileName(),
+                         QStringLiteral("-s"), files.fileName()});
+    QVERIFY(cupsd_.waitForStarted(10000));
+    QDeadlineTimer up(20000);
+    while (!QFile::exists(socket_) && !up.hasExpired() && cupsd_.state() == QProcess::Running)
+        QTest::qWait(100);
+    QVERIFY2(QFile::exists(socket_), "the private cupsd did not start");
+    QVERIFY(Run(QStringLiteral("lpadmin"),
+                {QStringLiteral("-h"), socket_, QStringLiteral("-p"), QLatin1String(Queue),
+                 QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
+                 QStringLiteral("-P"), ppd}));
+    // Qt asks CUPS through libcups, which follows CUPS_SERVER.
+    qputenv("CUPS_SERVER", socket_.toLocal8Bit());
+}
+
+void TestCupsPrinting::cleanupTestCase() {
+    if (!written_.isEmpty())
+        QFile::remove(written_);
+    if (cupsd_.state() != QProcess::NotRunning) {
+        cupsd_.terminate();
+        if (!cupsd_.waitForFinished(10000))
+            cupsd_.kill();
+    }
+}
+
+void TestCupsPrinting::printsThroughCups() {
+    CupsPrinters printers;
+    QVERIFY2(printers.Names().contains(QLatin1String(Queue)),
+             qPrintable(printers.Names().join(", ")));
+
+    auto doc = PrintDocument(dir_.path(), false);
+    doc->CurrentSetting.Programs[4].Name = QStringLiteral("Evening");
+    for (int step = 0; step < StepCount; ++step)
+        doc->CurrentSetting.Steps[4][step] = QStringLiteral("0%1").arg(step + 1, 3, 10, QChar('0'));
+    ScriptedPrompter prompter;
+    QPrinter printer(QPrinter::HighResolution);
+    // A title of this run only: cups-pdf names its file after it.
+    const QString title = QStringLiteral("kr471test%1").arg(QCoreApplication::applicationPid());
+    printer.setDocName(title);
+    QVERIFY(printers.Print(QLatin1String(Queue), printer, *doc, prompter,
+                           {{PageJob::Page::Program, 4}}));
+    QCOMPARE(prompter.Texts(), QStringList());
+
+    const QDir out(CupsPdfFolder());
+    QDeadlineTimer done(60000);
+    while (written_.isEmpty() && !done.hasExpired()) {
+        const QStringList found = out.entryList({title + '*'}, QDir::Files);
+        if (!found.isEmpty())
+            written_ = out.filePath(found.first());
+        else
+            QTest::qWait(200);
+    }
+    QVERIFY2(!written_.isEmpty(), qPrintable("cups-pdf wrote nothing into " + out.path()));
+    QTest::qWait(500); // the backend may still be writing it
+    // The queue's PDF keeps the glyphs but not their letters (Ghostscript writes its own
+    // fonts), so it is held against the same page written by the PDF writer: as many words, at
+    // the same places but for the printer's margins. Its glyph boxes are the ink's, so words are
+    // held by their right ends, and by their tops within less than a row.
+    const PdfText printed = ReadPdfText(written_);
+    const QString own = dir_.filePath(QStringLiteral("own.pdf"));
+    QVERIFY(PrintPagesToPdf(own, *doc, prompter, {{PageJob::Page::Program, 4}}));
+    const PdfText expected = ReadPdfText(own);
+    QCOMPARE(printed.Pages, 1);
+    QVERIFY(expected.Words.size() > 100);
+    QCOMPARE(printed.Words.size(), expected.Words.size());
+    // The printer's margins: the middle of the shifts, as a few glyph boxes stray.
+    QList<double> xs, ys;
+    for (qsizetype i = 0; i < expected.Words.size(); ++i) {
+        xs.append(printed.Words[i].Right - expected.Words[i].Right);
+        ys.append(printed.Words[i].Top - expected.Words[i].Top);
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    const double dx = xs[xs.size() / 2];
+    const double dy = ys[ys.size() / 2];
+    for (const PdfWord& b : expected.Words) {
+        const bool found = std::any_of(printed.Words.begin(), printed.Words.end(), [&](auto& a) {
+            return qAbs(a.Right - dx - b.Right) < 0.5 && qAbs(a.Top - dy - b.Top) < 3;
+        });
+        QVERIFY2(found, qPrintable(QStringLiteral("\"%1\" is not where it belongs").arg(b.Text)));
+    }
+}
+
+QTEST_MAIN(TestCupsPrinting)
+#include "tst_cups_printing.moc"
