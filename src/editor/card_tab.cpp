@@ -1,5 +1,7 @@
 #include "editor/card_tab.h"
 
+#include "card/card_format.h"
+#include "editor/dlg_fmt.h"
 #include "platform/linux_drive_list.h"
 #include "sentence/dlg_pc_ca.h"
 #include "ui_card_tab.h"
@@ -14,6 +16,7 @@ CardTab::CardTab(Document& doc, Prompter& prompter, FileSystem& fs, QWidget* edi
       editor_(editor), ownDrives_(std::make_unique<LinuxDriveList>()), drives_(ownDrives_.get()) {
     ui->setupUi(this);
     connect(ui->cmdTPcCa, &QPushButton::clicked, this, &CardTab::cmdTPcCa_Click);
+    connect(ui->cmdTCaFormat, &QPushButton::clicked, this, &CardTab::cmdTCaFormat_Click);
 }
 
 CardTab::~CardTab() {
@@ -28,6 +31,13 @@ void CardTab::cmdTPcCa_Click() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     sentenceDialog_ = dialog;
     dialog->Open();
+}
+
+void CardTab::cmdTCaFormat_Click() {
+    const FormatServices services{doc_, *drives_, fs_, prompter_, QDBusConnection::systemBus()};
+    CardFormat(doc_, *drives_, prompter_, CardTimersAbove(this), [&](const FormatTarget& target) {
+        return FormatCard(services, target, this);
+    }).cmdTCaFormat_Click();
 }
 
 dlgPcCa* CardTab::SentenceDialog() const {

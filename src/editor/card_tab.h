@@ -35,6 +35,7 @@ public:
 
 private:
     void cmdTPcCa_Click();
+    void cmdTCaFormat_Click();
 
     std::unique_ptr<Ui::CardTab> ui;
     Document& doc_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/card_format.h"
 #include "editor/editor_host.h"
 #include "platform/ui/close_guard.h"
 
@@ -40,7 +41,7 @@ struct ShellServices {
 
 // The application's frame: menus, toolbar, status bar, the document area holding the project
 // editor, and the splash window at start.
-class frmMain : public QMainWindow, public EditorHost {
+class frmMain : public QMainWindow, public EditorHost, public CardTimerOwner {
     Q_OBJECT
 public:
     explicit frmMain(const ShellServices& services, QWidget* parent = nullptr);
@@ -64,6 +65,10 @@ public:
     void EnableProjectButtons(bool enabled) override;
     void AskProjectName() override;
     void SaveCommand() override;
+
+    // CardTimerOwner: Timer1 keeps still while a card is formatted.
+    void StopCardTimer() override { Timer1.stop(); }
+    void StartCardTimer() override { Timer1.start(); }
 
     frmEdit* Editor() const;
     frmSplash* Splash() const;
