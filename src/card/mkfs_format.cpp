@@ -160,7 +160,8 @@ void MkfsFormat::WaitForMount() {
     if (!active_)
         return;
     for (const MountEntry& e : ReadMountInfo(mountInfo_))
-        if (e.mountPoint == target_.drive.name && e.id != target_.mount.id) {
+        // The old mount is gone by now; the kernel may give the new one the same id.
+        if (e.mountPoint == target_.drive.name) {
             mountPoll_.stop();
             active_ = false;
             emit Done({FormatOutcome::Formatted, target_.drive.name, {}});
