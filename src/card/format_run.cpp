@@ -52,9 +52,12 @@ void FormatRun::WayDone(const FormatOutcome& outcome) {
         return;
     }
     emit Stage(QString::fromLatin1(FatCompleteStage));
-    emit Stage(QString::fromLatin1(FileSettingStage));
     const QString at = outcome.mountPoint.isEmpty() ? asked_.drive.name : outcome.mountPoint;
-    End(rewrite_ && rewrite_(at));
+    // A moment for each stage, so that the window shows it before the next one replaces it.
+    QTimer::singleShot(StagePauseMs, this, [this, at] {
+        emit Stage(QString::fromLatin1(FileSettingStage));
+        QTimer::singleShot(StagePauseMs, this, [this, at] { End(rewrite_ && rewrite_(at)); });
+    });
 }
 
 void FormatRun::TimedOut() {

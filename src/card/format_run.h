@@ -21,6 +21,7 @@ inline const char* const FormatErrorStage = " KR-471 format error";
 // Two minutes: a card of 128 MiB is formatted in seconds, and polkit's password question
 // stays open long enough to be answered.
 constexpr int FormatTimeLimitMs = 2 * 60 * 1000;
+constexpr int StagePauseMs = 300;
 
 // One format of the card the user was asked about, from the last look at the volume to the
 // blank setting file: the disk service first, the format commands where it cannot, a time

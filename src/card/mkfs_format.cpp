@@ -2,6 +2,7 @@
 
 #include "platform/mount_table.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -44,8 +45,8 @@ MkfsFormat::MkfsFormat(QObject* parent)
 
 MkfsFormat::MkfsFormat(Programs programs, QString mountInfo, QObject* parent)
     : VolumeFormat(parent), programs_(std::move(programs)), mountInfo_(std::move(mountInfo)) {
-    mountPoll_.setInterval(100);
-    connect(&mountPoll_, &QTimer::timeout, this, &MkfsFormat::WaitForMount);
+    poll_.setInterval(100);
+    connect(&poll_, &QTimer::timeout, this, &MkfsFormat::Poll);
 }
 
 MkfsFormat::~MkfsFormat() {
@@ -95,20 +96,42 @@ void MkfsFormat::Start(const FormatTarget& target, const QString& label) {
              QStringLiteral("the image path holds a comma: ") + target.drive.source);
         return;
     }
-    Run(UnmountCommand(programs_, target_), [this] {
-        Run(MkfsCommand(programs_, target_, label_), [this] {
-            Run(MountCommand(programs_, target_), [this] {
-                pollsLeft_ = 50;
-                mountPoll_.start();
-                WaitForMount();
-            });
-        });
-    });
+    // A file manager or a drive listing looking at the volume just then makes it busy for a
+    // moment: the unmount is tried a few times.
+    Run(
+        UnmountCommand(programs_, target_),
+        [this] {
+            // The FUSE daemon writes what it still holds after the unmount has returned:
+            // mkfs.fat waits until it has let go of the image, or it would write over the new
+            // file system.
+            WaitUntil(
+                [this] { return IsFuse(target_.mount) ? !HeldOpen(target_.drive.source) : true; },
+                [this] { return target_.drive.source + QStringLiteral(" is still open"); },
+                QStringLiteral("unmount"),
+                [this] {
+                    Run(MkfsCommand(programs_, target_, label_), [this] {
+                        Run(MountCommand(programs_, target_), [this] {
+                            WaitUntil(
+                                [this] { return Mounted(); },
+                                [this] {
+                                    return target_.drive.name +
+                                           QStringLiteral(" did not appear in the mount table");
+                                },
+                                QStringLiteral("mount again"),
+                                [this] {
+                                    active_ = false;
+                                    emit Done({FormatOutcome::Formatted, target_.drive.name, {}});
+                                });
+                        });
+                    });
+                });
+        },
+        UnmountRetries);
 }
 
 void MkfsFormat::Abandon() {
     active_ = false;
-    mountPoll_.stop();
+    poll_.stop();
     if (process_) {
         process_->disconnect(this);
         process_->kill();
@@ -117,7 +140,7 @@ void MkfsFormat::Abandon() {
     }
 }
 
-void MkfsFormat::Run(const QStringList& command, std::function<void()> next) {
+void MkfsFormat::Run(const QStringList& command, std::function<void()> next, int retries) {
     auto* process = new QProcess(this);
     process_ = process;
     // fusefat keeps its output open after it has gone to the background: into a file, so that
@@ -137,10 +160,17 @@ void MkfsFormat::Run(const QStringList& command, std::function<void()> next) {
                 Fail(step, process->errorString());
             });
     connect(process, &QProcess::finished, this,
-            [this, process, step, next](int code, QProcess::ExitStatus status) {
+            [this, process, step, command, next, retries](int code, QProcess::ExitStatus status) {
                 process->deleteLater();
                 if (!active_)
                     return;
+                if ((status != QProcess::NormalExit || code != 0) && retries > 0) {
+                    QTimer::singleShot(RetryPauseMs, this, [this, command, next, retries] {
+                        if (active_)
+                            Run(command, next, retries - 1);
+                    });
+                    return;
+                }
                 if (status != QProcess::NormalExit || code != 0) {
                     output_->seek(0);
                     QString text = QString::fromLocal8Bit(output_->readAll()).trimmed();
@@ -156,27 +186,60 @@ void MkfsFormat::Run(const QStringList& command, std::function<void()> next) {
     process->start(program, command.mid(1));
 }
 
-void MkfsFormat::WaitForMount() {
-    if (!active_)
-        return;
+bool MkfsFormat::Mounted() const {
+    // The old mount is gone by now; the kernel may give the new one the same id.
     for (const MountEntry& e : ReadMountInfo(mountInfo_))
-        // The old mount is gone by now; the kernel may give the new one the same id.
-        if (e.mountPoint == target_.drive.name) {
-            mountPoll_.stop();
-            active_ = false;
-            emit Done({FormatOutcome::Formatted, target_.drive.name, {}});
-            return;
-        }
+        if (e.mountPoint == target_.drive.name)
+            return true;
+    return false;
+}
+
+bool MkfsFormat::HeldOpen(const QString& path) {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit())
+            continue;
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget() == wanted)
+                return true;
+    }
+    return false;
+}
+
+void MkfsFormat::WaitUntil(std::function<bool()> ready, std::function<QString()> why,
+                           const QString& step, std::function<void()> next) {
+    pollReady_ = std::move(ready);
+    pollWhy_ = std::move(why);
+    pollStep_ = step;
+    pollNext_ = std::move(next);
+    pollsLeft_ = PollTries;
+    poll_.start();
+    Poll();
+}
+
+void MkfsFormat::Poll() {
+    if (!active_) {
+        poll_.stop();
+        return;
+    }
+    if (pollReady_()) {
+        poll_.stop();
+        pollNext_();
+        return;
+    }
     if (--pollsLeft_ <= 0) {
-        mountPoll_.stop();
-        Fail(QStringLiteral("mount again"),
-             target_.drive.name + QStringLiteral(" did not appear in the mount table"));
+        poll_.stop();
+        Fail(pollStep_, pollWhy_());
     }
 }
 
 void MkfsFormat::Fail(const QString& what, const QString& detail) {
     active_ = false;
-    mountPoll_.stop();
+    poll_.stop();
     emit Done({FormatOutcome::Failed, {}, what + QStringLiteral(": ") + detail});
 }
 

@@ -31,6 +31,10 @@ public:
     MkfsFormat(Programs programs, QString mountInfo, QObject* parent = nullptr);
     ~MkfsFormat() override;
 
+    // A busy volume (something looking at it just then) is unmounted again this many times.
+    static constexpr int UnmountRetries = 8;
+    static constexpr int RetryPauseMs = 250;
+
     void Start(const FormatTarget& target, const QString& label) override;
     void Abandon() override;
 
@@ -41,8 +45,15 @@ public:
     static QStringList MountCommand(const Programs& programs, const FormatTarget& target);
 
 private:
-    void Run(const QStringList& command, std::function<void()> next);
-    void WaitForMount();
+    void Run(const QStringList& command, std::function<void()> next, int retries = 0);
+    // Checks ready() every 100 ms; next() once it holds, a failure of step with why() when it
+    // has not after PollTries checks.
+    void WaitUntil(std::function<bool()> ready, std::function<QString()> why, const QString& step,
+                   std::function<void()> next);
+    void Poll();
+    bool Mounted() const;
+    // Some process has the file open.
+    static bool HeldOpen(const QString& path);
     void Fail(const QString& what, const QString& detail);
 
     Programs programs_;
@@ -51,8 +62,13 @@ private:
     QString label_;
     QPointer<QProcess> process_;
     std::unique_ptr<QTemporaryFile> output_;
-    QTimer mountPoll_;
+    static constexpr int PollTries = 100;
+    QTimer poll_;
     int pollsLeft_ = 0;
+    std::function<bool()> pollReady_;
+    std::function<QString()> pollWhy_;
+    QString pollStep_;
+    std::function<void()> pollNext_;
     bool active_ = false;
 };
 

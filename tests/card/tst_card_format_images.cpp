@@ -236,7 +236,11 @@ void TestCardFormatImages::CommandsGetArgumentLists() {
 void TestCardFormatImages::AFailingCommandStopsTheFormatWithItsText_data() {
     QTest::addColumn<QString>("failing");
     QTest::addColumn<QStringList>("ran");
-    QTest::newRow("unmount") << "fusermount3" << QStringList{"fusermount3"};
+    // A busy volume is asked again a few times before the format gives up.
+    QStringList unmounts;
+    for (int i = 0; i <= MkfsFormat::UnmountRetries; ++i)
+        unmounts << "fusermount3";
+    QTest::newRow("unmount") << "fusermount3" << unmounts;
     QTest::newRow("mkfs") << "mkfs.fat" << QStringList{"fusermount3", "mkfs.fat"};
     QTest::newRow("mount") << "fusefat" << QStringList{"fusermount3", "mkfs.fat", "fusefat"};
 }
