@@ -90,6 +90,8 @@ void MkfsFormat::Start(const FormatTarget& target, const QString& label) {
     target_ = target;
     label_ = label;
     active_ = true;
+    unmounted_ = false;
+    mounting_ = false;
     // A FUSE source with a comma would split the fsname option; such a volume is not touched.
     if (IsFuse(target.mount) && target.drive.source.contains(',')) {
         Fail(QStringLiteral("mount again"),
@@ -109,7 +111,9 @@ void MkfsFormat::Start(const FormatTarget& target, const QString& label) {
                 [this] { return target_.drive.source + QStringLiteral(" is still open"); },
                 QStringLiteral("unmount"),
                 [this] {
+                    unmounted_ = true;
                     Run(MkfsCommand(programs_, target_, label_), [this] {
+                        mounting_ = true;
                         Run(MountCommand(programs_, target_), [this] {
                             WaitUntil(
                                 [this] { return Mounted(); },
@@ -240,7 +244,30 @@ void MkfsFormat::Poll() {
 void MkfsFormat::Fail(const QString& what, const QString& detail) {
     active_ = false;
     poll_.stop();
-    emit Done({FormatOutcome::Failed, {}, what + QStringLiteral(": ") + detail});
+    const FormatOutcome failed{FormatOutcome::Failed, {}, what + QStringLiteral(": ") + detail};
+    if (!unmounted_ || mounting_) {
+        emit Done(failed);
+        return;
+    }
+    // The card was unmounted for a format that did not happen: it is mounted again, so that it
+    // does not vanish from the user's desktop; the failure is what is reported.
+    mounting_ = true;
+    const QStringList command = MountCommand(programs_, target_);
+    auto* process = new QProcess(this);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::finished, this, [this, process, failed] {
+        process->deleteLater();
+        emit Done(failed);
+    });
+    connect(process, &QProcess::errorOccurred, this,
+            [this, process, failed](QProcess::ProcessError e) {
+                if (e != QProcess::FailedToStart)
+                    return;
+                process->deleteLater();
+                emit Done(failed);
+            });
+    process->start(Locate(command.first()), command.mid(1));
 }
 
 } // namespace kr471

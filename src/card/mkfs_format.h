@@ -70,6 +70,8 @@ private:
     QString pollStep_;
     std::function<void()> pollNext_;
     bool active_ = false;
+    bool unmounted_ = false; // the card is off the mount table
+    bool mounting_ = false;  // the mount command has been started
 };
 
 } // namespace kr471

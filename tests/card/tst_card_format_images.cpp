@@ -241,7 +241,8 @@ void TestCardFormatImages::AFailingCommandStopsTheFormatWithItsText_data() {
     for (int i = 0; i <= MkfsFormat::UnmountRetries; ++i)
         unmounts << "fusermount3";
     QTest::newRow("unmount") << "fusermount3" << unmounts;
-    QTest::newRow("mkfs") << "mkfs.fat" << QStringList{"fusermount3", "mkfs.fat"};
+    // The card is mounted again after a format that did not happen.
+    QTest::newRow("mkfs") << "mkfs.fat" << QStringList{"fusermount3", "mkfs.fat", "fusefat"};
     QTest::newRow("mount") << "fusefat" << QStringList{"fusermount3", "mkfs.fat", "fusefat"};
 }
 
