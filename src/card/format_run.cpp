@@ -1,5 +1,7 @@
 #include "card/format_run.h"
 
+#include "card/card_drives.h"
+
 namespace kr471 {
 
 QString FormatStageText(const QString& cardSlot) {
@@ -46,13 +48,24 @@ void FormatRun::WayDone(const FormatOutcome& outcome) {
                                            : outcome.error);
         return;
     }
-    const QString failure = FormattedVolumeFailure(asked_.drive.source);
+    const QString at = outcome.mountPoint.isEmpty() ? asked_.drive.name : outcome.mountPoint;
+    bool readable = true;
+    QString failure = FormattedVolumeFailure(asked_.drive.source, &readable);
+    if (!readable) {
+        // What the drive list tells of the volume back at its mount point then decides.
+        const std::optional<DriveInfo> back = drives_.FindDrive(at);
+        if (!back)
+            failure = QStringLiteral("the card did not come back at ") + at;
+        else if (!IsFatDrive(*back) || !IsCardSizeDrive(*back))
+            failure = QStringLiteral("the card came back as no card: ") + CandidateFailure(*back);
+        else
+            failure.clear();
+    }
     if (!failure.isEmpty()) {
         End(false, failure);
         return;
     }
     emit Stage(QString::fromLatin1(FatCompleteStage));
-    const QString at = outcome.mountPoint.isEmpty() ? asked_.drive.name : outcome.mountPoint;
     // A moment for each stage, so that the window shows it before the next one replaces it.
     QTimer::singleShot(StagePauseMs, this, [this, at] {
         emit Stage(QString::fromLatin1(FileSettingStage));

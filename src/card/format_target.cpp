@@ -38,7 +38,7 @@ std::optional<FormatTarget> FindFormatTarget(DriveList& drives, const QString& m
 QString FormatRefusal(const std::optional<FormatTarget>& now, const FormatTarget& asked) {
     if (!now)
         return QStringLiteral("the card is no longer mounted at ") + asked.drive.name;
-    if (!IsCardTypeDrive(now->drive) || !IsCandidateDrive(now->drive)) {
+    if (!IsCandidateDrive(now->drive)) {
         const QString failure = CandidateFailure(now->drive);
         return QStringLiteral("the volume is no card: ") +
                (failure.isEmpty() ? QStringLiteral("not a card drive") : failure);
@@ -52,8 +52,10 @@ QString FormatRefusal(const std::optional<FormatTarget>& now, const FormatTarget
     return {};
 }
 
-QString FormattedVolumeFailure(const QString& source) {
+QString FormattedVolumeFailure(const QString& source, bool* readable) {
     const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (readable)
+        *readable = fd >= 0;
     if (fd < 0)
         return QStringLiteral("cannot read ") + source + QStringLiteral(": ") +
                QString::fromLocal8Bit(strerror(errno));

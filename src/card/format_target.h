@@ -28,6 +28,8 @@ QString FormatRefusal(const std::optional<FormatTarget>& now, const FormatTarget
 
 // Whether source (a block device or an image file) now holds a FAT12 or FAT16 volume that
 // covers the whole source and no more than a card may hold: "" when it does, else why not.
-QString FormattedVolumeFailure(const QString& source);
+// *readable is false when the source cannot be read at all (a user without access to the
+// block device, which the disk service formats for them).
+QString FormattedVolumeFailure(const QString& source, bool* readable = nullptr);
 
 } // namespace kr471

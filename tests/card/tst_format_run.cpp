@@ -24,8 +24,10 @@ QString MountLine(const QString& id, const QString& source) {
            QStringLiteral(" rw,fmask=0022\n");
 }
 
-// Makes an image file with mkfs.fat and its arguments; "" on success, else why not.
-QString MakeImage(const QString& path, int mib, const QStringList& mkfsArgs) {
+// Makes an image file with mkfs.fat and its arguments (and a block count where given, to use
+// only part of the image); "" on success, else why not.
+QString MakeImage(const QString& path, int mib, const QStringList& mkfsArgs,
+                  const QString& blocks = {}) {
     QFile::remove(path);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(mib) * 1024 * 1024))
@@ -37,7 +39,10 @@ QString MakeImage(const QString& path, int mib, const QStringList& mkfsArgs) {
     if (mkfs.isEmpty())
         return QStringLiteral("mkfs.fat is not installed (Debian: dosfstools)");
     QProcess p;
-    p.start(mkfs, mkfsArgs + QStringList{path});
+    QStringList args = mkfsArgs + QStringList{path};
+    if (!blocks.isEmpty())
+        args << blocks;
+    p.start(mkfs, args);
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QString::fromLocal8Bit(p.readAllStandardError());
     return {};
@@ -213,43 +218,52 @@ void TestFormatRun::AFormatThatDoesNotEndRunsOutOfTime() {
 }
 
 void TestFormatRun::TheBootSectorDecidesWhetherItWorked_data() {
-    // mkfs.fat options; "part": a FAT16 volume on half the card; empty: no file system at all
-    QTest::addColumn<QStringList>("mkfs");
+    // How the card is left: mkfs.fat options, "part" (FAT16 on half the card), "junk" (no file
+    // system), or "unreadable" (the source cannot be read: the drive list decides, from the
+    // volume that came back at another mount point as backAs).
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("backAs");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("FAT16") << QStringList{"-F", "16"} << true;
-    QTest::newRow("FAT12") << QStringList{"-F", "12"} << true;
-    QTest::newRow("FAT32") << QStringList{"-F", "32"} << false;
-    QTest::newRow("FAT16 on part of the card") << QStringList{"part"} << false;
-    QTest::newRow("nothing") << QStringList() << false;
+    QTest::newRow("FAT16") << QStringList{"-F", "16"} << "" << true;
+    QTest::newRow("FAT12") << QStringList{"-F", "12"} << "" << true;
+    QTest::newRow("FAT32") << QStringList{"-F", "32"} << "" << false;
+    QTest::newRow("FAT16 on part of the card") << QStringList{"part"} << "" << false;
+    QTest::newRow("no file system") << QStringList{"junk"} << "" << false;
+    QTest::newRow("unreadable, back as FAT") << QStringList{"unreadable"} << "FAT" << true;
+    QTest::newRow("unreadable, back as FAT32") << QStringList{"unreadable"} << "FAT32" << false;
+    QTest::newRow("unreadable, not back") << QStringList{"unreadable"} << "" << false;
 }
 
 void TestFormatRun::TheBootSectorDecidesWhetherItWorked() {
-    QFETCH(QStringList, mkfs);
+    QFETCH(QStringList, made);
+    QFETCH(QString, backAs);
     QFETCH(bool, accepted);
     Setup s;
-    const FormatTarget asked = s.Asked();
     // The card as the way of formatting left it, before it says it is done.
-    QString made = MakeImage(s.image, 64, {"-F", "16"});
-    QCOMPARE(made, QString());
-    if (mkfs.isEmpty()) {
+    if (made == QStringList{"unreadable"}) {
+        s.image = s.dir.filePath(QStringLiteral("no access/card.img"));
+        s.drives.drives[0].source = s.image;
+        s.SetMount(QStringLiteral("36"));
+    } else if (made == QStringList{"junk"}) {
+        QCOMPARE(MakeImage(s.image, 64, {"-F", "16"}), QString());
         QFile f(s.image);
         QVERIFY(f.open(QIODevice::ReadWrite));
         f.write(QByteArray(512, 'x'));
-    } else if (mkfs == QStringList{"part"}) {
-        // mkfs.fat told to use a block count below the image's size.
-        QFile::remove(s.image);
-        QFile f(s.image);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(64LL * 1024 * 1024));
-        f.close();
-        QProcess p;
-        p.start(QStringLiteral("/usr/sbin/mkfs.fat"), {"-F", "16", s.image, "32768"});
-        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+    } else if (made == QStringList{"part"}) {
+        QCOMPARE(MakeImage(s.image, 64, {"-F", "16"}, QStringLiteral("32768")), QString());
     } else {
-        QCOMPARE(MakeImage(s.image, 64, mkfs), QString());
+        QCOMPARE(MakeImage(s.image, 64, made), QString());
     }
-    QVERIFY(s.Run(asked, nullptr));
+    const QString elsewhere = QStringLiteral("/media/alice/KR4711");
+    if (!backAs.isEmpty()) {
+        DriveInfo back = CardDrive(elsewhere);
+        back.fileSystem = backAs;
+        s.drives.drives << back;
+    }
+    RecordingFormat service({FormatOutcome::Formatted, elsewhere, {}});
+    QVERIFY(s.Run(s.Asked(), &service));
     QCOMPARE(s.stages, accepted ? SucceededStages : FailedStages);
-    QCOMPARE(s.rewrittenAt.isEmpty(), !accepted);
+    QCOMPARE(s.rewrittenAt, accepted ? elsewhere : QString());
 }
 
 void TestFormatRun::AFailedRewriteIsAFormatError() {
