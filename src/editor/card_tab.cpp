@@ -1,8 +1,10 @@
 #include "editor/card_tab.h"
 
+#include "card/card_format.h"
 #include "data/document.h"
 #include "editor/card_size.h"
 #include "editor/code_page_box.h"
+#include "editor/dlg_fmt.h"
 #include "platform/linux_drive_list.h"
 #include "platform/ui/prompter.h"
 #include "sentence/dlg_ca_pc.h"
@@ -46,6 +48,7 @@ CardTab::CardTab(Document& doc, Prompter& prompter, FileSystem& fs, QWidget* edi
     connect(&timCardC, &QTimer::timeout, this, &CardTab::timCardC_Timer);
     connect(ui->cmdTPcCa, &QPushButton::clicked, this, &CardTab::cmdTPcCa_Click);
     connect(ui->cmdTCaPc, &QPushButton::clicked, this, &CardTab::cmdTCaPc_Click);
+    connect(ui->cmdTCaFormat, &QPushButton::clicked, this, &CardTab::cmdTCaFormat_Click);
 }
 
 CardTab::~CardTab() {
@@ -158,6 +161,13 @@ void CardTab::cmdTCaPc_Click() {
 
 dlgCaPc* CardTab::CardToPcDialog() const {
     return cardToPcDialog_.data();
+}
+
+void CardTab::cmdTCaFormat_Click() {
+    const FormatServices services{doc_, *drives_, fs_, prompter_, QDBusConnection::systemBus()};
+    CardFormat(doc_, *drives_, prompter_, CardTimersAbove(this), [&](const FormatTarget& target) {
+        return FormatCard(services, target, this);
+    }).cmdTCaFormat_Click();
 }
 
 dlgPcCa* CardTab::SentenceDialog() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "card/card_format.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QTimer>
@@ -24,7 +26,7 @@ class dlgPcCa;
 // The "Card Edit" tab of the project editor: the card size and name, the sentence data copies
 // between the PC and the card, and the card format. Its timer keeps the card buttons enabled
 // only while a usable card is selected.
-class CardTab : public QWidget {
+class CardTab : public QWidget, public CardTimerOwner {
     Q_OBJECT
 public:
     // editor: the project editor window, disabled while the sentence table editor is open.
@@ -40,8 +42,8 @@ public:
     // Card -> PC, Card Write and the format's Start.
     void EnableCardButtons(bool enabled);
     // The card format stops the timer while it runs.
-    void StopCardTimer();
-    void StartCardTimer();
+    void StopCardTimer() override;
+    void StartCardTimer() override;
     bool CardTimerRunning() const { return timCardC.isActive(); }
 
     // The volumes the folder picker offers; the machine's own unless a test hands in others.
@@ -65,6 +67,7 @@ private:
     void timCardC_Timer();
     // Checks the option and runs its handling, as a click does.
     void SelectSize(int index);
+    void cmdTCaFormat_Click();
 
     std::unique_ptr<Ui::CardTab> ui;
     Document& doc_;

@@ -59,6 +59,9 @@ QList<MountEntry> ParseMountInfo(const QByteArray& text) {
         e.mountPointReachable = QFile::encodeName(e.mountPoint) == mountPoint;
         e.fsType = Decode(f[dash + 1]);
         e.source = Decode(f[dash + 2]);
+        e.options = QString::fromLatin1(f[5]);
+        if (dash + 3 < f.size())
+            e.superOptions = Decode(f[dash + 3]);
         entries.append(e);
     }
     return entries;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/card_format.h"
 #include "editor/editor_host.h"
 #include "platform/ui/close_guard.h"
 #include "print/print_host.h"
@@ -43,7 +44,7 @@ struct ShellServices {
 
 // The application's frame: menus, toolbar, status bar, the document area holding the project
 // editor, and the splash window at start.
-class frmMain : public QMainWindow, public EditorHost, public PrintHost {
+class frmMain : public QMainWindow, public EditorHost, public PrintHost, public CardTimerOwner {
     Q_OBJECT
 public:
     explicit frmMain(const ShellServices& services, QWidget* parent = nullptr);
@@ -71,6 +72,10 @@ public:
 
     // PrintHost: "Print Setting" modally, for the File menu, the toolbar and the program editors.
     void ShowPrintDialog(PrintKind kind, int programIndex) override;
+
+    // CardTimerOwner: Timer1 keeps still while a card is formatted.
+    void StopCardTimer() override { Timer1.stop(); }
+    void StartCardTimer() override { Timer1.start(); }
 
     frmEdit* Editor() const;
     frmSplash* Splash() const;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "card/format_target.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace kr471 {
+
+class Document;
+class DriveList;
+class Prompter;
+
+inline const char* const FormatErrorEndText = "KR471 Format error end!";
+
+// "Format start drive: " and the whole mount point.
+QString FormatStartQuestion(const QString& cardSlot);
+
+// The card timers that must keep still while a card is formatted: the main window's and the
+// project editor's. Stop comes before the question; Start once it was declined or the format
+// window has closed.
+struct FormatTimers {
+    std::function<void()> Stop;
+    std::function<void()> Start;
+};
+
+// The format's Start button: the checks on CardSlot, the question, and the format window.
+class CardFormat {
+public:
+    // Shows the format window for the volume, modally; false when the format could not start.
+    using FormatCard = std::function<bool(const FormatTarget& target)>;
+
+    CardFormat(Document& doc, DriveList& drives, Prompter& prompter, FormatTimers timers,
+               FormatCard formatCard, QString mountInfo = QString::fromLatin1(MountInfoPath));
+
+    void cmdTCaFormat_Click();
+
+private:
+    Document& doc_;
+    DriveList& drives_;
+    Prompter& prompter_;
+    FormatTimers timers_;
+    FormatCard formatCard_;
+    QString mountInfo_;
+};
+
+} // namespace kr471
+
+namespace kr471 {
+
+// A window that owns one of the card timers.
+class CardTimerOwner {
+public:
+    virtual ~CardTimerOwner() = default;
+    virtual void StopCardTimer() = 0;
+    virtual void StartCardTimer() = 0;
+};
+
+// The timers of every window that holds from, from itself up to the main window.
+FormatTimers CardTimersAbove(QObject* from);
+
+} // namespace kr471

@@ -1,0 +1,83 @@
+#include "editor/dlg_fmt.h"
+
+#include "card/card_drives.h"
+#include "card/card_writer.h"
+#include "card/format_run.h"
+#include "card/mkfs_format.h"
+#include "card/rewrite_after_format.h"
+#include "card/udisks_format.h"
+#include "data/document.h"
+#include "ui_dlg_fmt.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+namespace kr471 {
+
+dlgFMT::dlgFMT(FormatRun& run, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::dlgFMT>()), run_(run) {
+    ui->setupUi(this);
+    ui->lblFMTDetail->hide();
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    connect(ui->cmdOK, &QPushButton::clicked, this, &dlgFMT::cmdOK_Click);
+    connect(&run_, &FormatRun::Stage, ui->lblFMT, &QLabel::setText);
+    connect(&run_, &FormatRun::DetailChanged, this, [this](const QString& text) {
+        ui->lblFMTDetail->setText(text);
+        ui->lblFMTDetail->show();
+        adjustSize();
+    });
+    connect(&run_, &FormatRun::Finished, this, &dlgFMT::Ended);
+}
+
+dlgFMT::~dlgFMT() = default;
+
+void dlgFMT::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    // Once the window is on the screen, so that the first stage is seen while it runs.
+    QTimer::singleShot(0, &run_, &FormatRun::Start);
+}
+
+void dlgFMT::Ended() {
+    ui->cmdOK->setEnabled(true);
+    ui->cmdOK->setFocus();
+}
+
+void dlgFMT::cmdOK_Click() {
+    accept();
+}
+
+void dlgFMT::reject() {
+    if (run_.Ended())
+        QDialog::reject();
+}
+
+void dlgFMT::closeEvent(QCloseEvent* event) {
+    if (!run_.Ended())
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+bool FormatCard(const FormatServices& services, const FormatTarget& target, QWidget* parent) {
+    Document& doc = services.doc;
+    CardDrives cards(doc, services.drives);
+    CardWriter writer(doc, cards, services.fs, services.prompter);
+    MkfsFormat mkfs;
+    UdisksFormat udisks(services.bus);
+    FormatRun run(services.drives, target, services.bus.isConnected() ? &udisks : nullptr, mkfs,
+                  [&](const QString& mountPoint) {
+                      // The card may come back elsewhere: it stays the selected card.
+                      doc.CardSlot = mountPoint;
+                      cards.RefreshCardSlot(mountPoint);
+                      return RewriteAfterFormat(doc, writer);
+                  });
+    dlgFMT dialog(run, parent);
+    dialog.exec();
+    return true;
+}
+
+} // namespace kr471

@@ -1,0 +1,276 @@
+#include "card/format_run.h"
+#include "card/recording_format.h"
+#include "card/udisks_format.h"
+#include "helpers/fake_drive_list.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kr471;
+using namespace kr471::test;
+
+namespace {
+
+const QString Device = QStringLiteral("/dev/sdz1");
+const QString Object = QStringLiteral("/org/freedesktop/UDisks2/block_devices/sdz1");
+
+// A stand-in for the disk service: it knows one device, records every call and answers Format
+// as the test says.
+class DiskService : public QDBusVirtualObject {
+public:
+    enum class FormatAnswer { Done, NotAuthorized, Never };
+    FormatAnswer formatAnswer = FormatAnswer::Done;
+    QString mountedAt = QStringLiteral("/media/alice/KR4711");
+
+    struct Call {
+        QString path;
+        QString member; // interface and method
+        QVariantList args;
+    };
+    QList<Call> calls;
+    QList<QDBusMessage> unanswered;
+
+    explicit DiskService(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& connection) override {
+        QVariantList args;
+        for (const QVariant& a : m.arguments())
+            args << Plain(a);
+        calls.append({m.path(), m.interface() + '.' + m.member(), args});
+        const QString member = m.member();
+        if (member == QLatin1String("ResolveDevice")) {
+            QList<QDBusObjectPath> found;
+            if (args.value(0).toMap().value("path").toString() == Device)
+                found << QDBusObjectPath(Object);
+            connection.send(m.createReply(QVariant::fromValue(found)));
+        } else if (member == QLatin1String("Format") &&
+                   formatAnswer == FormatAnswer::NotAuthorized) {
+            connection.send(m.createErrorReply(
+                QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain"),
+                QStringLiteral("Not authorized to perform operation")));
+        } else if (member == QLatin1String("Format") && formatAnswer == FormatAnswer::Never) {
+            unanswered << m;
+        } else if (member == QLatin1String("Mount")) {
+            connection.send(m.createReply(mountedAt));
+        } else {
+            connection.send(m.createReply());
+        }
+        return true;
+    }
+
+    // Maps and lists as plain variants, so that the test can compare them.
+    static QVariant Plain(const QVariant& v) {
+        if (!v.canConvert<QDBusArgument>())
+            return v;
+        const QDBusArgument arg = v.value<QDBusArgument>();
+        if (arg.currentType() == QDBusArgument::MapType) {
+            QVariantMap map;
+            arg >> map;
+            for (auto it = map.begin(); it != map.end(); ++it)
+                it.value() = Plain(it.value());
+            return map;
+        }
+        if (arg.currentSignature() == QLatin1String("as")) {
+            QStringList list;
+            arg >> list;
+            return list;
+        }
+        return v;
+    }
+
+private:
+    QDBusConnection bus_;
+};
+
+} // namespace
+
+// The conversation with the disk service, on a private bus of the test's own.
+class TestUdisksFormat : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void UnmountFormatMountInThisOrder();
+    void AVolumeItDoesNotKnowIsLeftToMkfs();
+    void ARefusedFormatEndsWithTheServicesText();
+    void AFormatThatNeverAnswersRunsOutOfTime();
+    void NoServiceOnTheBusIsLeftToMkfs();
+    void ARealDaemonSeesTheCardsOfTheMachine();
+
+private:
+    std::optional<FormatOutcome> RunAlone(const QString& source);
+
+    QProcess daemon_;
+    QString address_;
+    int round_ = 0;
+    std::unique_ptr<DiskService> service_;
+    QString serviceName_;
+    QString clientName_;
+};
+
+void TestUdisksFormat::initTestCase() {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        QSKIP("dbus-daemon is not installed (Debian: dbus)");
+    daemon_.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+    QVERIFY(daemon_.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(daemon_.canReadLine(), 5000);
+    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    QVERIFY(!address_.isEmpty());
+}
+
+void TestUdisksFormat::cleanupTestCase() {
+    if (daemon_.state() != QProcess::NotRunning) {
+        daemon_.terminate();
+        daemon_.waitForFinished(5000);
+    }
+}
+
+void TestUdisksFormat::init() {
+    ++round_;
+    serviceName_ = QStringLiteral("service%1").arg(round_);
+    clientName_ = QStringLiteral("client%1").arg(round_);
+    QDBusConnection bus = QDBusConnection::connectToBus(address_, serviceName_);
+    QVERIFY(bus.isConnected());
+    service_ = std::make_unique<DiskService>(bus);
+    QVERIFY(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/UDisks2"), service_.get(),
+                                      QDBusConnection::SubPath));
+    if (QString::fromLatin1(QTest::currentTestFunction()) != "NoServiceOnTheBusIsLeftToMkfs")
+        QVERIFY(bus.registerService(QString::fromLatin1(UdisksService)));
+}
+
+void TestUdisksFormat::cleanup() {
+    QDBusConnection bus(serviceName_);
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/UDisks2"),
+                         QDBusConnection::UnregisterTree);
+    bus.unregisterService(QString::fromLatin1(UdisksService));
+    QDBusConnection::disconnectFromBus(serviceName_);
+    QDBusConnection::disconnectFromBus(clientName_);
+    service_.reset();
+}
+
+std::optional<FormatOutcome> TestUdisksFormat::RunAlone(const QString& source) {
+    UdisksFormat udisks(QDBusConnection::connectToBus(address_, clientName_));
+    std::optional<FormatOutcome> outcome;
+    connect(&udisks, &VolumeFormat::Done, this, [&](const FormatOutcome& o) { outcome = o; });
+    FormatTarget target;
+    target.drive.name = QStringLiteral("/media/alice/KR471");
+    target.drive.source = source;
+    udisks.Start(target, QStringLiteral("KR471"));
+    QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
+    return outcome;
+}
+
+void TestUdisksFormat::UnmountFormatMountInThisOrder() {
+    const std::optional<FormatOutcome> outcome = RunAlone(Device);
+    QVERIFY(outcome);
+    QCOMPARE(outcome->result, FormatOutcome::Formatted);
+    QCOMPARE(outcome->mountPoint, QStringLiteral("/media/alice/KR4711"));
+    const QList<DiskService::Call>& calls = service_->calls;
+    QCOMPARE(calls.size(), 4);
+    QCOMPARE(calls[0].path, QStringLiteral("/org/freedesktop/UDisks2/Manager"));
+    QCOMPARE(calls[0].member, QStringLiteral("org.freedesktop.UDisks2.Manager.ResolveDevice"));
+    QCOMPARE(calls[0].args.value(0).toMap(), (QVariantMap{{"path", Device}}));
+    QCOMPARE(calls[1].member, QStringLiteral("org.freedesktop.UDisks2.Filesystem.Unmount"));
+    QCOMPARE(calls[2].member, QStringLiteral("org.freedesktop.UDisks2.Block.Format"));
+    QCOMPARE(calls[2].args.value(0).toString(), QStringLiteral("vfat"));
+    QCOMPARE(calls[2].args.value(1).toMap(),
+             (QVariantMap{{"label", "KR471"}, {"mkfs-args", QStringList{"-F", "16"}}}));
+    QCOMPARE(calls[3].member, QStringLiteral("org.freedesktop.UDisks2.Filesystem.Mount"));
+    for (int i = 1; i < 4; ++i)
+        QCOMPARE(calls[i].path, Object);
+}
+
+void TestUdisksFormat::AVolumeItDoesNotKnowIsLeftToMkfs() {
+    const std::optional<FormatOutcome> outcome = RunAlone(QStringLiteral("/tmp/card.img"));
+    QVERIFY(outcome);
+    QCOMPARE(outcome->result, FormatOutcome::NotManaged);
+    QCOMPARE(service_->calls.size(), 1); // asked, nothing touched
+}
+
+void TestUdisksFormat::ARefusedFormatEndsWithTheServicesText() {
+    service_->formatAnswer = DiskService::FormatAnswer::NotAuthorized;
+    const std::optional<FormatOutcome> outcome = RunAlone(Device);
+    QVERIFY(outcome);
+    QCOMPARE(outcome->result, FormatOutcome::Failed);
+    QCOMPARE(outcome->error, QStringLiteral("UDisks2 Format: Not authorized to perform operation"));
+    QCOMPARE(service_->calls.size(), 3); // not mounted after a refusal: it was never unformatted
+    QCOMPARE(service_->calls.last().member, QStringLiteral("org.freedesktop.UDisks2.Block.Format"));
+}
+
+void TestUdisksFormat::AFormatThatNeverAnswersRunsOutOfTime() {
+    service_->formatAnswer = DiskService::FormatAnswer::Never;
+    QTemporaryDir dir;
+    const QString mountInfo = dir.filePath("mountinfo");
+    QFile f(mountInfo);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("36 28 8:17 / /media/alice/KR471 rw,relatime - vfat /dev/sdz1 rw\n");
+    f.close();
+    FakeDriveList drives;
+    DriveInfo card = CardDrive(QStringLiteral("/media/alice/KR471"));
+    card.source = Device;
+    drives.drives = {card};
+    const FormatTarget asked = *FindFormatTarget(drives, card.name, mountInfo);
+
+    UdisksFormat udisks(QDBusConnection::connectToBus(address_, clientName_));
+    RecordingFormat mkfs;
+    bool rewritten = false;
+    FormatRun run(
+        drives, asked, &udisks, mkfs, [&](const QString&) { return rewritten = true; }, 500,
+        mountInfo);
+    QStringList stages;
+    QString detail;
+    connect(&run, &FormatRun::Stage, this, [&](const QString& t) { stages << t; });
+    connect(&run, &FormatRun::DetailChanged, this, [&](const QString& t) { detail = t; });
+    run.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(run.Ended(), 5000);
+    QCOMPARE(stages,
+             (QStringList{" Format FAT16 file system /media/alice/KR471", " KR-471 format error"}));
+    QCOMPARE(detail, QStringLiteral("the format did not end within 0.5 s"));
+    QCOMPARE(service_->unanswered.size(), 1);
+    QCOMPARE(mkfs.Starts, 0);
+    QVERIFY(!rewritten);
+
+    // An answer that comes after all changes nothing.
+    QDBusConnection(serviceName_).send(service_->unanswered.first().createReply());
+    QTest::qWait(200);
+    QCOMPARE(service_->calls.size(), 3); // no Mount
+    QVERIFY(!rewritten);
+}
+
+void TestUdisksFormat::NoServiceOnTheBusIsLeftToMkfs() {
+    const std::optional<FormatOutcome> outcome = RunAlone(Device);
+    QVERIFY(outcome);
+    QCOMPARE(outcome->result, FormatOutcome::NotManaged);
+    QVERIFY(service_->calls.isEmpty());
+}
+
+void TestUdisksFormat::ARealDaemonSeesTheCardsOfTheMachine() {
+    QDBusConnection system = QDBusConnection::systemBus();
+    if (!system.isConnected() || !system.interface()->isServiceRegistered(UdisksService))
+        QSKIP("no UDisks2 service on the system bus; in a container it would see no devices "
+              "anyway, since it learns of them through udev, which a container does not run");
+    // Where one runs, an image behind FUSE is no device of it: left to mkfs, nothing touched.
+    UdisksFormat udisks(system);
+    std::optional<FormatOutcome> outcome;
+    connect(&udisks, &VolumeFormat::Done, this, [&](const FormatOutcome& o) { outcome = o; });
+    FormatTarget target;
+    target.drive.source = QStringLiteral("/tmp/no-such-card.img");
+    udisks.Start(target, QStringLiteral("KR471"));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    QCOMPARE(outcome->result, FormatOutcome::NotManaged);
+}
+
+QTEST_GUILESS_MAIN(TestUdisksFormat)
+#include "tst_udisks_format.moc"
