@@ -18,5 +18,7 @@ int RunResave(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunCardFile(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunShow(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunDrives(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunConvert(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunMp2Check(const QStringList& args, QTextStream& out, QTextStream& err);
 
 } // namespace kr471::cli

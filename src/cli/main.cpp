@@ -13,8 +13,13 @@ const char* const Usage =
     "  card-file FILE OUT   read FILE and write its card part (the card's KR471.CSV) as OUT\n"
     "  show FILE            print a readable summary of FILE\n"
     "  drives               list the drives and whether each can hold a KR-471 card\n"
+    "  convert [--bitrate 64|96|128|192] [--rate 44100|32000] [--level] -o FOLDER FILE...\n"
+    "                       convert recordings into sentence files the unit plays\n"
+    "                       (64 kbit/s and 44100 Hz unless told; --level evens the loudness)\n"
+    "  mp2-check FILE...    say for each FILE whether the unit plays it, and if not why\n"
     "\n"
-    "Exit codes: 0 done; 1 format error; 2 FILE cannot be read; 3 OUT cannot be written;\n"
+    "Exit codes: 0 done; 1 format error (mp2-check: a file the unit does not play);\n"
+    "2 FILE cannot be read (convert: a file was not converted); 3 OUT cannot be written;\n"
     "64 wrong use.\n";
 
 } // namespace
@@ -41,7 +46,8 @@ int main(int argc, char** argv) {
     } commands[] = {
         {"check", kr471::cli::RunCheck},        {"resave", kr471::cli::RunResave},
         {"card-file", kr471::cli::RunCardFile}, {"show", kr471::cli::RunShow},
-        {"drives", kr471::cli::RunDrives},
+        {"drives", kr471::cli::RunDrives},      {"convert", kr471::cli::RunConvert},
+        {"mp2-check", kr471::cli::RunMp2Check},
     };
     for (const auto& c : commands)
         if (command == QLatin1String(c.name))
