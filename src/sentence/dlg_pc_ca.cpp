@@ -1,6 +1,9 @@
 #include "sentence/dlg_pc_ca.h"
 
+#include "audio/card_sound_check.h"
+#include "audio/ui/drop_conversion.h"
 #include "data/document.h"
+#include "platform/file_names.h"
 #include "platform/ui/window_title.h"
 #include "sentence/dlg_err_log.h"
 #include "sentence/frm_set_path.h"
@@ -15,6 +18,7 @@
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace kr471 {
@@ -215,11 +219,45 @@ bool dlgPcCa::TxtPcCa_Drop(int index, QEvent* event) {
         return true;
     }
     drop->acceptProposedAction();
-    if (event->type() == QEvent::Drop) {
+    if (event->type() != QEvent::Drop)
+        return true;
+    if (CardSoundRefusal(path).isEmpty()) {
         table_.Drop(index, path);
         Sync();
+        return true;
     }
+    // The question comes after the drop has ended: the file manager waits for its answer.
+    QMetaObject::invokeMethod(
+        this, [this, index, path] { ConvertDropped(index, path); }, Qt::QueuedConnection);
     return true;
+}
+
+void dlgPcCa::ConvertDropped(int index, const QString& path) {
+    if (closed_ || !isVisible())
+        return;
+    // Made aside and then dropped as it is, so that it reaches SoundTmp as any dropped file does.
+    const QTemporaryDir made;
+    const DropChoice choice =
+        OfferConversion(this, prompter_, path, made.path(),
+                        [this](const QString& name) { return SentenceNameInUse(name); });
+    if (choice.What == DropChoice::Nothing)
+        return;
+    table_.Drop(index, choice.What == DropChoice::Converted ? choice.Path : path);
+    Sync();
+}
+
+bool dlgPcCa::SentenceNameInUse(const QString& name) const {
+    // A new name must not replace a file that another slot has, on the way or in the project.
+    for (const SentenceSlot& slot : doc_.WorkSetting.Slots)
+        if (slot.FileName.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    const SentenceFiles& files = table_.Files();
+    for (const QString& folder : {files.WorkFolder(), doc_.SentenceFolder, files.TargetFolder()}) {
+        const FsValue<QString> found = FindFileName(fs_, folder, name);
+        if (found && !found.Value.isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void dlgPcCa::cmdsentPath_Click() {

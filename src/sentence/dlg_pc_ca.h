@@ -51,6 +51,10 @@ private:
     void TxtPcCa_Change(int index);
     void TxtPcCa_KeyEnter(int index);
     bool TxtPcCa_Drop(int index, QEvent* event);
+    // A dropped file the unit does not play: converted into a new sentence file, if the user
+    // wants it, and dropped in its place.
+    void ConvertDropped(int index, const QString& path);
+    bool SentenceNameInUse(const QString& name) const;
     void hscCaPc_Change(int value);
     void cmdsentPath_Click();
     void cmdPcCaOk_Click();
