@@ -1,3 +1,4 @@
+#include "audio/ui/sound_player.h"
 #include "card/card_mp2.h"
 #include "helpers/find_child.h"
 #include "helpers/sound_fixtures.h"
@@ -101,6 +102,7 @@ private slots:
     void DroppedFileAsTheDropRulesSayOnNo_data();
     void DroppedFileAsTheDropRulesSayOnNo();
     void DroppedFileThatCannotBeConverted();
+    void ListenWithoutSoundDevice();
     void ApplyCopiesIntoTheProjectFolder();
     void ClosingQuestion();
     void ClosingListsMissingFilesAndEmptiesTheWorkFolder();
@@ -343,6 +345,23 @@ void TestSentenceDialog::DroppedFileThatCannotBeConverted() {
     QCOMPARE(f.prompter.All().last().Icon, PromptIcon::Information);
     QCOMPARE(f.Box(3)->text(), QString());
     QCOMPARE(f.Names(f.Work()), QStringList{});
+}
+
+void TestSentenceDialog::ListenWithoutSoundDevice() {
+    if (HasSoundDevice())
+        QSKIP("this machine has a sound device");
+    DialogFixture f;
+    QVERIFY(MakeSound(f.sentences + "bell.mp2", "sine=f=880:d=1", {"-ac", "1", "-c:a", "mp2"}));
+    f.Open();
+    // An empty slot: nothing to hear, nothing said.
+    QTest::keyClick(f.Box(0), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(f.prompter.All().isEmpty());
+    f.Type(1, "BELL.MP2"); // found in the work folder, whatever its letter case
+    f.Box(1)->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(f.Box(1), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(f.prompter.Texts(), QStringList{NoSoundDeviceText()});
+    QCOMPARE(f.prompter.All().front().Icon, PromptIcon::Information);
+    QCOMPARE(f.Slot(1), QString("BELL.MP2|A002|2")); // listening changes nothing
 }
 
 void TestSentenceDialog::ApplyCopiesIntoTheProjectFolder() {
