@@ -104,7 +104,10 @@ dlgConvert::dlgConvert(Prompter& prompter, const QString& folder, QWidget* paren
     folderRow->addWidget(txtFolder, 1);
     folderRow->addWidget(cmdFolder);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Target folder:"), folderRow);
+    // A row of two widgets takes no mnemonic of its own: the label points at the folder box.
+    auto* folderLabel = new QLabel(QStringLiteral("&Target folder:"), this);
+    folderLabel->setBuddy(txtFolder);
+    form->addRow(folderLabel, folderRow);
     form->addRow(QStringLiteral("&Bit rate:"), cmbBitRate);
     form->addRow(QStringLiteral("&Sampling frequency:"), cmbRate);
     form->addRow(QString(), chkLevel);
