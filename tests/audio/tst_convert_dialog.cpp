@@ -1,3 +1,4 @@
+#include "audio/ui/conversion_run.h"
 #include "audio/ui/dlg_convert.h"
 #include "card/card_mp2.h"
 #include "helpers/file_bytes.h"
@@ -9,9 +10,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -27,6 +30,7 @@ private slots:
     void convertsAndSaysWhatFailed();
     void defaultsAndPickers();
     void missingFolderIsSaid();
+    void cancelInTheProgressWindow();
 };
 
 void TestConvertDialog::initTestCase() {
@@ -107,6 +111,26 @@ void TestConvertDialog::missingFolderIsSaid() {
     QCOMPARE(prompter.Texts(),
              QStringList{"The target folder does not exist: " + dir_.filePath("nowhere")});
     QCOMPARE(Child<QListWidget>(&dialog, "lstFiles")->count(), 1);
+}
+
+void TestConvertDialog::cancelInTheProgressWindow() {
+    QVERIFY(MakeSound(In("long.wav"), "sine=f=440:d=240", {"-ac", "2", "-ar", "48000"}));
+    QTemporaryDir out;
+    QWidget window;
+    window.show();
+    // The user presses Cancel while the first file is being converted.
+    QTimer::singleShot(50, &window, [&] {
+        auto* progress = window.findChild<QProgressDialog*>("TransferProgress");
+        QVERIFY(progress);
+        progress->cancel();
+    });
+    const std::vector<ConvertResult> results = ConvertWithProgress(
+        &window, {In("long.wav"), In("bell.flac")}, out.path(), ConvertOptions{});
+    QVERIFY(results.empty());
+    QCOMPARE(FolderEntries(out.path()), QStringList{});
+    QCOMPARE(ConvertSummaryText({In("long.wav"), In("bell.flac")}, results, out.path()),
+             "0 files made in " + out.path() + ".\n\nCancelled: 2 files not converted.");
+    QFile::remove(In("long.wav"));
 }
 
 QTEST_MAIN(TestConvertDialog)
