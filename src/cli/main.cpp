@@ -26,8 +26,13 @@ const char* const Usage =
     "  print FILE --kind K [--program N] [--pages FIRST-LAST] --pdf OUT\n"
     "                       print FILE into the PDF file OUT: K 0 all setting data, 1 file\n"
     "                       information, 2 all programs, 4 program N\n"
+    "  convert [--bitrate 64|96|128|192] [--rate 44100|32000] [--level] -o FOLDER FILE...\n"
+    "                       convert recordings into sentence files the unit plays\n"
+    "                       (64 kbit/s and 44100 Hz unless told; --level evens the loudness)\n"
+    "  mp2-check FILE...    say for each FILE whether the unit plays it, and if not why\n"
     "\n"
-    "Exit codes: 0 done; 1 format error; 2 FILE cannot be read; 3 OUT cannot be written, or the\n"
+    "Exit codes: 0 done; 1 format error (mp2-check: a file the unit does not play);\n"
+    "2 FILE cannot be read (convert: a file was not converted); 3 OUT cannot be written, or the\n"
     "card write did not run to its end; 64 wrong use.\n";
 
 } // namespace
@@ -63,7 +68,8 @@ int main(int argc, char** argv) {
         {"check", kr471::cli::RunCheck},        {"resave", kr471::cli::RunResave},
         {"card-file", kr471::cli::RunCardFile}, {"show", kr471::cli::RunShow},
         {"drives", kr471::cli::RunDrives},      {"write-card", kr471::cli::RunWriteCard},
-        {"print", kr471::cli::RunPrint},
+        {"print", kr471::cli::RunPrint},        {"convert", kr471::cli::RunConvert},
+        {"mp2-check", kr471::cli::RunMp2Check},
     };
     for (const auto& c : commands)
         if (command == QLatin1String(c.name))

@@ -1,6 +1,11 @@
 #include "sentence/dlg_pc_ca.h"
 
+#include "audio/card_sound_check.h"
+#include "audio/ui/drop_conversion.h"
+#include "audio/ui/listen.h"
+#include "audio/ui/sound_player.h"
 #include "data/document.h"
+#include "platform/file_names.h"
 #include "platform/ui/window_title.h"
 #include "sentence/dlg_err_log.h"
 #include "sentence/frm_set_path.h"
@@ -9,12 +14,16 @@
 
 #include "ui_dlg_pc_ca.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace kr471 {
@@ -122,6 +131,10 @@ dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
     });
     connect(ui->cmdPcCaOk, &QPushButton::clicked, this, &dlgPcCa::cmdPcCaOk_Click);
     connect(ui->cmdPcCaClose, &QPushButton::clicked, this, &dlgPcCa::reject);
+
+    player_ = MakeListenPlayer(this, prompter_);
+    actListen = MakeListenAction(this);
+    connect(actListen, &QAction::triggered, this, [this] { Listen(table_.CurrentSlot()); });
     Sync();
 }
 
@@ -197,14 +210,50 @@ void dlgPcCa::hscCaPc_Change(int value) {
 
 bool dlgPcCa::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop &&
+        type != QEvent::ContextMenu)
         return QDialog::eventFilter(watched, event);
     auto* box = qobject_cast<CheckLineEdit*>(watched);
     bool numbered = false;
     const int index = box ? box->objectName().section(u'_', 1).toInt(&numbered) : -1;
     if (!numbered || index < 0 || index >= TxtPcCa->Count() || TxtPcCa->Box(index) != box)
         return QDialog::eventFilter(watched, event);
+    if (type == QEvent::ContextMenu) {
+        TxtPcCa_ContextMenu(index, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     return TxtPcCa_Drop(index, event);
+}
+
+void dlgPcCa::TxtPcCa_ContextMenu(int index, const QPoint& at) {
+    // The box's own editing items, and Listen on top.
+    std::unique_ptr<QMenu> menu(TxtPcCa->Box(index)->createStandardContextMenu());
+    QAction* listen = new QAction(actListen->text(), menu.get());
+    listen->setShortcut(actListen->shortcut());
+    listen->setEnabled(!table_.BoxText(index).isEmpty());
+    connect(listen, &QAction::triggered, this, [this, index] { Listen(index); });
+    menu->insertAction(menu->actions().value(0), listen);
+    menu->insertSeparator(menu->actions().value(1));
+    menu->exec(at);
+}
+
+void dlgPcCa::Listen(int index) {
+    const QString name = table_.BoxText(index).trimmed();
+    if (name.isEmpty()) {
+        player_->Stop();
+        return;
+    }
+    // The copy on its way to the project first: it is what Apply will use.
+    const SentenceFiles& files = table_.Files();
+    QString path = JoinPath(doc_.SentenceFolder, name);
+    for (const QString& folder : {files.WorkFolder(), doc_.SentenceFolder, files.TargetFolder()}) {
+        const FsValue<QString> found = FindFileName(fs_, folder, name);
+        if (found && !found.Value.isEmpty()) {
+            path = JoinPath(folder, found.Value);
+            break;
+        }
+    }
+    ListenTo(*player_, prompter_, path);
 }
 
 bool dlgPcCa::TxtPcCa_Drop(int index, QEvent* event) {
@@ -215,11 +264,45 @@ bool dlgPcCa::TxtPcCa_Drop(int index, QEvent* event) {
         return true;
     }
     drop->acceptProposedAction();
-    if (event->type() == QEvent::Drop) {
+    if (event->type() != QEvent::Drop)
+        return true;
+    if (CardSoundRefusal(path).isEmpty()) {
         table_.Drop(index, path);
         Sync();
+        return true;
     }
+    // The question comes after the drop has ended: the file manager waits for its answer.
+    QMetaObject::invokeMethod(
+        this, [this, index, path] { ConvertDropped(index, path); }, Qt::QueuedConnection);
     return true;
+}
+
+void dlgPcCa::ConvertDropped(int index, const QString& path) {
+    if (closed_ || !isVisible())
+        return;
+    // Made aside and then dropped as it is, so that it reaches SoundTmp as any dropped file does.
+    const QTemporaryDir made;
+    const DropChoice choice =
+        OfferConversion(this, prompter_, path, made.path(),
+                        [this](const QString& name) { return SentenceNameInUse(name); });
+    if (choice.What == DropChoice::Nothing)
+        return;
+    table_.Drop(index, choice.What == DropChoice::Converted ? choice.Path : path);
+    Sync();
+}
+
+bool dlgPcCa::SentenceNameInUse(const QString& name) const {
+    // A new name must not replace a file that another slot has, on the way or in the project.
+    for (const SentenceSlot& slot : doc_.WorkSetting.Slots)
+        if (slot.FileName.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    const SentenceFiles& files = table_.Files();
+    for (const QString& folder : {files.WorkFolder(), doc_.SentenceFolder, files.TargetFolder()}) {
+        const FsValue<QString> found = FindFileName(fs_, folder, name);
+        if (found && !found.Value.isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void dlgPcCa::cmdsentPath_Click() {
@@ -252,6 +335,7 @@ void dlgPcCa::CloseFromEditor() {
 void dlgPcCa::done(int result) {
     if (closed_)
         return;
+    player_->Stop();
     // What the box with the focus shows counts, also when the close box is used.
     if (table_.Focus() >= 0 && !byEditor_)
         table_.LeaveBox(table_.Focus());

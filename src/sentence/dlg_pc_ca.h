@@ -19,6 +19,7 @@ class Document;
 class DriveList;
 class FileSystem;
 class Prompter;
+class SoundPlayer;
 
 // The sentence table editor: which sentence file goes into which of the card's slots. A thin
 // window over SentenceTable, which holds what each event does.
@@ -51,6 +52,13 @@ private:
     void TxtPcCa_Change(int index);
     void TxtPcCa_KeyEnter(int index);
     bool TxtPcCa_Drop(int index, QEvent* event);
+    // A dropped file the unit does not play: converted into a new sentence file, if the user
+    // wants it, and dropped in its place.
+    void ConvertDropped(int index, const QString& path);
+    bool SentenceNameInUse(const QString& name) const;
+    void TxtPcCa_ContextMenu(int index, const QPoint& at);
+    // Plays the file of slot `index`, or stops it.
+    void Listen(int index);
     void hscCaPc_Change(int value);
     void cmdsentPath_Click();
     void cmdPcCaOk_Click();
@@ -69,6 +77,8 @@ private:
 
     std::unique_ptr<Ui::dlgPcCa> ui;
     BoxGrid* TxtPcCa;
+    QAction* actListen;
+    SoundPlayer* player_;
 
     bool syncing_ = false;
     bool closed_ = false;

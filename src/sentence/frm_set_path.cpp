@@ -1,5 +1,8 @@
 #include "sentence/frm_set_path.h"
 
+#include "audio/ui/listen.h"
+#include "audio/ui/sound_player.h"
+
 #include "data/document.h"
 #include "platform/drive_list.h"
 #include "platform/file_system.h"
@@ -8,6 +11,7 @@
 
 #include "ui_frm_set_path.h"
 
+#include <QAction>
 #include <QFileSystemModel>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -42,8 +46,14 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     files_ = new QFileSystemModel(this);
     files_->setFilter(QDir::Files);
     files_->setReadOnly(true);
-    // It only shows what the folder holds: the .ui file allows no selection and no editing.
+    // It shows what the folder holds; a file may be chosen only to listen to it.
     ui->filSentSel->setModel(files_);
+    ui->filSentSel->setSelectionMode(QAbstractItemView::SingleSelection);
+    player_ = MakeListenPlayer(this, prompter_);
+    QAction* listen = MakeListenAction(this);
+    ui->filSentSel->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui->filSentSel->addAction(listen);
+    connect(listen, &QAction::triggered, this, &frmSetPath::Listen);
 
     const QFontMetrics fm(font());
     resize(fm.averageCharWidth() * 90, fm.height() * 26);
@@ -172,7 +182,14 @@ void frmSetPath::CancelButton_Click() {
     reject();
 }
 
+void frmSetPath::Listen() {
+    const QModelIndex chosen = ui->filSentSel->currentIndex();
+    if (chosen.isValid())
+        ListenTo(*player_, prompter_, files_->filePath(chosen));
+}
+
 void frmSetPath::done(int result) {
+    player_->Stop();
     pickedFolder_ = WithoutLastSlash(pickedFolder_);
     QDialog::done(result);
 }

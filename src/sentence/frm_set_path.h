@@ -12,6 +12,8 @@ class frmSetPath;
 
 namespace kr471 {
 
+class SoundPlayer;
+
 class Document;
 class DriveList;
 class FileSystem;
@@ -48,6 +50,8 @@ private:
     void PointFolderList(const QString& folder);
     void ShowDriveOf(const QString& folder);
     void ShowFiles(const QString& folder);
+    // Plays the file chosen in the file list, or stops it.
+    void Listen();
     QString DriveOf(const QString& folder) const;
 
     Document& doc_;
@@ -57,6 +61,7 @@ private:
     std::unique_ptr<Ui::frmSetPath> ui;
     QFileSystemModel* folders_;
     QFileSystemModel* files_;
+    SoundPlayer* player_;
     QString pickedFolder_;
     QString initialFolder_;
     QString shownDrive_;

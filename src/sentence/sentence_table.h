@@ -44,6 +44,7 @@ public:
     bool ApplyEnabled() const { return applyEnabled_; }
     QString PathLabel() const;
     SentenceFiles& Files() { return files_; }
+    const SentenceFiles& Files() const { return files_; }
 
     // The user's events.
     void BoxTextChanged(int index, const QString& text);

@@ -1,5 +1,6 @@
 #include "shell/frm_main.h"
 
+#include "audio/ui/dlg_convert.h"
 #include "data/fixed_texts.h"
 
 #include "card/card_drives.h"
@@ -124,6 +125,7 @@ void frmMain::BuildMenus() {
     mnuSvSet = Item(mnuTool, QStringLiteral("Surveillance file enable"), "mnuSvSet");
     mnuSvSet->setCheckable(true);
     mnuSvSet->setChecked(true);
+    mnuConvert = Item(mnuTool, QStringLiteral("Convert audio files..."), "mnuConvert");
 
     // Shown by the project editor while a project is open.
     ShowProjectMenus(false);
@@ -142,6 +144,7 @@ void frmMain::BuildMenus() {
             [this] { ShowPrintDialog(PrintKind::AllSettingData, 0); });
     connect(mnuAllProgram, &QAction::triggered, this,
             [this] { ShowPrintDialog(PrintKind::AllPrograms, 0); });
+    connect(mnuConvert, &QAction::triggered, this, &frmMain::mnuConvert_Click);
 }
 
 void frmMain::BuildToolbar() {
@@ -268,6 +271,12 @@ void frmMain::mnuCard_Click(int index) {
 void frmMain::mnuSvSet_Click() {
     doc_.SetSurveillanceOn(!doc_.SurveillanceOn());
     mnuSvSet->setChecked(doc_.SurveillanceOn());
+}
+
+void frmMain::mnuConvert_Click() {
+    // Into the sentence folder by default: where All file and the pickers look.
+    dlgConvert dialog(prompter_, doc_.SentenceFolder, this);
+    dialog.exec();
 }
 
 void frmMain::TbrMain_ButtonClick(const QString& key) {

@@ -96,6 +96,7 @@ private:
     void mnuOpen_Click();
     void mnuCard_Click(int index);
     void mnuSvSet_Click();
+    void mnuConvert_Click();
     void TbrMain_ButtonClick(const QString& key);
     void ShowCardItems();
     void CloseSplash();
@@ -128,6 +129,7 @@ private:
     QMenu* mnuSlot = nullptr;
     std::array<QAction*, 10> mnuCard{};
     QAction* mnuSvSet = nullptr;
+    QAction* mnuConvert = nullptr;
     QToolBar* TbrMain = nullptr;
     KeyStatePanels* keyPanels_ = nullptr;
     QTimer Timer1;

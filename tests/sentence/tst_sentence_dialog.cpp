@@ -1,4 +1,7 @@
+#include "audio/ui/sound_player.h"
+#include "card/card_mp2.h"
 #include "helpers/find_child.h"
+#include "helpers/sound_fixtures.h"
 #include "sentence/dlg_pc_ca.h"
 #include "sentence_fixture.h"
 #include "widgets/check_line_edit.h"
@@ -15,11 +18,15 @@
 
 using namespace kr471;
 using kr471::test::Child;
+using kr471::test::FolderEntries;
+using kr471::test::MakeSound;
 using kr471::test::SentenceFixture;
 
 namespace {
 
 const QString Incorrect = QStringLiteral("Incorrect value has been entered.");
+// The first frame header of a one-channel 44.1 kHz 64 kbit/s Layer II file.
+const QByteArray UnitReady("\xFF\xFD\x40\xC0", 4);
 
 struct DialogFixture : SentenceFixture {
     QWidget editor;
@@ -91,6 +98,11 @@ private slots:
     void Enter();
     void ScrollBarPagesByColumns();
     void Drops();
+    void DroppedRecordingConvertedOnYes();
+    void DroppedFileAsTheDropRulesSayOnNo_data();
+    void DroppedFileAsTheDropRulesSayOnNo();
+    void DroppedFileThatCannotBeConverted();
+    void ListenWithoutSoundDevice();
     void ApplyCopiesIntoTheProjectFolder();
     void ClosingQuestion();
     void ClosingListsMissingFilesAndEmptiesTheWorkFolder();
@@ -237,8 +249,9 @@ void TestSentenceDialog::Drops() {
     DialogFixture f;
     const QString shortName = f.dir.path() + "/elsewhere/bell.mp2";
     const QString longName = f.dir.path() + "/elsewhere/longername.mp2";
-    f.Write(shortName, "dropped");
-    f.Write(longName);
+    // Frame headers the unit plays: no question about converting them.
+    f.Write(shortName, UnitReady + "dropped");
+    f.Write(longName, UnitReady);
     f.Open();
     // Anything but local files: no drop.
     QVERIFY(!f.DropOn(3, {}, "bell.mp2"));
@@ -252,12 +265,103 @@ void TestSentenceDialog::Drops() {
     QVERIFY(f.DropOn(3, {QUrl::fromLocalFile(shortName), QUrl::fromLocalFile(longName)}));
     QCOMPARE(f.Box(3)->text(), QString("bell.mp2"));
     QCOMPARE(f.Focused(), f.Box(3));
-    QCOMPARE(f.Read(f.Work() + "bell.mp2"), QByteArray("dropped"));
+    QCOMPARE(f.Read(f.Work() + "bell.mp2"), UnitReady + "dropped");
     QTest::keyClick(f.Box(3), Qt::Key_Tab);
     QCOMPARE(f.Slot(3), QString("BELL.MP2|A004|4"));
     f.Click("cmdPcCaApp");
-    QCOMPARE(f.Read(f.Project() + "BELL.MP2"), QByteArray("dropped"));
+    QCOMPARE(f.Read(f.Project() + "BELL.MP2"), UnitReady + "dropped");
     QVERIFY(f.prompter.All().isEmpty());
+}
+
+void TestSentenceDialog::DroppedRecordingConvertedOnYes() {
+    DialogFixture f;
+    const QString recording = f.dir.path() + "/phone/Welcome Message.wav";
+    QDir().mkpath(f.dir.path() + "/phone");
+    QVERIFY(MakeSound(recording, "sine=f=440:d=2", {"-ac", "2", "-ar", "48000"}));
+    f.Place(0, "WELCOMEM.MP2"); // a name another slot has already
+    f.Open();
+    f.prompter.Answer(PromptAnswer::Yes);
+    QVERIFY(f.DropOn(3, {QUrl::fromLocalFile(recording)}));
+    QTRY_COMPARE(f.Box(3)->text(), QString("WELCOM~1.MP2"));
+    QCOMPARE(f.prompter.Texts(),
+             QStringList{"Welcome Message.wav is not a sound file the unit plays (not MPEG "
+                         "audio).\r\nConvert it into one?"});
+    QCOMPARE(f.prompter.All().front().Icon, PromptIcon::Question);
+    QCOMPARE(f.Focused(), f.Box(3));
+    QCOMPARE(f.Names(f.Work()), QStringList{"WELCOM~1.MP2"});
+    QVERIFY(IsCardMp2(f.Read(f.Work() + "WELCOM~1.MP2").left(4)));
+    QTest::keyClick(f.Box(3), Qt::Key_Tab);
+    QCOMPARE(f.Slot(3), QString("WELCOM~1.MP2|A004|4"));
+    f.Click("cmdPcCaApp");
+    QCOMPARE(f.Read(f.Project() + "WELCOM~1.MP2"), f.Read(f.Work() + "WELCOM~1.MP2"));
+    QCOMPARE(FolderEntries(f.dir.path() + "/phone"), QStringList{"Welcome Message.wav"});
+}
+
+void TestSentenceDialog::DroppedFileAsTheDropRulesSayOnNo_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QStringList>("messages");
+    const QString question = " is not a sound file the unit plays (%1).\r\nConvert it into one?";
+    QTest::newRow("WAV: refused as a name")
+        << "gate.wav"
+        << "||0" << QStringList{"gate.wav" + question.arg("not MPEG audio"), Incorrect};
+    QTest::newRow("stereo 48 kHz MP2: taken as it is")
+        << "STEREO.MP2"
+        << "STEREO.MP2|A004|4"
+        << QStringList{"STEREO.MP2" +
+                       question.arg("48 kHz; the unit plays 44.1 or 32 kHz. stereo; the unit plays "
+                                    "single-channel (mono) files only")};
+}
+
+void TestSentenceDialog::DroppedFileAsTheDropRulesSayOnNo() {
+    QFETCH(QString, file);
+    QFETCH(QString, slot);
+    QFETCH(QStringList, messages);
+    DialogFixture f;
+    const QString path = f.dir.path() + "/" + file;
+    QVERIFY(MakeSound(path, "sine=f=440:d=1", {"-ac", "2", "-ar", "48000", "-b:a", "64k"}));
+    f.Open();
+    f.prompter.Answer(PromptAnswer::No);
+    QVERIFY(f.DropOn(3, {QUrl::fromLocalFile(path)}));
+    QTRY_COMPARE(f.Box(3)->text(), file);
+    QCOMPARE(f.Read(f.Work() + file), f.Read(path)); // copied as a dropped file is
+    if (slot == "||0")
+        f.prompter.Answer(PromptAnswer::Ok);
+    QTest::keyClick(f.Box(3), Qt::Key_Tab);
+    QCOMPARE(f.Slot(3), slot);
+    QCOMPARE(f.prompter.Texts(), messages);
+}
+
+void TestSentenceDialog::DroppedFileThatCannotBeConverted() {
+    DialogFixture f;
+    const QString path = f.dir.path() + "/broken.wav";
+    f.Write(path, QByteArray("RIFF and nothing a player could use").repeated(20));
+    f.Open();
+    f.prompter.Answer(PromptAnswer::Yes);
+    QVERIFY(f.DropOn(3, {QUrl::fromLocalFile(path)}));
+    QTRY_COMPARE(f.prompter.Texts().size(), 2);
+    QCOMPARE(f.prompter.Texts().last(),
+             QString("broken.wav: not a sound file this program can read"));
+    QCOMPARE(f.prompter.All().last().Icon, PromptIcon::Information);
+    QCOMPARE(f.Box(3)->text(), QString());
+    QCOMPARE(f.Names(f.Work()), QStringList{});
+}
+
+void TestSentenceDialog::ListenWithoutSoundDevice() {
+    if (HasSoundDevice())
+        QSKIP("this machine has a sound device");
+    DialogFixture f;
+    QVERIFY(MakeSound(f.sentences + "bell.mp2", "sine=f=880:d=1", {"-ac", "1", "-c:a", "mp2"}));
+    f.Open();
+    // An empty slot: nothing to hear, nothing said.
+    QTest::keyClick(f.Box(0), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(f.prompter.All().isEmpty());
+    f.Type(1, "BELL.MP2"); // found in the work folder, whatever its letter case
+    f.Box(1)->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(f.Box(1), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(f.prompter.Texts(), QStringList{NoSoundDeviceText()});
+    QCOMPARE(f.prompter.All().front().Icon, PromptIcon::Information);
+    QCOMPARE(f.Slot(1), QString("BELL.MP2|A002|2")); // listening changes nothing
 }
 
 void TestSentenceDialog::ApplyCopiesIntoTheProjectFolder() {

@@ -1,10 +1,13 @@
+#include "audio/ui/sound_player.h"
 #include "helpers/find_child.h"
 #include "sentence/dlg_err_log.h"
 #include "sentence/frm_set_path.h"
 #include "sentence_fixture.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -40,6 +43,7 @@ private slots:
     void PickerCancelGivesTheFirstFolder();
     void PickerDriveThatCannotBeRead();
     void PickerWithUnreadableSentenceFolder();
+    void PickerListensToTheChosenFile();
 };
 
 void TestSentencePickers::MissingFileList() {
@@ -137,6 +141,25 @@ void TestSentencePickers::PickerWithUnreadableSentenceFolder() {
     QCOMPARE(f.prompter.All()[0].Icon, PromptIcon::Information);
     QCOMPARE(f.doc.SentenceFolder, f.program + "/");
     QCOMPARE(picker.ShownFolder(), f.program);
+}
+
+void TestSentencePickers::PickerListensToTheChosenFile() {
+    if (HasSoundDevice())
+        QSKIP("this machine has a sound device");
+    PickerFixture f;
+    frmSetPath picker(f.doc, f.fs, f.prompter, f.drives);
+    picker.SetFolder(f.drive + "/voice");
+    auto* files = Child<QListView>(&picker, "filSentSel");
+    QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 1);
+    auto* listen = Child<QAction>(&picker, "actListen");
+    QVERIFY(files->actions().contains(listen)); // in its context menu
+    QCOMPARE(listen->text(), QString("Listen"));
+    QCOMPARE(listen->shortcut(), QKeySequence("Ctrl+L"));
+    listen->trigger(); // nothing chosen: nothing to hear
+    QVERIFY(f.prompter.All().isEmpty());
+    files->setCurrentIndex(files->model()->index(0, 0, files->rootIndex()));
+    listen->trigger();
+    QCOMPARE(f.prompter.Texts(), QStringList{NoSoundDeviceText()});
 }
 
 QTEST_MAIN(TestSentencePickers)

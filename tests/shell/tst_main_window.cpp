@@ -2,6 +2,7 @@
 
 #include "helpers/scripted_keys.h"
 
+#include "audio/ui/dlg_convert.h"
 #include "card/card_writer.h"
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
@@ -105,6 +106,7 @@ private slots:
     void cardToPcCopyClosesWithTheCard();
     void cardWriteFromButtonAndMenu();
     void surveillanceSwitch();
+    void convertOpensOnTheSentenceFolder();
     void splashCloses_data();
     void splashCloses();
     void splashOverThePlacedWindow();
@@ -180,6 +182,9 @@ void TestMainWindow::startUpMenus_data() {
     QTest::newRow("mnuCard_0") << "mnuCard_0"
                                << "Nothing"
                                << "" << true << true;
+    QTest::newRow("mnuConvert") << "mnuConvert"
+                                << "Convert audio files..."
+                                << "" << true << true;
     for (int i = 1; i < 10; ++i) {
         const QByteArray n = "mnuCard_" + QByteArray::number(i);
         QTest::newRow(n.constData()) << QString(n) << ""
@@ -1017,6 +1022,18 @@ void TestMainWindow::surveillanceSwitch() {
     sv->trigger();
     CloseProject(s); // closing the project switches it on again
     QVERIFY(sv->isChecked());
+}
+
+void TestMainWindow::convertOpensOnTheSentenceFolder() {
+    Shell s;
+    QVERIFY(s.Start());
+    QString shown;
+    WhenShown<dlgConvert>([&](dlgConvert* d) {
+        shown = Child<QLineEdit>(d, "txtFolder")->text();
+        d->reject();
+    });
+    s.Act("mnuConvert")->trigger();
+    QCOMPARE(shown, s.doc.SentenceFolder);
 }
 
 void TestMainWindow::splashCloses_data() {

@@ -1,0 +1,133 @@
+#include "helpers/file_bytes.h"
+#include "helpers/sound_fixtures.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kr471::test;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run Ctl(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(KR471_CTL), args);
+    Run run;
+    if (!p.waitForFinished(120000))
+        return run;
+    run.exitCode = p.exitCode();
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TestSoundCommands : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString In(const QString& name) const { return dir_.filePath(name); }
+
+private slots:
+    void initTestCase();
+    void mp2CheckSaysWhy_data();
+    void mp2CheckSaysWhy();
+    void convertMakesPlayableFiles();
+    void convertRefusesWrongUse_data();
+    void convertRefusesWrongUse();
+};
+
+void TestSoundCommands::initTestCase() {
+    const QString tone = QStringLiteral("sine=f=440:d=1");
+    QVERIFY(MakeSound(In("GOOD.MP2"), tone,
+                      {"-ac", "1", "-ar", "44100", "-c:a", "mp2", "-b:a", "96k"}));
+    QVERIFY(MakeSound(In("STEREO.MP2"), tone,
+                      {"-ac", "2", "-ar", "48000", "-c:a", "mp2", "-b:a", "64k"}));
+    QVERIFY(MakeSound(In("FAST.MP2"), tone,
+                      {"-ac", "1", "-ar", "44100", "-c:a", "mp2", "-b:a", "160k"}));
+    QVERIFY(MakeSound(In("song.mp3"), tone, {"-ac", "1", "-ar", "44100", "-id3v2_version", "0"}));
+    QVERIFY(MakeSound(In("Gate Two.wav"), tone, {"-ac", "2", "-ar", "48000"}));
+    WriteBytes(In("empty.wav"), {});
+}
+
+void TestSoundCommands::mp2CheckSaysWhy_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("plays") << "GOOD.MP2"
+                           << "GOOD.MP2: plays" << 0;
+    QTest::newRow("stereo 48 kHz")
+        << "STEREO.MP2"
+        << "STEREO.MP2: does not play: 48 kHz; the unit plays 44.1 or 32 kHz. stereo; the unit "
+           "plays single-channel (mono) files only"
+        << 1;
+    QTest::newRow("bit rate") << "FAST.MP2"
+                              << "FAST.MP2: does not play: bit rate 160 kbit/s; the unit plays 64, "
+                                 "96, 128 or 192 kbit/s"
+                              << 1;
+    QTest::newRow("layer III") << "song.mp3"
+                               << "song.mp3: does not play: MPEG Layer III (MP3); the unit plays "
+                                  "Layer II"
+                               << 1;
+    QTest::newRow("no frame") << "Gate Two.wav"
+                              << "Gate Two.wav: does not play: not MPEG audio" << 1;
+    QTest::newRow("empty") << "empty.wav"
+                           << "empty.wav: does not play: shorter than an MPEG audio frame header"
+                           << 1;
+}
+
+void TestSoundCommands::mp2CheckSaysWhy() {
+    QFETCH(QString, file);
+    QFETCH(QString, line);
+    QFETCH(int, exitCode);
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    const Run run = Ctl({"mp2-check", file});
+    QCOMPARE(run.out, line + u'\n');
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+void TestSoundCommands::convertMakesPlayableFiles() {
+    QTemporaryDir out;
+    const Run run = Ctl({"convert", "--bitrate", "128", "--rate", "32000", "-o", out.path(),
+                         In("Gate Two.wav"), In("empty.wav"), In("STEREO.MP2")});
+    QCOMPARE(run.out,
+             In("Gate Two.wav") + " -> GATETWO.MP2\n" + In("STEREO.MP2") + " -> STEREO.MP2\n");
+    QCOMPARE(run.err, QStringLiteral("kr471ctl: empty.wav: the file is empty\n"));
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(FolderEntries(out.path()), (QStringList{"GATETWO.MP2", "STEREO.MP2"}));
+    const Run check = Ctl({"mp2-check", out.filePath("GATETWO.MP2"), out.filePath("STEREO.MP2")});
+    QCOMPARE(check.exitCode, 0);
+    const auto probed = Probe(out.filePath("STEREO.MP2"));
+    QCOMPARE(probed.value("sample_rate"), "32000");
+    QCOMPARE(probed.value("bit_rate"), "128000");
+}
+
+void TestSoundCommands::convertRefusesWrongUse_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no folder") << QStringList{"convert", "a.wav"};
+    QTest::newRow("no file") << QStringList{"convert", "-o", "/tmp"};
+    QTest::newRow("bit rate the unit does not play")
+        << QStringList{"convert", "--bitrate", "160", "-o", "/tmp", "a.wav"};
+    QTest::newRow("sampling frequency the unit does not play")
+        << QStringList{"convert", "--rate", "48000", "-o", "/tmp", "a.wav"};
+    QTest::newRow("unknown option") << QStringList{"convert", "--loud", "-o", "/tmp", "a.wav"};
+    QTest::newRow("check without file") << QStringList{"mp2-check"};
+}
+
+void TestSoundCommands::convertRefusesWrongUse() {
+    QFETCH(QStringList, args);
+    const Run run = Ctl(args);
+    QCOMPARE(run.exitCode, 64);
+    QVERIFY(run.err.startsWith("usage: kr471ctl " + args[0]));
+    QCOMPARE(run.out, QString());
+}
+
+QTEST_GUILESS_MAIN(TestSoundCommands)
+#include "tst_sound_commands.moc"
