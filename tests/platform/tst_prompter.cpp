@@ -29,6 +29,20 @@ private slots:
         QCOMPARE(detail, QStringLiteral("stereo"));
         QCOMPARE(icon, QMessageBox::NoIcon);
     }
+
+    // The window manager cuts a title that is wider than the box ("KR4...csoft").
+    void aShortMessageLeavesRoomForTheTitle() {
+        QtPrompter prompter;
+        int width = 0, titleWidth = 0;
+        test::WhenShown<QMessageBox>([&](QMessageBox* box) {
+            width = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            box->accept();
+        });
+        prompter.Message("OK?");
+        QVERIFY2(width > titleWidth + 100,
+                 qPrintable(QString("box %1 px, title %2 px").arg(width).arg(titleWidth)));
+    }
 };
 
 QTEST_MAIN(TestPrompter)

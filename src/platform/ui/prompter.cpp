@@ -1,7 +1,9 @@
 #include "platform/ui/prompter.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace kr471 {
 
@@ -29,6 +31,14 @@ int Show(QWidget* parent, const QString& text, QMessageBox::StandardButtons butt
                     parent ? parent : QApplication::activeWindow());
     // Shown at once under the text: behind a "Show Details" button few would read it.
     box.setInformativeText(detail);
+    // A short message makes a box narrower than its title bar needs, and the window manager then
+    // cuts the application's title ("KR4...csoft"); a spacer keeps room for it and the frame's
+    // buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 3 / 2 + 120;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return box.exec();
 }
 
