@@ -90,10 +90,14 @@ bool CardWriter::WriteCard(bool showDone) {
         if (const FsResult made = fs_.CreateFolder(contents); !made)
             return Fail(made.ErrorText);
     bool ended = WriteSettingFile(root) && WriteTestTone(contents) && CopySentenceFiles(contents);
-    // Each file is synced as it is written; the volume sync puts the rest (the new CONTENTS
-    // folder, the FAT) on the medium, also after a stop, for the card is pulled at once.
+    // Each file is synced as it is written; CONTENTS with its new entries, then the volume (the
+    // root, the FAT) go onto the medium here, also after a stop, for the card is pulled at once.
     FsResult synced;
-    RunOffThread([&] { synced = fs_.SyncVolume(root); });
+    RunOffThread([&] {
+        synced = fs_.SyncFolder(contents);
+        if (synced)
+            synced = fs_.SyncVolume(root);
+    });
     if (!synced) {
         if (ended)
             Fail(synced.ErrorText);
@@ -349,7 +353,9 @@ CardWriter::Copy CardWriter::CopyInto(const QString& source, const QString& fold
         return CopyAnswer::GoOn;
     };
     FsResult copied;
-    RunOffThread([&] { copied = fs_.CopyFile(source, target, told); },
+    // The folder is synced once when every file is in: a sync of CONTENTS after each file
+    // made the write a third slower than the copy itself.
+    RunOffThread([&] { copied = fs_.CopyFile(source, target, told, CopySync::FileOnly); },
                  [&] {
                      if (progress_ && size >= 0)
                          progress_->Advance(done.load(std::memory_order_relaxed));

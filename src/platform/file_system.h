@@ -45,6 +45,10 @@ template <typename T> struct FsValue {
 
 // Asked by a copy after every chunk written: bytes done so far and the size of the whole file.
 enum class CopyAnswer { GoOn, Stop };
+// What a copy puts on the medium before it answers. A caller that copies many files into one
+// folder and syncs that folder once at the end takes FileOnly: a folder sync after every file
+// costs a card as much as the copy itself.
+enum class CopySync { FileAndFolder, FileOnly };
 using CopyProgress = std::function<CopyAnswer(qint64 done, qint64 total)>;
 
 // The file-system operations the application relies on.
@@ -61,7 +65,8 @@ public:
     // Creates or replaces target with a regular file's bytes. A copy stopped through progress
     // fails, and the part written is removed.
     virtual FsResult CopyFile(const QString& source, const QString& target,
-                              const CopyProgress& progress = {}) = 0;
+                              const CopyProgress& progress = {},
+                              CopySync sync = CopySync::FileAndFolder) = 0;
     virtual FsResult DeleteFiles(const QString& folder, const QString& pattern) = 0;
     // Names of the matching files, sorted by name, hidden files left out.
     virtual FsValue<QStringList> ListFiles(const QString& folder, const QString& pattern) const = 0;
@@ -75,6 +80,8 @@ public:
     // Puts everything written to the volume that holds path onto its medium, folder entries
     // included: after it a card may be pulled.
     virtual FsResult SyncVolume(const QString& path) = 0;
+    // Puts a folder's entries onto the medium: after copies that left that to their caller.
+    virtual FsResult SyncFolder(const QString& folder) = 0;
     // As ReadFile, but what the medium holds: the cached pages of the file are dropped first, so
     // that a check after SyncVolume reads the card, not the memory.
     virtual FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const = 0;

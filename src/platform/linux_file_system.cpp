@@ -308,7 +308,16 @@ FsResult LinuxFileSystem::CreateFolder(const QString& path) {
 }
 
 FsResult LinuxFileSystem::SyncFolderOf(const QString& path) const {
-    const QString folder = QFileInfo(path).absolutePath();
+    return SyncOneFolder(QFileInfo(path).absolutePath());
+}
+
+FsResult LinuxFileSystem::SyncFolder(const QString& folder) {
+    if (!IsPath(folder))
+        return FailErrno(ENOENT);
+    return SyncOneFolder(folder);
+}
+
+FsResult LinuxFileSystem::SyncOneFolder(const QString& folder) const {
     Fd dirFd(::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.Valid())
         return FailErrno(errno);
@@ -319,7 +328,7 @@ FsResult LinuxFileSystem::SyncFolderOf(const QString& path) const {
 }
 
 FsResult LinuxFileSystem::CopyFile(const QString& source, const QString& target,
-                                   const CopyProgress& progress) {
+                                   const CopyProgress& progress, CopySync sync) {
     if (!IsPath(source) || !IsPath(target))
         return FailErrno(ENOENT);
     Fd in(OpenForReading(source));
@@ -377,8 +386,9 @@ FsResult LinuxFileSystem::CopyFile(const QString& source, const QString& target,
         return fail(FailErrno(errno));
     if (const int error = out.Close())
         return fail(FailErrno(error));
-    if (FsResult synced = SyncFolderOf(target); !synced)
-        return fail(synced);
+    if (sync == CopySync::FileAndFolder)
+        if (FsResult synced = SyncFolderOf(target); !synced)
+            return fail(synced);
     return FsResult::Done();
 }
 

@@ -31,7 +31,8 @@ public:
     // in place (no second copy needs room on a full card); done once the file and its folder
     // entry are synced. A failed copy removes what it wrote.
     FsResult CopyFile(const QString& source, const QString& target,
-                      const CopyProgress& progress = {}) override;
+                      const CopyProgress& progress = {},
+                      CopySync sync = CopySync::FileAndFolder) override;
     // Deletes the matching files that are not hidden; a read-only one is kept and reported.
     // Nothing matching is no failure.
     FsResult DeleteFiles(const QString& folder, const QString& pattern) override;
@@ -44,6 +45,7 @@ public:
     FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
     // The folder path itself is synced, then the whole volume (syncfs).
     FsResult SyncVolume(const QString& path) override;
+    FsResult SyncFolder(const QString& folder) override;
     // posix_fadvise(DONTNEED) before the read; a file system that keeps no such cache reads as
     // ReadFile does.
     FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const override;
@@ -53,6 +55,7 @@ public:
 
 private:
     FsResult SyncFolderOf(const QString& path) const;
+    FsResult SyncOneFolder(const QString& folder) const;
 
     SyncCall sync_;
 };

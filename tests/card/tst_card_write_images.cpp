@@ -9,10 +9,14 @@
 #include "platform/linux_file_system.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -70,10 +74,12 @@ struct CardSetup {
     CardDrives cards;
     CardWriter writer;
 
-    CardSetup(const QString& folder, const QString& mountPoint)
+    CardSetup(const QString& folder, const QString& mountPoint,
+              LinuxFileSystem::SyncCall sync = ::fsync)
         : programFolder(folder + QStringLiteral("/program")),
-          project(programFolder + QStringLiteral("/Hall")), drives({mountPoint}),
-          doc(programFolder), cards(doc, drives), writer(doc, cards, fs, prompter) {
+          project(programFolder + QStringLiteral("/Hall")), fs(std::move(sync)),
+          drives({mountPoint}), doc(programFolder), cards(doc, drives),
+          writer(doc, cards, fs, prompter) {
         QDir().mkpath(project);
         WriteBytes(programFolder + QStringLiteral("/SIN1KHZ.MP2"), ShippedTone());
         doc.CurrentSetting.Project.Name = QStringLiteral("Hall");
@@ -97,6 +103,37 @@ class TestCardWriteImages : public QObject {
     Q_OBJECT
 private slots:
     void init() { QVERIFY(tmp_.isValid()); }
+
+    // Before "Card write is complete" every file written, CONTENTS with its entries and the root
+    // have been synced: the card is pulled as soon as the message shows.
+    void everythingWrittenIsSyncedBeforeTheDoneMessage() {
+        KR471_MOUNT_CARD(card, tmp_.path(), "synced", 16, 16, "HALL");
+        std::mutex lock;
+        QSet<QPair<dev_t, ino_t>> synced;
+        CardSetup s(tmp_.path(), card.MountPoint(), [&](int fd) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0) {
+                const std::lock_guard<std::mutex> hold(lock);
+                synced.insert({st.st_dev, st.st_ino});
+            }
+            return ::fsync(fd);
+        });
+        s.Use(0, "WELCOME.MP2", Sentence("welcome"));
+        s.Use(1, "LAST.MP2", Sentence("last"));
+        QVERIFY(s.writer.WriteCard(true));
+        // The done message is the write's last step: nothing is synced after it.
+        QCOMPARE(s.prompter.Texts(), QStringList{CardWriteCompleteText});
+        QStringList unsynced;
+        for (const QString name : {"", "/CONTENTS", "/KR471.CSV", "/CONTENTS/SIN1KHZ.MP2",
+                                   "/CONTENTS/WELCOME.MP2", "/CONTENTS/LAST.MP2"}) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(card.MountPoint() + name).constData(), &st) != 0 ||
+                !synced.contains({st.st_dev, st.st_ino}))
+                unsynced << (name.isEmpty() ? QStringLiteral("/") : name);
+        }
+        QCOMPARE(unsynced, QStringList{});
+        QVERIFY(card.Unmount());
+    }
 
     void writeRewriteAndSurveillanceOff() {
         KR471_MOUNT_CARD(card, tmp_.path(), "hall", 16, 16, "HALL");

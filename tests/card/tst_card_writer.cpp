@@ -111,25 +111,28 @@ class StallingCopies : public FakeFileSystem {
 public:
     std::atomic<bool> uiRan{false};
     std::atomic<bool> copiedOnUiThread{false};
-    FsResult CopyFile(const QString& source, const QString& target,
-                      const CopyProgress& progress = {}) override {
+    FsResult CopyFile(const QString& source, const QString& target, const CopyProgress& progress,
+                      CopySync sync) override {
         if (QThread::currentThread() == qApp->thread())
             copiedOnUiThread = true;
         bool first = true;
-        return FakeFileSystem::CopyFile(source, target, [&](qint64 done, qint64 total) {
-            const CopyAnswer answer = progress ? progress(done, total) : CopyAnswer::GoOn;
-            if (first) {
-                first = false;
-                uiRan = false;
-                QTimer::singleShot(0, qApp, [this] { uiRan = true; });
-                for (int i = 0; i < 200 && !uiRan; ++i)
-                    QThread::msleep(10);
-                if (!uiRan)
-                    return CopyAnswer::Stop;
-                QThread::msleep(150); // long enough for the window to hear of the first chunk
-            }
-            return answer;
-        });
+        return FakeFileSystem::CopyFile(
+            source, target,
+            [&](qint64 done, qint64 total) {
+                const CopyAnswer answer = progress ? progress(done, total) : CopyAnswer::GoOn;
+                if (first) {
+                    first = false;
+                    uiRan = false;
+                    QTimer::singleShot(0, qApp, [this] { uiRan = true; });
+                    for (int i = 0; i < 200 && !uiRan; ++i)
+                        QThread::msleep(10);
+                    if (!uiRan)
+                        return CopyAnswer::Stop;
+                    QThread::msleep(150); // long enough for the window to hear of the first chunk
+                }
+                return answer;
+            },
+            sync);
     }
 };
 

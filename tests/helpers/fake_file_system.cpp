@@ -179,7 +179,7 @@ FsResult FakeFileSystem::CreateFolder(const QString& path) {
 }
 
 FsResult FakeFileSystem::CopyFile(const QString& source, const QString& target,
-                                  const CopyProgress& progress) {
+                                  const CopyProgress& progress, CopySync) {
     const QString from = Clean(source);
     const QString to = Clean(target);
     if (const int lost = LostError(from))
@@ -282,6 +282,15 @@ FsResult FakeFileSystem::WriteFileAtomic(const QString& path, const QByteArray& 
         return Fail(ENOSPC);
     files_.insert(p, bytes);
     return FsResult::Done();
+}
+
+FsResult FakeFileSystem::SyncFolder(const QString& folder) {
+    const QString p = Clean(folder);
+    if (const int lost = LostError(p))
+        return Fail(lost);
+    if (!folders_.contains(p))
+        return Fail(ENOENT);
+    return syncError_ ? Fail(syncError_) : FsResult::Done();
 }
 
 FsResult FakeFileSystem::SyncVolume(const QString& path) {

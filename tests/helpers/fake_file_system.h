@@ -41,7 +41,8 @@ public:
     FsResult SetReadOnly(const QString& path, bool readOnly) override;
     FsResult CreateFolder(const QString& path) override;
     FsResult CopyFile(const QString& source, const QString& target,
-                      const CopyProgress& progress = {}) override;
+                      const CopyProgress& progress = {},
+                      CopySync sync = CopySync::FileAndFolder) override;
     FsResult DeleteFiles(const QString& folder, const QString& pattern) override;
     FsValue<QStringList> ListFiles(const QString& folder, const QString& pattern) const override;
     FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) override;
@@ -49,6 +50,7 @@ public:
     FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
     // Fails on a lost volume and after FailSync; counted by VolumeSyncs.
     FsResult SyncVolume(const QString& path) override;
+    FsResult SyncFolder(const QString& folder) override;
     void FailSync(int error) { syncError_ = error; }
     FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const override;
     // The next SyncVolume finds path holding bytes: the medium kept what the cache did not.

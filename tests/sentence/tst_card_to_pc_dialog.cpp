@@ -71,11 +71,11 @@ class WatchedFileSystem : public FakeFileSystem {
 public:
     std::function<void(const QString& target)> duringCopy;
 
-    FsResult CopyFile(const QString& source, const QString& target,
-                      const CopyProgress& progress) override {
+    FsResult CopyFile(const QString& source, const QString& target, const CopyProgress& progress,
+                      CopySync sync) override {
         if (duringCopy)
             duringCopy(target);
-        return FakeFileSystem::CopyFile(source, target, progress);
+        return FakeFileSystem::CopyFile(source, target, progress, sync);
     }
 };
 
