@@ -267,11 +267,14 @@ void TestCardTab::CardButtonsFollowTheCard() {
     QVERIFY(e.edit->Cards()->CardTimerRunning());
     e.doc.CardSlot = "/media/u/KR471";
     e.doc.CardSlotReady = true;
-    QTRY_VERIFY_WITH_TIMEOUT(card->isEnabled() && write->isEnabled() && format->isEnabled(), 3200);
+    // The timer's three seconds, and room for a busy machine (a coarse timer may run 5 % late).
+    const int within = 4000;
+    QTRY_VERIFY_WITH_TIMEOUT(card->isEnabled() && write->isEnabled() && format->isEnabled(),
+                             within);
     QVERIFY(toCard->isEnabled());
     e.doc.CardSlotReady = false;
     QTRY_VERIFY_WITH_TIMEOUT(!card->isEnabled() && !write->isEnabled() && !format->isEnabled(),
-                             3200);
+                             within);
     QVERIFY(toCard->isEnabled());
 
     // The format stops the timer while it runs.

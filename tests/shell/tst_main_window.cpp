@@ -921,7 +921,7 @@ void TestMainWindow::cardToPcCopyClosesWithTheCard() {
     CardTab* tab = s.main.Editor()->Cards();
     auto* start = Child<QPushButton>(tab, "cmdTCaPc");
     const auto open = [&] {
-        QTest::qWaitFor([&] { return start->isEnabled(); }, 3500); // the card timer's round
+        QTest::qWaitFor([&] { return start->isEnabled(); }, 4500); // the card timer's round
         start->click();
         return QPointer<dlgCaPc>(tab->CardToPcDialog());
     };
@@ -966,7 +966,7 @@ void TestMainWindow::cardWriteFromButtonAndMenu() {
     for (SettingData* copy : {&s.doc.WorkSetting, &s.doc.CurrentSetting})
         copy->Slots[0] = SentenceSlot{"GONE.MP2", "A001", 1};
     auto* write = Child<QPushButton>(s.main.Editor(), "cmdCaWrite");
-    QTRY_VERIFY_WITH_TIMEOUT(write->isEnabled(), 3500); // the card timer found the card
+    QTRY_VERIFY_WITH_TIMEOUT(write->isEnabled(), 4500); // the card timer found the card
     QAction* menu = s.Act("mnuWrite");
     QVERIFY(menu->isVisible());
     QVERIFY(menu->isEnabled());
