@@ -140,9 +140,12 @@ ConvertResult ConvertSound(const QString& source, const QString& targetFolder,
 
     QDir().mkpath(targetFolder);
     QTemporaryFile temp(JoinPath(targetFolder, QStringLiteral(".kr471-convert-XXXXXX.part")));
+    const auto cannotWrite = [&] {
+        return QStringLiteral("cannot write into %1: %2")
+            .arg(QDir::toNativeSeparators(targetFolder), temp.errorString());
+    };
     if (!temp.open())
-        return fail(QStringLiteral("cannot write into %1: %2")
-                        .arg(QDir::toNativeSeparators(targetFolder), temp.errorString()));
+        return fail(cannotWrite());
     Mp2Encoder encoder;
     if (QString failed = encoder.Open(options.SampleRate, options.BitRate); !failed.isEmpty())
         return fail(failed);
@@ -151,8 +154,7 @@ ConvertResult ConvertSound(const QString& source, const QString& targetFolder,
         if (bytes.size() < WriteChunk && !all)
             return QString();
         if (temp.write(bytes) != bytes.size())
-            return QStringLiteral("cannot write into %1: %2")
-                .arg(QDir::toNativeSeparators(targetFolder), temp.errorString());
+            return cannotWrite();
         bytes.clear();
         return QString();
     };
@@ -172,8 +174,7 @@ ConvertResult ConvertSound(const QString& source, const QString& targetFolder,
     if (failed.isEmpty())
         failed = write(true);
     if (failed.isEmpty() && (!temp.flush() || ::fsync(temp.handle()) != 0))
-        failed = QStringLiteral("cannot write into %1: %2")
-                     .arg(QDir::toNativeSeparators(targetFolder), temp.errorString());
+        failed = cannotWrite();
     if (!failed.isEmpty())
         return fail(failed);
 
@@ -193,8 +194,7 @@ ConvertResult ConvertSound(const QString& source, const QString& targetFolder,
             return result;
         }
     }
-    return fail(QStringLiteral("cannot write into %1: %2")
-                    .arg(QDir::toNativeSeparators(targetFolder), temp.errorString()));
+    return fail(cannotWrite());
 }
 
 } // namespace kr471
