@@ -12,7 +12,7 @@
 #include "data/document.h"
 #include "platform/linux_drive_list.h"
 #include "platform/linux_file_system.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "walk_through.h"
 
 #include <QCoreApplication>
@@ -53,7 +53,7 @@ QString FreshCard(const QString& folder, const QString& name) {
 class PrintingPrompter : public Prompter {
 public:
     void Message(const QString& text, PromptIcon) override { out << "  message: " << text << '\n'; }
-    PromptAnswer Ask(const QString& text, PromptButtons, PromptIcon) override {
+    PromptAnswer Ask(PromptId, const QString& text, PromptButtons, PromptIcon) override {
         out << "  question (answered Cancel): " << text << '\n';
         return PromptAnswer::Cancel;
     }

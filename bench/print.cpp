@@ -2,7 +2,7 @@
 // QPdfWriter that draws as many lines and texts, in the same face and sizes, without the page
 // layout, in the same run. The goal is at most 1.5 times the plain drawing.
 #include "data/document.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/qt_prompter.h"
 #include "print/print_pages.h"
 #include "print/print_plan.h"
 #include "print/print_toolkit.h"

@@ -4,7 +4,7 @@
 
 #include "data/document.h"
 #include "editor/program_tab.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "program/frm_prog.h"
 #include "program/frm_step.h"
 #include "walk_through.h"

@@ -6,7 +6,7 @@
 #include "data/document.h"
 #include "platform/drive_list.h"
 #include "platform/linux_file_system.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "sentence/dlg_err_log.h"
 #include "sentence/dlg_pc_ca.h"
 #include "sentence/frm_set_path.h"

@@ -2,7 +2,7 @@
 
 // What the benchmarks that drive real windows share: a prompter that answers and prints, the
 // lookup of a control by name, and the median of the timed rounds.
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 #include <QString>
 #include <QWidget>
@@ -21,7 +21,7 @@ public:
         std::printf("message: %s\n", qPrintable(text));
         ++Shown;
     }
-    PromptAnswer Ask(const QString& text, PromptButtons buttons, PromptIcon) override {
+    PromptAnswer Ask(PromptId, const QString& text, PromptButtons buttons, PromptIcon) override {
         std::printf("question: %s\n", qPrintable(text));
         ++Shown;
         return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;

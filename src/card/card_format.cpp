@@ -1,7 +1,7 @@
 #include "card/card_format.h"
 
 #include "data/document.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 #include <QPointer>
 
@@ -32,7 +32,8 @@ void CardFormat::cmdTCaFormat_Click() {
         timers_.Stop();
     // The volume as the user sees it when answering: the format later touches only this one.
     const std::optional<FormatTarget> asked = FindFormatTarget(drives_, slot, mountInfo_);
-    if (prompter_.Ask(FormatStartQuestion(slot), PromptButtons::OkCancel) == PromptAnswer::Ok &&
+    if (prompter_.Ask(PromptId::FormatStart, FormatStartQuestion(slot), PromptButtons::OkCancel) ==
+            PromptAnswer::Ok &&
         (!asked || !formatCard_ || !formatCard_(*asked)))
         prompter_.Message(QString::fromLatin1(FormatErrorEndText));
     if (timers_.Start)

@@ -10,7 +10,7 @@
 #include "data/upper_code_page.h"
 #include "platform/file_names.h"
 #include "platform/file_system.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 #include <atomic>
 
@@ -190,8 +190,8 @@ bool CardWriter::WriteSettingFile(const QString& root) {
             prompter_.Message(QString::fromLatin1(CardReadOnlyText));
             return false;
         }
-        if (prompter_.Ask(QString::fromLatin1(OverwriteSettingQuestion), PromptButtons::OkCancel) !=
-            PromptAnswer::Ok)
+        if (prompter_.Ask(PromptId::OverwriteSetting, QString::fromLatin1(OverwriteSettingQuestion),
+                          PromptButtons::OkCancel) != PromptAnswer::Ok)
             return false;
     }
     // Written beside the old file and renamed over it: the card never holds half a setting file.
@@ -254,8 +254,8 @@ bool CardWriter::WriteTestTone(const QString& contents) {
     bool ok = true;
     if (drives_.CardFreeSpace > size.Value) {
         if (fs_.FileExists(target) && fs_.IsReadOnly(target)) {
-            if (prompter_.Ask(ReplaceReadOnlyQuestion(toneName), PromptButtons::YesNo,
-                              PromptIcon::Question) != PromptAnswer::Yes) {
+            if (prompter_.Ask(PromptId::ReplaceReadOnly, ReplaceReadOnlyQuestion(toneName),
+                              PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes) {
                 passOver();
                 return true;
             }
@@ -308,8 +308,8 @@ bool CardWriter::CopySentenceFile(const QString& source, qint64 size, const QStr
         return false;
     const QString target = After(contents, cardName);
     if (fs_.FileExists(target) && fs_.IsReadOnly(target)) {
-        if (prompter_.Ask(ReplaceReadOnlyQuestion(name), PromptButtons::YesNo,
-                          PromptIcon::Question) != PromptAnswer::Yes) {
+        if (prompter_.Ask(PromptId::ReplaceReadOnly, ReplaceReadOnlyQuestion(name),
+                          PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes) {
             PassOver(name, size);
             return true;
         }

@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 #include "cli/open_setting.h"
 
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "print/print_pages.h"
 #include "print/print_plan.h"
 
@@ -19,7 +19,7 @@ class TerminalPrompter : public Prompter {
 public:
     explicit TerminalPrompter(QTextStream& err) : err_(err) {}
     void Message(const QString& text, PromptIcon) override { err_ << text << "\n"; }
-    PromptAnswer Ask(const QString& text, PromptButtons, PromptIcon) override {
+    PromptAnswer Ask(PromptId, const QString& text, PromptButtons, PromptIcon) override {
         err_ << text << "\n";
         return PromptAnswer::Cancel;
     }

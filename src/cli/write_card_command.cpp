@@ -5,7 +5,7 @@
 #include "data/document.h"
 #include "platform/linux_drive_list.h"
 #include "platform/linux_file_system.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,11 +27,12 @@ public:
     void MessageWithDetail(const QString& text, const QString& detail, PromptIcon) override {
         out_ << text << '\n' << "  " << detail << '\n' << Qt::flush;
     }
-    PromptAnswer Ask(const QString& text, PromptButtons buttons, PromptIcon) override {
-        PromptAnswer answer = PromptAnswer::Cancel;
-        if (buttons == PromptButtons::YesNo)
-            answer = replaceReadOnly_ ? PromptAnswer::Yes : PromptAnswer::No;
-        else if (text == QLatin1String(OverwriteSettingQuestion) && overwrite_)
+    PromptAnswer Ask(PromptId id, const QString& text, PromptButtons buttons, PromptIcon) override {
+        PromptAnswer answer =
+            buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+        if (id == PromptId::ReplaceReadOnly && replaceReadOnly_)
+            answer = PromptAnswer::Yes;
+        else if (id == PromptId::OverwriteSetting && overwrite_)
             answer = PromptAnswer::Ok;
         out_ << text << '\n' << "  answered: " << AnswerText(answer) << '\n' << Qt::flush;
         return answer;

@@ -6,7 +6,7 @@
 #include "editor/code_page_box.h"
 #include "editor/dlg_fmt.h"
 #include "platform/linux_drive_list.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "sentence/dlg_ca_pc.h"
 #include "sentence/dlg_pc_ca.h"
 #include "ui_card_tab.h"
@@ -88,7 +88,8 @@ void CardTab::optSize_Click(int index) {
         SetCardSize512(doc_);
         return;
     }
-    if (UsesSlotsBeyond128(doc_) && prompter_.Ask(QStringLiteral("Delete message file 129 - 512"),
+    if (UsesSlotsBeyond128(doc_) && prompter_.Ask(PromptId::DeleteSlotsBeyond128,
+                                                  QStringLiteral("Delete message file 129 - 512"),
                                                   PromptButtons::OkCancel) != PromptAnswer::Ok) {
         SelectSize(Size512);
         return;

@@ -3,7 +3,7 @@
 #include "card/card_write_progress.h"
 #include "card/card_writer.h"
 #include "data/document.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "platform/ui/transfer_progress.h"
 #include "sentence/dlg_err_log.h"
 
@@ -48,9 +48,10 @@ public:
         progress_.End();
         shown_.MessageWithDetail(text, detail, icon);
     }
-    PromptAnswer Ask(const QString& text, PromptButtons buttons, PromptIcon icon) override {
+    PromptAnswer Ask(PromptId id, const QString& text, PromptButtons buttons,
+                     PromptIcon icon) override {
         progress_.End();
-        return shown_.Ask(text, buttons, icon);
+        return shown_.Ask(id, text, buttons, icon);
     }
 
 private:
@@ -62,7 +63,8 @@ private:
 
 bool RunCardWrite(Document& doc, CardDrives& cards, FileSystem& fs, Prompter& prompter,
                   QWidget* window) {
-    if (prompter.Ask(WriteCardQuestion(doc.CardSlot), PromptButtons::OkCancel) != PromptAnswer::Ok)
+    if (prompter.Ask(PromptId::WriteCard, WriteCardQuestion(doc.CardSlot),
+                     PromptButtons::OkCancel) != PromptAnswer::Ok)
         return false;
     ProgressWindow progress(window);
     ClearingPrompter clearing(prompter, progress);

@@ -2,7 +2,7 @@
 
 #include "data/fixed_texts.h"
 #include "platform/code_page.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>

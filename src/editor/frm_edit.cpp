@@ -15,7 +15,7 @@
 #include "editor/project_folder.h"
 #include "editor/project_name.h"
 #include "platform/code_page.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "platform/ui/window_title.h"
 
 #include <QApplication>
@@ -192,8 +192,8 @@ void frmEdit::txtName_LostFocus() {
         prompter_.Message(IncorrectValueText());
         return;
     }
-    if (prompter_.Ask(SetFolderQuestionText() + name, PromptButtons::OkCancel) !=
-        PromptAnswer::Ok) {
+    if (prompter_.Ask(PromptId::SetFolder, SetFolderQuestionText() + name,
+                      PromptButtons::OkCancel) != PromptAnswer::Ok) {
         ui->txtName->setText(doc_.CurrentSetting.Project.Name);
         ui->txtName->setFocus();
         return;
@@ -253,7 +253,8 @@ void frmEdit::txtExp_LostFocus() {
 
 void frmEdit::cmdSave_Click() {
     if (!doc_.EditsEqual(SecProject) &&
-        prompter_.Ask(QStringLiteral("Save changes to KR-471 Setting Software ") +
+        prompter_.Ask(PromptId::SaveChanges,
+                      QStringLiteral("Save changes to KR-471 Setting Software ") +
                           doc_.SettingFilePath,
                       PromptButtons::OkCancel) != PromptAnswer::Ok)
         return;

@@ -2,7 +2,7 @@
 
 #include "data/document.h"
 #include "data/program_checks.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "program/frm_prog.h"
 #include "program/window_placement.h"
 #include "ui_program_tab.h"
@@ -119,7 +119,7 @@ void ProgramTab::cmdTPrgNo_Click() {
 void ProgramTab::cmdTPrgCpy_Click() {
     const QString question =
         ProgramCopyQuestion(boxes_[CopySource].Box->text(), boxes_[CopyTarget].Box->text());
-    if (prompter_.Ask(question, PromptButtons::OkCancel) != PromptAnswer::Ok)
+    if (prompter_.Ask(PromptId::ProgramCopy, question, PromptButtons::OkCancel) != PromptAnswer::Ok)
         return;
     // After their checks the boxes hold P and three digits; a box left unchecked falls back to
     // its spinner.

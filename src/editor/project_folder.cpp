@@ -4,7 +4,7 @@
 #include "data/project_folder_path.h"
 #include "data/text_checks.h"
 #include "platform/file_system.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 namespace kr471 {
 
@@ -13,8 +13,8 @@ namespace {
 // Runs one step until it succeeds or the user gives up on it.
 template <typename Step> void WithRetry(Prompter& prompter, Step step) {
     for (FsResult done = step(); !done; done = step()) {
-        if (prompter.Ask(done.ErrorText, PromptButtons::RetryCancel, PromptIcon::Information) !=
-            PromptAnswer::Retry)
+        if (prompter.Ask(PromptId::RetryAfterError, done.ErrorText, PromptButtons::RetryCancel,
+                         PromptIcon::Information) != PromptAnswer::Retry)
             return;
     }
 }
@@ -50,7 +50,8 @@ void MoveProjectFolder(const Document& doc, FileSystem& fs, Prompter& prompter,
             break;
         for (FsResult copied = fs.CopyFile(oldFolder + '/' + file, newFolder + '/' + file); !copied;
              copied = fs.CopyFile(oldFolder + '/' + file, newFolder + '/' + file)) {
-            if (prompter.Ask(copied.ErrorText, PromptButtons::RetryCancel,
+            if (prompter.Ask(PromptId::RetryAfterError, copied.ErrorText,
+                             PromptButtons::RetryCancel,
                              PromptIcon::Information) != PromptAnswer::Retry) {
                 cancelled = true; // the copy step ends; the rename goes on
                 break;

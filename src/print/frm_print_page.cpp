@@ -3,8 +3,8 @@
 #include "ui_frm_print_page.h"
 
 #include "data/document.h"
+#include "platform/prompter.h"
 #include "platform/ui/file_dialogs.h"
-#include "platform/ui/prompter.h"
 #include "print/print_pages.h"
 #include "print/printers.h"
 

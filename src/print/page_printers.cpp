@@ -2,7 +2,7 @@
 
 #include "data/document.h"
 #include "data/step_text.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "print/page_texts.h"
 #include "print/print_toolkit.h"
 

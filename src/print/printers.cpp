@@ -1,6 +1,6 @@
 #include "print/printers.h"
 
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "print/page_printers.h"
 #include "print/print_pages.h"
 

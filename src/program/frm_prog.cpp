@@ -3,7 +3,7 @@
 #include "data/document.h"
 #include "data/program_numbers.h"
 #include "platform/code_page.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "print/print_host.h"
 #include "program/frm_step.h"
 #include "program/window_placement.h"

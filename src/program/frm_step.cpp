@@ -3,7 +3,7 @@
 #include "data/document.h"
 #include "data/fixed_texts.h"
 #include "data/program_numbers.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "widgets/box_grid.h"
 #include "widgets/check_line_edit.h"
 

@@ -6,7 +6,7 @@
 #include "data/text_checks.h"
 #include "platform/file_names.h"
 #include "platform/file_system.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "sentence/sentence_table.h"
 
 #include <QList>

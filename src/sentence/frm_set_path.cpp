@@ -6,7 +6,7 @@
 #include "data/document.h"
 #include "platform/drive_list.h"
 #include "platform/file_system.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "sentence/sentence_table.h"
 
 #include "ui_frm_set_path.h"
@@ -162,8 +162,8 @@ void frmSetPath::drvSetPath_Change(int index) {
         const FsValue<QStringList> listed = fs_.ListFiles(drive, QStringLiteral("*"));
         if (listed)
             break;
-        if (prompter_.Ask(listed.ErrorText, PromptButtons::RetryCancel, PromptIcon::Information) !=
-            PromptAnswer::Retry) {
+        if (prompter_.Ask(PromptId::RetryAfterError, listed.ErrorText, PromptButtons::RetryCancel,
+                          PromptIcon::Information) != PromptAnswer::Retry) {
             ShowDriveOf(pickedFolder_.isEmpty() ? initialFolder_ : pickedFolder_);
             return;
         }

@@ -5,7 +5,7 @@
 #include "data/project_folder_path.h"
 #include "platform/file_names.h"
 #include "platform/file_system.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 namespace kr471 {
 
@@ -68,8 +68,8 @@ void SentenceFiles::CopySoundTmpToProject(const QString& name) {
         targetName = TargetFileName(fs_, folder, name);
         const QString target = JoinPath(folder, targetName);
         if (fs_.FileExists(target) && fs_.IsReadOnly(target) && (haveSource || !named)) {
-            if (prompter_.Ask(ReplaceReadOnlyQuestion(name), PromptButtons::YesNo,
-                              PromptIcon::Question) != PromptAnswer::Yes)
+            if (prompter_.Ask(PromptId::ReplaceReadOnly, ReplaceReadOnlyQuestion(name),
+                              PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes)
                 return;
             fs_.SetReadOnly(target, false);
         }

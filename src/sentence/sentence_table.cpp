@@ -5,7 +5,7 @@
 #include "data/text_checks.h"
 #include "platform/drive_list.h"
 #include "platform/file_system.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 #include "sentence/frm_file_list.h"
 
 namespace kr471 {
@@ -297,7 +297,8 @@ bool SentenceTable::Close(const std::function<void()>& showMissing) {
         return true;
     }
     if (!doc_.EditsEqual(SecTables)) {
-        if (prompter_.Ask(EditsNotAppliedQuestion, PromptButtons::OkCancel) != PromptAnswer::Ok)
+        if (prompter_.Ask(PromptId::EditsNotApplied, EditsNotAppliedQuestion,
+                          PromptButtons::OkCancel) != PromptAnswer::Ok)
             return false;
         doc_.RevertEdits(SecTables);
     }

@@ -9,7 +9,7 @@
 #include "platform/program_folder.h"
 #include "platform/single_instance.h"
 #include "platform/ui/file_dialogs.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/qt_prompter.h"
 #include "shell/frm_main.h"
 #include "shell/last_folder.h"
 

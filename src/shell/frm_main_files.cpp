@@ -7,8 +7,8 @@
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
 #include "editor/frm_edit.h"
+#include "platform/prompter.h"
 #include "platform/ui/file_dialogs.h"
-#include "platform/ui/prompter.h"
 #include "shell/frm_pj_name.h"
 #include "shell/last_folder.h"
 
@@ -156,8 +156,8 @@ bool frmMain::SaveTo(const QString& path) {
         const SaveResult saved = SaveSettingFile(doc_, path, fs_);
         if (saved.Ok)
             break;
-        if (prompter_.Ask(saved.ErrorText, PromptButtons::RetryCancel, PromptIcon::Information) !=
-            PromptAnswer::Retry)
+        if (prompter_.Ask(PromptId::RetryAfterError, saved.ErrorText, PromptButtons::RetryCancel,
+                          PromptIcon::Information) != PromptAnswer::Retry)
             return false;
     }
     if (editor_)

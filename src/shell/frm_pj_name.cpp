@@ -8,7 +8,7 @@
 #include "editor/project_folder.h"
 #include "editor/project_name.h"
 #include "platform/file_system.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 #include <QSignalBlocker>
 
@@ -43,7 +43,8 @@ void frmPjName::OKButton_Click() {
         return;
     }
     if (!fs_.FolderExists(ProjectFolderPath(doc_, name)) &&
-        prompter_.Ask(SetFolderQuestionText() + name, PromptButtons::OkCancel) != PromptAnswer::Ok)
+        prompter_.Ask(PromptId::SetFolder, SetFolderQuestionText() + name,
+                      PromptButtons::OkCancel) != PromptAnswer::Ok)
         return;
     doc_.CurrentSetting.Project.Name = name;
     accept();

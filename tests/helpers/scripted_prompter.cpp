@@ -13,8 +13,9 @@ void ScriptedPrompter::MessageWithDetail(const QString& text, const QString& det
     shown_.append({text, icon, false, detail});
 }
 
-PromptAnswer ScriptedPrompter::Ask(const QString& text, PromptButtons buttons, PromptIcon icon) {
-    shown_.append({text, icon, true, {}});
+PromptAnswer ScriptedPrompter::Ask(PromptId id, const QString& text, PromptButtons buttons,
+                                   PromptIcon icon) {
+    shown_.append({text, icon, true, {}, id});
     if (answers_.isEmpty()) {
         QTest::qFail(qPrintable("unexpected question: " + text), __FILE__, __LINE__);
         return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace kr471::test {
 
@@ -17,7 +18,8 @@ public:
         QString Text;
         PromptIcon Icon;
         bool Question;
-        QString Detail; // what a message said under its text
+        QString Detail;             // what a message said under its text
+        std::optional<PromptId> Id; // which question; none for a message
     };
 
     void Answer(PromptAnswer answer) { answers_.append({answer, {}}); }
@@ -27,7 +29,7 @@ public:
         answers_.append({answer, std::move(then)});
     }
     void Message(const QString& text, PromptIcon icon = PromptIcon::None) override;
-    PromptAnswer Ask(const QString& text, PromptButtons buttons,
+    PromptAnswer Ask(PromptId id, const QString& text, PromptButtons buttons,
                      PromptIcon icon = PromptIcon::None) override;
     void MessageWithDetail(const QString& text, const QString& detail,
                            PromptIcon icon = PromptIcon::None) override;

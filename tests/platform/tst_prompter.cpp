@@ -1,5 +1,5 @@
 #include "helpers/scripted_modals.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/qt_prompter.h"
 
 #include <QMessageBox>
 #include <QTest>

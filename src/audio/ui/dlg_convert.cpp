@@ -2,7 +2,7 @@
 
 #include "audio/ui/conversion_run.h"
 #include "platform/file_names.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

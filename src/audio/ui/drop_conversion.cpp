@@ -3,7 +3,7 @@
 #include "audio/card_sound_check.h"
 #include "audio/ui/conversion_run.h"
 #include "platform/file_names.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 namespace kr471 {
 
@@ -18,8 +18,9 @@ DropChoice OfferConversion(QWidget* parent, Prompter& prompter, const QString& p
     const QString refusal = CardSoundRefusal(path);
     if (refusal.isEmpty())
         return {};
-    const PromptAnswer answer = prompter.Ask(ConvertQuestionText(path, refusal),
-                                             PromptButtons::YesNo, PromptIcon::Question);
+    const PromptAnswer answer =
+        prompter.Ask(PromptId::ConvertDropped, ConvertQuestionText(path, refusal),
+                     PromptButtons::YesNo, PromptIcon::Question);
     if (answer != PromptAnswer::Yes)
         return {};
     const std::vector<ConvertResult> results =

@@ -1,7 +1,7 @@
 #include "audio/ui/listen.h"
 
 #include "audio/ui/sound_player.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 #include <QAction>
 #include <QWidget>

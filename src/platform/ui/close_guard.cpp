@@ -13,7 +13,8 @@ void CloseGuard::CloseWithoutAsking(QWidget& window) {
 bool CloseGuard::Confirm(Prompter& prompter, const QString& question) const {
     if (forced_ || question.isEmpty())
         return true;
-    return prompter.Ask(question, PromptButtons::OkCancel) == PromptAnswer::Ok;
+    return prompter.Ask(PromptId::CloseWindow, question, PromptButtons::OkCancel) ==
+           PromptAnswer::Ok;
 }
 
 } // namespace kr471

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/prompter.h"
+#include "platform/prompter.h"
 
 #include <QString>
 

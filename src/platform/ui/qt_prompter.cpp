@@ -1,4 +1,4 @@
-#include "platform/ui/prompter.h"
+#include "platform/ui/qt_prompter.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -52,7 +52,8 @@ void QtPrompter::MessageWithDetail(const QString& text, const QString& detail, P
     Show(parent_, text, QMessageBox::Ok, icon, detail);
 }
 
-PromptAnswer QtPrompter::Ask(const QString& text, PromptButtons buttons, PromptIcon icon) {
+PromptAnswer QtPrompter::Ask(PromptId, const QString& text, PromptButtons buttons,
+                             PromptIcon icon) {
     QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
     switch (buttons) {
     case PromptButtons::Ok:
