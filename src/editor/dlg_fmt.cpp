@@ -21,7 +21,7 @@ dlgFMT::dlgFMT(FormatRun& run, QWidget* parent)
     ui->lblFMTDetail->hide();
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     connect(ui->cmdOK, &QPushButton::clicked, this, &dlgFMT::cmdOK_Click);
-    connect(&run_, &FormatRun::Stage, ui->lblFMT, &QLabel::setText);
+    run_.SetProgress(this);
     connect(&run_, &FormatRun::DetailChanged, this, [this](const QString& text) {
         ui->lblFMTDetail->setText(text);
         ui->lblFMTDetail->show();
@@ -30,7 +30,14 @@ dlgFMT::dlgFMT(FormatRun& run, QWidget* parent)
     connect(&run_, &FormatRun::Finished, this, &dlgFMT::Ended);
 }
 
-dlgFMT::~dlgFMT() = default;
+dlgFMT::~dlgFMT() {
+    if (run_.Progress() == this)
+        run_.SetProgress(nullptr);
+}
+
+void dlgFMT::StartFile(const QString& stage) {
+    ui->lblFMT->setText(stage);
+}
 
 void dlgFMT::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

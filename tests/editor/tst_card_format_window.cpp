@@ -158,9 +158,11 @@ void TestCardFormatWindow::TheWindowShowsEachStageAndClosesOnlyAtTheEnd() {
     FormatRun run(
         s.drives, *FindFormatTarget(s.drives, Card, s.mountInfo), nullptr, mkfs,
         [&](const QString&) { return rewritten = true; }, 10000, s.mountInfo);
-    QStringList stages;
-    connect(&run, &FormatRun::Stage, this, [&](const QString& t) { stages << t; });
     dlgFMT dialog(run);
+    // What the window is told, seen on its way there.
+    StageLog log(run.Progress());
+    run.SetProgress(&log);
+    const QStringList& stages = log.Stages;
     dialog.open();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* label = Child<QLabel>(&dialog, "lblFMT");
