@@ -23,6 +23,11 @@ const char* const Usage =
     "                       answered Cancel or No unless its flag says yes: --overwrite for\n"
     "                       \"Write over the setting data\", --replace-read-only for replacing a\n"
     "                       read-only file on the card\n"
+    "  format [--slots 512|128] [--yes] CARD_FOLDER\n"
+    "                       format the card mounted at CARD_FOLDER as the application's Format\n"
+    "                       does and give it a blank setting file of 128 (or 512) slots and the\n"
+    "                       test tone; asks on the terminal first unless --yes (exit 3 the\n"
+    "                       format failed, 5 not confirmed, 6 the card refused untouched)\n"
     "  print FILE --kind K [--program N] [--pages FIRST-LAST] --pdf OUT\n"
     "                       print FILE into the PDF file OUT: K 0 all setting data, 1 file\n"
     "                       information, 2 all programs, 4 program N\n"
@@ -69,7 +74,7 @@ int main(int argc, char** argv) {
         {"card-file", kr471::cli::RunCardFile}, {"show", kr471::cli::RunShow},
         {"drives", kr471::cli::RunDrives},      {"write-card", kr471::cli::RunWriteCard},
         {"print", kr471::cli::RunPrint},        {"convert", kr471::cli::RunConvert},
-        {"mp2-check", kr471::cli::RunMp2Check},
+        {"mp2-check", kr471::cli::RunMp2Check}, {"format", kr471::cli::RunFormat},
     };
     for (const auto& c : commands)
         if (command == QLatin1String(c.name))
