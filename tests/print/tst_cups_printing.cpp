@@ -2,7 +2,7 @@
 #include "helpers/scripted_prompter.h"
 #include "pdf_words.h"
 #include "print/print_pages.h"
-#include "print/printers.h"
+#include "print/ui/printers.h"
 #include "print_fixture.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "helpers/scripted_file_dialogs.h"
 #include "helpers/scripted_prompter.h"
 #include "pdf_words.h"
-#include "print/frm_print_page.h"
-#include "print/printers.h"
+#include "print/ui/frm_print_page.h"
+#include "print/ui/printers.h"
 #include "print_fixture.h"
 
 #include <QApplication>
@@ -79,6 +79,7 @@ private slots:
     void printSettingMakesTheUsersDefault();
     void settingsStayWithTheirPrinter_data();
     void settingsStayWithTheirPrinter();
+    void gonePrinterShowsTheError();
 
 private:
     frmPrintPage* Open(PrintKind kind, bool slots512, int programIndex = 0);
@@ -371,6 +372,18 @@ void TestPrintDialog::settingsStayWithTheirPrinter() {
     Child<QPushButton>("cmdPrint")->click();
     QCOMPARE(printers_.PrintedOn, QString(switchPrinter ? "Office" : "Laser"));
     QCOMPARE(int(printers_.PrintedOrientation), orientation);
+}
+
+// A printer that has gone since the dialog listed it prints nowhere else.
+void TestPrintDialog::gonePrinterShowsTheError() {
+    auto doc = PrintDocument(dir_.path(), false);
+    prompter_.Clear();
+    CupsPrinters printers;
+    QPrinter printer(QPrinter::HighResolution);
+    QVERIFY(!printers.Print(QStringLiteral("no printer of this name"), printer, *doc, prompter_,
+                            {{PageJob::Page::Program, 0}}));
+    QCOMPARE(prompter_.Texts(), QStringList{"Print error! Can not print out."});
+    prompter_.Clear();
 }
 
 QTEST_MAIN(TestPrintDialog)

@@ -5,14 +5,12 @@
 #include "print/page_texts.h"
 #include "print/print_pages.h"
 #include "print/print_toolkit.h"
-#include "print/printers.h"
 #include "print_fixture.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QImage>
 #include <QLocale>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,7 +47,6 @@ private slots:
     void allSettingDataPages_data();
     void allSettingDataPages();
     void noPrinterShowsTheError();
-    void gonePrinterShowsTheError();
     void drawsOnAnImage();
 
 private:
@@ -341,18 +338,6 @@ void TestPrintPages::noPrinterShowsTheError() {
     QVERIFY(!PrintPagesToPdf(dir_.filePath(QStringLiteral("no/such/folder/x.pdf")), *doc, prompter_,
                              {{PageJob::Page::Info, 0}, {PageJob::Page::Program, 0}}));
     // The first page printer tells the user once; the printout stops there.
-    QCOMPARE(prompter_.Texts(), QStringList{"Print error! Can not print out."});
-    prompter_.Clear();
-}
-
-// A printer that has gone since the dialog listed it prints nowhere else.
-void TestPrintPages::gonePrinterShowsTheError() {
-    auto doc = PrintDocument(dir_.path(), false);
-    prompter_.Clear();
-    CupsPrinters printers;
-    QPrinter printer(QPrinter::HighResolution);
-    QVERIFY(!printers.Print(QStringLiteral("no printer of this name"), printer, *doc, prompter_,
-                            {{PageJob::Page::Program, 0}}));
     QCOMPARE(prompter_.Texts(), QStringList{"Print error! Can not print out."});
     prompter_.Clear();
 }

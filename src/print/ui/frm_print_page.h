@@ -1,7 +1,7 @@
 #pragma once
 
 #include "print/print_plan.h"
-#include "print/saved_printer_settings.h"
+#include "print/ui/saved_printer_settings.h"
 
 #include <QDialog>
 #include <QPrinter>

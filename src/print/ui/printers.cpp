@@ -1,4 +1,4 @@
-#include "print/printers.h"
+#include "print/ui/printers.h"
 
 #include "platform/prompter.h"
 #include "print/page_printers.h"

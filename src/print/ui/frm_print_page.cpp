@@ -1,4 +1,4 @@
-#include "print/frm_print_page.h"
+#include "print/ui/frm_print_page.h"
 
 #include "ui_frm_print_page.h"
 
@@ -6,7 +6,7 @@
 #include "platform/prompter.h"
 #include "platform/ui/file_dialogs.h"
 #include "print/print_pages.h"
-#include "print/printers.h"
+#include "print/ui/printers.h"
 
 #include <QButtonGroup>
 #include <QDir>
