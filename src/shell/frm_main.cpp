@@ -316,8 +316,8 @@ void frmMain::CardWriteCommand() {
 }
 
 void frmMain::ShowPrintDialog(PrintKind kind, int programIndex) {
-    frmPrintPage dialog(PrintServices{doc_, prompter_, dialogs_, *printers_}, kind, programIndex,
-                        this);
+    frmPrintPage dialog(PrintServices{doc_, prompter_, dialogs_, *printers_, fs_}, kind,
+                        programIndex, this);
     dialog.exec();
 }
 

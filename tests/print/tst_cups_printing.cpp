@@ -1,6 +1,7 @@
 #include "data/document.h"
 #include "helpers/scripted_prompter.h"
 #include "pdf_words.h"
+#include "platform/linux_file_system.h"
 #include "print/print_pages.h"
 #include "print/ui/printers.h"
 #include "print_fixture.h"
@@ -129,62 +130,111 @@ void TestCupsPrinting::cleanupTestCase() {
     }
 }
 
+namespace {
+
+// The header's date and the footer: Ghostscript's rewritten glyphs keep the ink but not always
+// the narrow gaps between their short words, so each is held as one row, by its right end.
+bool InWholeRow(const PdfWord& w, const PdfWord& title) {
+    return (w.Top < title.Top - 2 && w.Left > 150) || w.Top > 250;
+}
+
+double RightEnd(const QList<PdfWord>& words, bool footer) {
+    double right = 0;
+    for (const PdfWord& w : words)
+        if ((w.Top > 250) == footer)
+            right = qMax(right, w.Right);
+    return right;
+}
+
+} // namespace
+
 void TestCupsPrinting::printsThroughCups() {
     CupsPrinters printers;
     QVERIFY2(printers.Names().contains(QLatin1String(Queue)),
              qPrintable(printers.Names().join(", ")));
 
     auto doc = PrintDocument(dir_.path(), false);
+    // A project name of this run only: the job is named after it, and cups-pdf names its file
+    // after the job.
+    const QString project = QStringLiteral("kr471test%1").arg(QCoreApplication::applicationPid());
+    doc->CurrentSetting.Project.Name = project;
     doc->CurrentSetting.Programs[4].Name = QStringLiteral("Evening");
     for (int step = 0; step < StepCount; ++step)
         doc->CurrentSetting.Steps[4][step] = QStringLiteral("0%1").arg(step + 1, 3, 10, QChar('0'));
     ScriptedPrompter prompter;
+    LinuxFileSystem fs;
     QPrinter printer(QPrinter::HighResolution);
-    // A title of this run only: cups-pdf names its file after it.
-    const QString title = QStringLiteral("kr471test%1").arg(QCoreApplication::applicationPid());
-    printer.setDocName(title);
-    QVERIFY(printers.Print(QLatin1String(Queue), printer, *doc, prompter,
-                           {{PageJob::Page::Program, 4}}));
+    const Printout printout = MakePrintout(doc->CurrentSetting, PrintKind::OneProgram, 1, 1, 4);
+    QVERIFY(printers.Print(QLatin1String(Queue), printer, *doc, prompter, printout));
     QCOMPARE(prompter.Texts(), QStringList());
 
     const QDir out(CupsPdfFolder());
     QDeadlineTimer done(60000);
     while (written_.isEmpty() && !done.hasExpired()) {
-        const QStringList found = out.entryList({title + '*'}, QDir::Files);
-        if (!found.isEmpty())
-            written_ = out.filePath(found.first());
-        else
+        for (const QString& name : out.entryList({project + '*'}, QDir::Files))
+            if (!name.at(project.size()).isDigit()) // not the file of another run's pid
+                written_ = out.filePath(name);
+        if (written_.isEmpty())
             QTest::qWait(200);
     }
     QVERIFY2(!written_.isEmpty(), qPrintable("cups-pdf wrote nothing into " + out.path()));
+    // The job carries the printout's name: CUPS logs it.
+    const QString log = dir_.filePath(QStringLiteral("log/page_log"));
+    QDeadlineTimer logged(30000);
+    while (!QFile::exists(log) && !logged.hasExpired())
+        QTest::qWait(100);
+    QFile pageLog(log);
+    QVERIFY(pageLog.open(QIODevice::ReadOnly));
+    QVERIFY2(QString::fromUtf8(pageLog.readAll()).contains(printout.Name), qPrintable(log));
+
     QTest::qWait(500); // the backend may still be writing it
     // The queue's PDF keeps the glyphs but not their letters (Ghostscript writes its own
     // fonts), so it is held against the same page written by the PDF writer: as many words, at
     // the same places but for the printer's margins. Its glyph boxes are the ink's, so words are
     // held by their right ends, and by their tops within less than a row.
-    const PdfText printed = ReadPdfText(written_);
+    const PdfText printedAll = ReadPdfText(written_);
     const QString own = dir_.filePath(QStringLiteral("own.pdf"));
-    QVERIFY(PrintPagesToPdf(own, *doc, prompter, {{PageJob::Page::Program, 4}}));
-    const PdfText expected = ReadPdfText(own);
-    QCOMPARE(printed.Pages, 1);
-    QVERIFY(expected.Words.size() > 100);
-    QCOMPARE(printed.Words.size(), expected.Words.size());
+    QCOMPARE(PrintPagesToPdf(own, fs, *doc, prompter, printout).Outcome, PdfOutcome::Written);
+    const PdfText expectedAll = ReadPdfText(own);
+    QCOMPARE(printedAll.Pages, 1);
+    const PdfWord title = expectedAll.Find(0, QStringLiteral("Program"));
+    QList<PdfWord> printed, expected, printedRows, expectedRows;
+    for (const PdfWord& w : expectedAll.Words)
+        (InWholeRow(w, title) ? expectedRows : expected).append(w);
+    for (const PdfWord& w : printedAll.Words)
+        (InWholeRow(w, title) ? printedRows : printed).append(w);
+    QVERIFY(expected.size() > 100);
+    QCOMPARE(printed.size(), expected.size());
     // The printer's margins: the middle of the shifts, as a few glyph boxes stray.
     QList<double> xs, ys;
-    for (qsizetype i = 0; i < expected.Words.size(); ++i) {
-        xs.append(printed.Words[i].Right - expected.Words[i].Right);
-        ys.append(printed.Words[i].Top - expected.Words[i].Top);
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        xs.append(printed[i].Right - expected[i].Right);
+        ys.append(printed[i].Top - expected[i].Top);
     }
     std::sort(xs.begin(), xs.end());
     std::sort(ys.begin(), ys.end());
     const double dx = xs[xs.size() / 2];
     const double dy = ys[ys.size() / 2];
-    for (const PdfWord& b : expected.Words) {
-        const bool found = std::any_of(printed.Words.begin(), printed.Words.end(), [&](auto& a) {
+    for (const PdfWord& b : expected) {
+        const bool found = std::any_of(printed.begin(), printed.end(), [&](auto& a) {
             return qAbs(a.Right - dx - b.Right) < 0.5 && qAbs(a.Top - dy - b.Top) < 3;
         });
         QVERIFY2(found, qPrintable(QStringLiteral("\"%1\" is not where it belongs").arg(b.Text)));
     }
+    QVERIFY(qAbs(RightEnd(printedRows, false) - dx - RightEnd(expectedRows, false)) < 0.5);
+    // The footer stands against the foot and the right edge of the printer's own printable
+    // area, which is not the PDF file's: it is there, below everything else.
+    double lowest = 0;
+    for (const PdfWord& w : printed)
+        lowest = qMax(lowest, w.Bottom);
+    bool footer = false;
+    for (const PdfWord& w : printedRows)
+        if (w.Top > 250) {
+            footer = true;
+            QVERIFY(w.Top > lowest);
+            QVERIFY(w.Bottom < printedAll.Height);
+        }
+    QVERIFY(footer);
 }
 
 QTEST_MAIN(TestCupsPrinting)
