@@ -25,6 +25,9 @@ using namespace kr471::test;
 namespace {
 
 const char* const Queue = "kr471test";
+const char* const Other = "kr471other";
+// Set for the run of this program as an ordinary user that the test starts itself.
+const char* const AsUser = "KR471_PRINT_AS_USER";
 
 // Where cups-pdf puts the files of root's jobs: its Out folder with ${HOME} of the user.
 QString CupsPdfFolder() {
@@ -49,6 +52,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void printsThroughCups();
+    void userDefaultIsTheUsersOwn();
 
 private:
     bool Run(const QString& program, const QStringList& args);
@@ -69,6 +73,8 @@ bool TestCupsPrinting::Run(const QString& program, const QStringList& args) {
 }
 
 void TestCupsPrinting::initTestCase() {
+    if (qEnvironmentVariableIsSet(AsUser))
+        return; // the private cupsd is the parent's, named by CUPS_SERVER
     if (geteuid() != 0)
         QSKIP("a private cupsd needs root: skipped when not run as root");
     const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {"/usr/sbin"});
@@ -116,6 +122,12 @@ void TestCupsPrinting::initTestCase() {
                 {QStringLiteral("-h"), socket_, QStringLiteral("-p"), QLatin1String(Queue),
                  QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
                  QStringLiteral("-P"), ppd}));
+    QVERIFY(Run(QStringLiteral("lpadmin"),
+                {QStringLiteral("-h"), socket_, QStringLiteral("-p"), QLatin1String(Other),
+                 QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
+                 QStringLiteral("-P"), ppd}));
+    QVERIFY(Run(QStringLiteral("lpadmin"),
+                {QStringLiteral("-h"), socket_, QStringLiteral("-d"), QLatin1String(Queue)}));
     // Qt asks CUPS through libcups, which follows CUPS_SERVER.
     qputenv("CUPS_SERVER", socket_.toLocal8Bit());
 }
@@ -149,6 +161,8 @@ double RightEnd(const QList<PdfWord>& words, bool footer) {
 } // namespace
 
 void TestCupsPrinting::printsThroughCups() {
+    if (qEnvironmentVariableIsSet(AsUser))
+        QSKIP("run by the user's default test only");
     CupsPrinters printers;
     QVERIFY2(printers.Names().contains(QLatin1String(Queue)),
              qPrintable(printers.Names().join(", ")));
@@ -235,6 +249,53 @@ void TestCupsPrinting::printsThroughCups() {
             QVERIFY(w.Bottom < printedAll.Height);
         }
     QVERIFY(footer);
+}
+
+// Print Setting makes the printer the user's own default (lpoptions -d), which the next dialog
+// opens on; root's choice would be every user's (/etc/cups/lpoptions), so root changes nothing
+// and the choice lives in the program's memory only (the print dialog's test shows that).
+void TestCupsPrinting::userDefaultIsTheUsersOwn() {
+    if (qEnvironmentVariableIsSet(AsUser)) {
+        CupsPrinters printers;
+        QCOMPARE(printers.DefaultName(), QLatin1String(Queue));
+        printers.MakeUserDefault(QLatin1String(Other));
+        QCOMPARE(printers.DefaultName(), QLatin1String(Other));
+        return;
+    }
+    const QString system = QStringLiteral("/etc/cups/lpoptions");
+    const QByteArray systemBefore = [&] {
+        QFile f(system);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("none");
+    }();
+    CupsPrinters printers;
+    QCOMPARE(printers.DefaultName(), QLatin1String(Queue));
+    printers.MakeUserDefault(QLatin1String(Other));
+    QCOMPARE(printers.DefaultName(), QLatin1String(Queue));
+    QFile after(system);
+    QCOMPARE(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray("none"), systemBefore);
+
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("no user nobody or no setpriv to run as an ordinary user");
+    const QString home = dir_.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(Run(QStringLiteral("chown"), {QString::number(nobody->pw_uid), home}));
+    QProcess user;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(AsUser), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    user.setProcessEnvironment(env);
+    user.start(QStringLiteral("setpriv"),
+               {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+                QCoreApplication::applicationFilePath(),
+                QStringLiteral("userDefaultIsTheUsersOwn")});
+    QVERIFY(user.waitForFinished(60000));
+    QVERIFY2(user.exitCode() == 0, user.readAllStandardOutput().constData());
+    QFile own(home + QStringLiteral("/.cups/lpoptions"));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QVERIFY(own.readAll().contains(QByteArray("Default ") + Other));
 }
 
 QTEST_MAIN(TestCupsPrinting)
