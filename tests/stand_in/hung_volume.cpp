@@ -6,7 +6,9 @@
 #include <fuse.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,9 @@ int StatFs(const char*, struct statvfs*) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Run with -f by the test that mounts it: when that test dies, so does the volume, which
+    // then answers "not connected" at once instead of leaving every look at it waiting.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     fuse_operations ops{};
     ops.getattr = GetAttr;
     ops.statfs = StatFs;
