@@ -11,8 +11,8 @@
 #include "platform/mount_watcher.h"
 #include "platform/prompter.h"
 #include "platform/single_instance.h"
-#include "print/frm_print_page.h"
-#include "print/printers.h"
+#include "print/ui/frm_print_page.h"
+#include "print/ui/printers.h"
 #include "sentence/dlg_ca_pc.h"
 #include "shell/frm_about.h"
 #include "shell/frm_pj_name.h"
@@ -316,8 +316,8 @@ void frmMain::CardWriteCommand() {
 }
 
 void frmMain::ShowPrintDialog(PrintKind kind, int programIndex) {
-    frmPrintPage dialog(PrintServices{doc_, prompter_, dialogs_, *printers_}, kind, programIndex,
-                        this);
+    frmPrintPage dialog(PrintServices{doc_, prompter_, dialogs_, *printers_, fs_}, kind,
+                        programIndex, this);
     dialog.exec();
 }
 

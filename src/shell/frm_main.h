@@ -3,7 +3,7 @@
 #include "card/card_format.h"
 #include "editor/editor_host.h"
 #include "platform/ui/close_guard.h"
-#include "print/print_host.h"
+#include "print/ui/print_host.h"
 
 #include <QMainWindow>
 #include <QPointer>
