@@ -306,13 +306,11 @@ void frmMain::EnableProjectButtons(bool enabled) {
 }
 
 void frmMain::CardWriteCommand() {
-    // The menu item is shown only while a project is open; a second write cannot start while
-    // one runs.
-    if (!editor_ || writingCard_)
+    // The menu item is shown only while a project is open. While the write runs no input reaches
+    // this window, so no second write starts and the window is not closed under it.
+    if (!editor_)
         return;
-    writingCard_ = true;
     RunCardWrite(doc_, cards_, fs_, prompter_, editor_);
-    writingCard_ = false;
 }
 
 void frmMain::ShowPrintDialog(PrintKind kind, int programIndex) {
@@ -333,11 +331,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // A card write runs to its end: a card left half written is worse than a late close.
-    if (writingCard_) {
-        event->ignore();
-        return;
-    }
     // The project editor closes first and asks its own questions.
     if (editorWindow_ && !editorWindow_->close()) {
         event->ignore();

@@ -134,7 +134,6 @@ private:
     KeyStatePanels* keyPanels_ = nullptr;
     QTimer Timer1;
     CloseGuard closeGuard_;
-    bool writingCard_ = false;
 
     QPointer<frmSplash> splash_;
     QPointer<frmEdit> editor_;
