@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -44,6 +45,7 @@ public:
     bool Print(const QString& name, QPrinter& printer, const Document&, Prompter&,
                const Printout& printout) override {
         PrintedOn = name;
+        PrintedOnWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         PrintedOrientation = printer.pageLayout().orientation();
         PrintedName = printout.Name;
         Printed.append(printout.Pages);
@@ -56,6 +58,7 @@ public:
     QString SetupShownFor;
     QString PrintedOn;
     QString PrintedName;
+    bool PrintedOnWindowThread = true;
     QPageLayout::Orientation PrintedOrientation = QPageLayout::Portrait;
     QStringList MadeDefault;
     QList<QList<PageJob>> Printed;
@@ -294,6 +297,8 @@ void TestPrintDialog::pagesOfTheRange() {
     Child<QPushButton>("cmdPrint")->click();
     QCOMPARE(printers_.Printed, QList<QList<PageJob>>{pages});
     QCOMPARE(printers_.PrintedOn, QString("Laser"));
+    // A printer queue may be slow: the window's thread does not wait on it.
+    QVERIFY(!printers_.PrintedOnWindowThread);
     QVERIFY(!dialog_->isVisible()); // a printout unloads the dialog
     QCOMPARE(dialog_->result(), int(QDialog::Accepted));
 }

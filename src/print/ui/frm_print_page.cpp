@@ -5,8 +5,11 @@
 #include "data/document.h"
 #include "platform/prompter.h"
 #include "platform/ui/file_dialogs.h"
+#include "platform/ui/job_progress_window.h"
+#include "platform/ui/job_runner.h"
 #include "print/print_pages.h"
 #include "print/ui/preview_window.h"
+#include "print/ui/print_job.h"
 #include "print/ui/printers.h"
 
 #include <QButtonGroup>
@@ -180,23 +183,33 @@ std::optional<Printout> frmPrintPage::ChosenPrintout() {
 
 bool frmPrintPage::PrintOut(const Printout& printout) {
     printer_.setPageLayout(KindPageLayout(printer_.pageLayout(), kind_));
-    if (!IsPdf())
-        return printers_.Print(currentPrinter_, printer_, doc_, prompter_, printout);
-    const QString name = doc_.CurrentSetting.Project.Name.isEmpty()
-                             ? QStringLiteral("KR471")
-                             : doc_.CurrentSetting.Project.Name;
-    const QString path = dialogs_.SaveFileName(
-        this, {{QStringLiteral("PDF file"), {AnyCasePattern(QStringLiteral("*.pdf"))}}},
-        QDir(doc_.SettingFileFolder).filePath(name + QStringLiteral(".pdf")),
-        QStringLiteral("pdf"));
-    if (path.isEmpty())
-        return false;
-    const QString file = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path;
-    const PdfResult result =
-        PrintPagesToPdf(file, fs_, doc_, prompter_, printout, printer_.pageLayout());
-    if (result.Outcome == PdfOutcome::FileFailed)
-        prompter_.Message(result.ErrorText, PromptIcon::Information);
-    return result.Outcome == PdfOutcome::Written;
+    QString file;
+    if (IsPdf()) {
+        const QString name = doc_.CurrentSetting.Project.Name.isEmpty()
+                                 ? QStringLiteral("KR471")
+                                 : doc_.CurrentSetting.Project.Name;
+        const QString path = dialogs_.SaveFileName(
+            this, {{QStringLiteral("PDF file"), {AnyCasePattern(QStringLiteral("*.pdf"))}}},
+            QDir(doc_.SettingFileFolder).filePath(name + QStringLiteral(".pdf")),
+            QStringLiteral("pdf"));
+        if (path.isEmpty())
+            return false;
+        file = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path;
+    }
+    // The dialog's printer and the document stay untouched here while the job runs: no input
+    // reaches this window until it has ended.
+    PrintJob job(printout.Name, [&](Prompter& prompter) {
+        if (!IsPdf())
+            return printers_.Print(currentPrinter_, printer_, doc_, prompter, printout);
+        const PdfResult result =
+            PrintPagesToPdf(file, fs_, doc_, prompter, printout, printer_.pageLayout());
+        if (result.Outcome == PdfOutcome::FileFailed)
+            prompter.Message(result.ErrorText, PromptIcon::Information);
+        return result.Outcome == PdfOutcome::Written;
+    });
+    JobRunner runner(this, prompter_);
+    runner.Run(job);
+    return job.Printed();
 }
 
 void frmPrintPage::cmdPrint_Click() {
