@@ -56,6 +56,9 @@ public:
     void WatchDevices(MountWatcher& watcher);
 
     void OpenSettingFile();
+    // A setting file named at start or handed over by a later start, opened as Open opens the
+    // file chosen in its dialog. False, doing nothing, while a project is open.
+    bool OpenAtStart(const QString& path);
     void ShowProjectEditor();
     void ShowAboutBox();
     void SaveAsCommand();
@@ -102,6 +105,7 @@ private:
     void CloseSplash();
     void PlaceSplash();
     void EditorClosed();
+    void OpenChosenFile(const QString& path);
     bool SaveTo(const QString& path);
 
     Document& doc_;
