@@ -3,6 +3,7 @@
 #include "card/card_drives.h"
 #include "card/card_mp2.h"
 #include "data/document.h"
+#include "platform/drive_lister.h"
 #include "platform/linux_drive_list.h"
 #include "platform/linux_file_system.h"
 #include "platform/mount_watcher.h"
@@ -27,10 +28,11 @@ struct Application::Parts {
     QtFileDialogs dialogs;
     LinuxDriveList drives;
     CardDrives cards{doc, drives};
+    DriveLister lister{drives};
     LastFolder folders;
     MountWatcher watcher;
     SingleInstance instance;
-    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, folders}};
+    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders}};
 };
 
 Application::Application() : parts_(std::make_unique<Parts>()) {}

@@ -2,6 +2,7 @@
 
 #include "card/card_format.h"
 #include "editor/editor_host.h"
+#include "platform/drive_list.h"
 #include "platform/ui/close_guard.h"
 #include "print/print_host.h"
 
@@ -21,6 +22,7 @@ namespace kr471 {
 
 class CardDrives;
 class Document;
+class DriveLister;
 class FileDialogs;
 class FileSystem;
 class KeyStatePanels;
@@ -39,6 +41,8 @@ struct ShellServices {
     FileSystem& fs;
     FileDialogs& dialogs;
     CardDrives& cards;
+    // Lists the drives off the window's thread, for cards.
+    DriveLister& lister;
     LastFolder& folders;
 };
 
@@ -60,6 +64,7 @@ public:
     void ShowAboutBox();
     void SaveAsCommand();
 
+    // A fresh drive list is asked for; the card slot follows when it comes.
     void DeviceArrived();
     void DeviceRemoved();
 
@@ -83,6 +88,10 @@ public:
     // The path Open hands to ShowProjectEditor ("" for New).
     QString OpenPath;
 
+signals:
+    // A drive list has come and the card slot menu shows it.
+    void CardSlotListed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -99,6 +108,7 @@ private:
     void mnuConvert_Click();
     void TbrMain_ButtonClick(const QString& key);
     void ShowCardItems();
+    void DrivesListed(const QList<DriveInfo>& drives, bool removal);
     void CloseSplash();
     void PlaceSplash();
     void EditorClosed();
@@ -109,6 +119,7 @@ private:
     FileSystem& fs_;
     FileDialogs& dialogs_;
     CardDrives& cards_;
+    DriveLister& lister_;
     LastFolder& folders_;
     std::unique_ptr<Printers> printers_;
 

@@ -49,11 +49,11 @@ struct Editor {
     frmEdit* edit = nullptr;
 
     explicit Editor(int attribute = DefaultCardAttribute | CardAttr512Slots,
-                    const QList<int>& usedSlots = {}) {
+                    const QList<int>& usedSlots = {}, const QString& cardName = "STATION") {
         doc.NewSetting();
         for (SettingData* copy : {&doc.WorkSetting, &doc.CurrentSetting}) {
             copy->Project.Name = "Station";
-            copy->Card.Name = "STATION";
+            copy->Card.Name = cardName;
             copy->Card.Attribute = attribute;
             for (int slot : usedSlots)
                 copy->Slots[std::size_t(slot)] =
@@ -91,6 +91,7 @@ private slots:
     void GoingDownTo128Slots();
     void CardButtonsFollowTheCard();
     void CardNameBox();
+    void LongStoredCardNameShownWhole();
     void CardWriteAsksTheMainWindow();
 };
 
@@ -272,10 +273,21 @@ void TestCardTab::CardButtonsFollowTheCard() {
     QTRY_VERIFY_WITH_TIMEOUT(card->isEnabled() && write->isEnabled() && format->isEnabled(),
                              within);
     QVERIFY(toCard->isEnabled());
+    auto* slot = e.Get<QLabel>("lblTCaSlot");
+    QCOMPARE(slot->text(), QString("/media/u/KR471"));
+    // The card was taken out; CardSlot keeps the drive, the label no longer names it.
     e.doc.CardSlotReady = false;
     QTRY_VERIFY_WITH_TIMEOUT(!card->isEnabled() && !write->isEnabled() && !format->isEnabled(),
                              within);
     QVERIFY(toCard->isEnabled());
+    QCOMPARE(slot->text(), QString());
+
+    // The main window disables the buttons at once when the card's drive goes.
+    e.doc.CardSlotReady = true;
+    QTRY_VERIFY_WITH_TIMEOUT(card->isEnabled() && slot->text() == "/media/u/KR471", within);
+    e.edit->DisableCardButtons();
+    QVERIFY(!card->isEnabled() && !write->isEnabled() && !format->isEnabled());
+    QCOMPARE(slot->text(), QString());
 
     // The format stops the timer while it runs.
     e.edit->Cards()->StopCardTimer();
@@ -304,6 +316,23 @@ void TestCardTab::CardNameBox() {
     QCOMPARE(e.doc.CurrentSetting.Card.Name, QString("HALL-B"));
     box->insert(QString::fromUtf8("\u00C9")); // in the code page
     QCOMPARE(e.doc.CurrentSetting.Card.Name, QString::fromUtf8("HALL-B\u00C9"));
+}
+
+// A card name from a file longer than the box lets one type is shown whole and kept as it is;
+// typing still cannot make it longer.
+void TestCardTab::LongStoredCardNameShownWhole() {
+    Editor e(DefaultCardAttribute | CardAttr512Slots, {}, "NORTH-HALL-12");
+    auto* box = e.Get<QLineEdit>("txtTCaName");
+    QCOMPARE(box->text(), QString("NORTH-HALL-12"));
+    QCOMPARE(e.doc.WorkSetting.Card.Name, QString("NORTH-HALL-12"));
+    QCOMPARE(e.doc.CurrentSetting.Card.Name, QString("NORTH-HALL-12"));
+    QVERIFY(e.doc.EditsEqual(SecAll));
+    QVERIFY(e.doc.SnapshotEqual());
+    box->end(false);
+    QTest::keyClicks(box, "X");
+    QCOMPARE(box->text(), QString("NORTH-HALL-12"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(e.doc.CurrentSetting.Card.Name, QString("NORTH-HALL-1"));
 }
 
 void TestCardTab::CardWriteAsksTheMainWindow() {
