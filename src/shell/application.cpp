@@ -2,6 +2,7 @@
 
 #include "card/card_drives.h"
 #include "card/card_mp2.h"
+#include "card/card_timers.h"
 #include "data/document.h"
 #include "platform/drive_lister.h"
 #include "platform/linux_drive_list.h"
@@ -11,6 +12,7 @@
 #include "platform/single_instance.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/qt_prompter.h"
+#include "print/printers.h"
 #include "shell/frm_main.h"
 #include "shell/last_folder.h"
 
@@ -30,9 +32,12 @@ struct Application::Parts {
     CardDrives cards{doc, drives};
     DriveLister lister{drives};
     LastFolder folders;
+    CupsPrinters printers;
+    CardTimers timers;
     MountWatcher watcher;
     SingleInstance instance;
-    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders}};
+    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders, printers, timers,
+                               [] { return QDBusConnection::systemBus(); }}};
 };
 
 Application::Application() : parts_(std::make_unique<Parts>()) {}

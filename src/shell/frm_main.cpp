@@ -4,6 +4,7 @@
 #include "data/fixed_texts.h"
 
 #include "card/card_drives.h"
+#include "card/card_timers.h"
 #include "data/document.h"
 #include "editor/card_tab.h"
 #include "editor/card_write_command.h"
@@ -13,7 +14,6 @@
 #include "platform/prompter.h"
 #include "platform/single_instance.h"
 #include "print/frm_print_page.h"
-#include "print/printers.h"
 #include "sentence/dlg_ca_pc.h"
 #include "shell/frm_about.h"
 #include "shell/frm_pj_name.h"
@@ -54,7 +54,8 @@ QMenu* Submenu(QWidget* parent, const QString& caption, const char* name) {
 frmMain::frmMain(const ShellServices& services, QWidget* parent)
     : QMainWindow(parent), doc_(services.doc), prompter_(services.prompter), fs_(services.fs),
       dialogs_(services.dialogs), cards_(services.cards), lister_(services.lister),
-      folders_(services.folders), printers_(std::make_unique<CupsPrinters>()) {
+      folders_(services.folders), printers_(services.printers), timers_(services.timers),
+      diskBus_(services.diskBus) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ApplicationIcon());
     mdi_ = new QMdiArea(this);
@@ -70,6 +71,7 @@ frmMain::frmMain(const ShellServices& services, QWidget* parent)
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(3000);
+    timers_.Add(Timer1);
     connect(&Timer1, &QTimer::timeout, this, &frmMain::CloseSplash);
     connect(&cards_, &CardDrives::ItemsChanged, this, &frmMain::ShowCardItems);
     connect(&lister_, &DriveLister::Listed, this, &frmMain::DrivesListed);
@@ -327,7 +329,7 @@ void frmMain::CardWriteCommand() {
 }
 
 void frmMain::ShowPrintDialog(PrintKind kind, int programIndex) {
-    frmPrintPage dialog(PrintServices{doc_, prompter_, dialogs_, *printers_}, kind, programIndex,
+    frmPrintPage dialog(PrintServices{doc_, prompter_, dialogs_, printers_}, kind, programIndex,
                         this);
     dialog.exec();
 }

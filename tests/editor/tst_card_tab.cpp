@@ -2,7 +2,7 @@
 #include "editor/card_tab.h"
 #include "editor/editor_host.h"
 #include "editor/frm_edit.h"
-#include "helpers/fake_drive_list.h"
+#include "helpers/editor_parts.h"
 #include "helpers/find_child.h"
 #include "helpers/scripted_prompter.h"
 #include "platform/linux_file_system.h"
@@ -23,7 +23,7 @@
 
 using namespace kr471;
 using kr471::test::Child;
-using kr471::test::FakeDriveList;
+using kr471::test::EditorParts;
 using kr471::test::ScriptedPrompter;
 
 namespace {
@@ -45,6 +45,7 @@ struct Editor {
     ScriptedPrompter prompter;
     LinuxFileSystem fs;
     QuietHost host;
+    EditorParts parts{doc};
     QMdiArea mdi;
     frmEdit* edit = nullptr;
 
@@ -63,7 +64,7 @@ struct Editor {
         doc.TakeSnapshot();
         doc.SettingFilePath = "New File";
         QDir(dir.path()).mkdir("Station");
-        edit = new frmEdit(doc, prompter, fs, host, &mdi);
+        edit = new frmEdit(parts.Services(doc, prompter, fs, host), &mdi);
         loaded = edit->Load("New File");
         edit->show();
         Child<QTabWidget>(edit, "MainTab")->setCurrentIndex(2);
@@ -102,10 +103,10 @@ void TestCardTab::StartOpensTheSentenceTableEditor() {
     doc.SettingFilePath = "New File";
     ScriptedPrompter prompter;
     LinuxFileSystem fs;
-    FakeDriveList drives;
+    QuietHost host;
+    EditorParts parts(doc);
     QWidget editor;
-    auto* tab = new CardTab(doc, prompter, fs, &editor, &editor);
-    tab->SetDriveList(drives);
+    auto* tab = new CardTab(parts.Services(doc, prompter, fs, host), &editor, &editor);
     (new QVBoxLayout(&editor))->addWidget(tab);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -155,8 +156,9 @@ void TestCardTab::ClosingTheProjectClosesIt() {
     ScriptedPrompter prompter;
     LinuxFileSystem fs;
     QuietHost host;
+    EditorParts parts(doc);
     QMdiArea mdi;
-    auto* edit = new frmEdit(doc, prompter, fs, host, &mdi);
+    auto* edit = new frmEdit(parts.Services(doc, prompter, fs, host), &mdi);
     QVERIFY(edit->Load("New File"));
     edit->show();
     Child<QTabWidget>(edit, "MainTab")->setCurrentIndex(2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/card_drives.h"
+#include "card/card_timers.h"
 #include "data/document.h"
 #include "helpers/fake_drive_list.h"
 #include "helpers/find_child.h"
@@ -11,6 +12,7 @@
 #include "platform/drive_lister.h"
 #include "platform/linux_file_system.h"
 #include "platform/single_instance.h"
+#include "print/printers.h"
 #include "shell/frm_main.h"
 #include "shell/frm_pj_name.h"
 #include "shell/last_folder.h"
@@ -50,7 +52,11 @@ struct Shell {
     LastFolder folders{config.isEmpty() ? dir.path() + QStringLiteral("/config/kr471.conf")
                                         : config};
     SingleInstance lock{dir.path() + QStringLiteral("/kr471.lock")};
-    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders}};
+    CupsPrinters printers;
+    CardTimers timers;
+    // No disk service: a format goes to the format commands.
+    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders, printers, timers,
+                               [] { return QDBusConnection(QStringLiteral("none")); }}};
 
     // The start-up, and the first drive list shown.
     bool Start() { return main.Load(lock) && Listed(); }
