@@ -23,11 +23,13 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl
 # the tests use; cups with cups-pdf is a real printer that writes PDF, read back with
 # poppler-utils; dbus gives the private bus of the stand-in disk service; lintian, appstream,
 # desktop-file-utils and man-db check the package, librsvg2-bin and imagemagick render and compare
-# its icons.
+# its icons; xvfb and openbox give the windows a screen and a window manager for trying them by
+# hand and for the start-up benchmark.
 if [ "$mode" = test ]; then
     packages+=(dosfstools fusefat fuse3 libfuse3-dev sox twolame ffmpeg espeak-ng
         cups printer-driver-cups-pdf poppler-utils dbus
-        lintian appstream desktop-file-utils man-db librsvg2-bin imagemagick clang libclang-rt-14-dev)
+        lintian appstream desktop-file-utils man-db librsvg2-bin imagemagick clang libclang-rt-14-dev
+        xvfb openbox)
 fi
 
 missing=()
