@@ -12,7 +12,7 @@
 #include "platform/single_instance.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/qt_prompter.h"
-#include "print/printers.h"
+#include "print/ui/printers.h"
 #include "shell/frm_main.h"
 #include "shell/last_folder.h"
 

@@ -3,7 +3,7 @@
 #include "editor/editor_host.h"
 #include "platform/drive_list.h"
 #include "platform/ui/close_guard.h"
-#include "print/print_host.h"
+#include "print/ui/print_host.h"
 
 #include <QDBusConnection>
 #include <QMainWindow>
@@ -152,7 +152,6 @@ private:
     KeyStatePanels* keyPanels_ = nullptr;
     QTimer Timer1;
     CloseGuard closeGuard_;
-    bool writingCard_ = false;
 
     QPointer<frmSplash> splash_;
     QPointer<frmEdit> editor_;

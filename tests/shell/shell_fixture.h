@@ -12,7 +12,7 @@
 #include "platform/drive_lister.h"
 #include "platform/linux_file_system.h"
 #include "platform/single_instance.h"
-#include "print/printers.h"
+#include "print/ui/printers.h"
 #include "shell/frm_main.h"
 #include "shell/frm_pj_name.h"
 #include "shell/last_folder.h"
