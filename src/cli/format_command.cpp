@@ -31,6 +31,7 @@ constexpr int ExitDeclined = 5;
 constexpr int ExitRefused = 6;
 
 // The format's question asked on the terminal (or answered OK by --yes), its messages printed.
+// Where no terminal is there to answer, the end of the input answers Cancel.
 class TerminalPrompter : public Prompter {
 public:
     TerminalPrompter(QTextStream& out, bool yes) : out_(out), in_(stdin), yes_(yes) {}
@@ -44,9 +45,13 @@ public:
     PromptAnswer Ask(PromptId id, const QString& text, PromptButtons buttons, PromptIcon) override {
         const bool yesNo = buttons == PromptButtons::YesNo;
         bool agreed = false;
-        if (yes_ && id == PromptId::FormatStart) {
-            out_ << text << '\n' << "  answered: OK\n" << Qt::flush;
-            agreed = true;
+        if (yes_) {
+            // --yes says yes to the format alone; any other question is declined unasked.
+            agreed = id == PromptId::FormatStart;
+            const char* said = yesNo ? "No" : "Cancel";
+            if (agreed)
+                said = "OK";
+            out_ << text << '\n' << "  answered: " << said << '\n' << Qt::flush;
         } else {
             out_ << text << (yesNo ? " [yes/no] " : " [ok/cancel] ") << Qt::flush;
             const QString answer = in_.readLine();
