@@ -259,11 +259,14 @@ void dlgPcCa::Listen(int index) {
 bool dlgPcCa::TxtPcCa_Drop(int index, QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
     const QString path = FirstLocalFile(drop->mimeData());
-    if (path.isEmpty() || index >= table_.SlotCount()) {
+    // The file is copied: a move would have the file manager delete it after the drop.
+    if (path.isEmpty() || index >= table_.SlotCount() ||
+        !drop->possibleActions().testFlag(Qt::CopyAction)) {
         drop->ignore(); // no drop is possible here
         return true;
     }
-    drop->acceptProposedAction();
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
     if (event->type() != QEvent::Drop)
         return true;
     if (CardSoundRefusal(path).isEmpty()) {
