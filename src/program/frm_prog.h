@@ -2,6 +2,7 @@
 
 #include "data/program_checks.h"
 #include "platform/ui/close_guard.h"
+#include "program/opener.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -80,6 +81,7 @@ private:
     Document& doc_;
     Prompter& prompter_;
     CloseGuard closeGuard_;
+    Opener opener_;
     QButtonGroup* optPrgInt_;
     QButtonGroup* optPrgBusy_;
     QPointer<frmStep> stepWindow_;
