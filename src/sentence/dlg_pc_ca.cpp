@@ -11,6 +11,7 @@
 #include "sentence/frm_set_path.h"
 #include "widgets/box_grid.h"
 #include "widgets/check_line_edit.h"
+#include "widgets/screen_fit.h"
 
 #include "ui_dlg_pc_ca.h"
 
@@ -136,6 +137,7 @@ dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
     actListen = MakeListenAction(this);
     connect(actListen, &QAction::triggered, this, [this] { Listen(table_.CurrentSlot()); });
     Sync();
+    FitIntoScreen(*this);
 }
 
 dlgPcCa::~dlgPcCa() {

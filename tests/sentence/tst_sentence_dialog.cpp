@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
@@ -141,6 +142,8 @@ void TestSentenceDialog::Opening() {
     // The temporary folder makes the path long: it is cut.
     QCOMPARE(Child<QLabel>(&d, "lblsentPath")->text(), ("Path :" + f.sentences).left(35) + "...");
     QCOMPARE(Child<QScrollBar>(&d, "hscCaPc")->maximum(), maximum);
+    // It fits the screen as it is: no scroll area around it.
+    QVERIFY(!d.findChild<QScrollArea*>("screenFit"));
     QCOMPARE(Child<QLabel>(&d, "lblPcCa_0")->text(), QString("001:"));
     QCOMPARE(f.Box(0)->accessibleName(), QString("Slot 001"));
     QCOMPARE(f.Box(511)->accessibleName(), QString("Slot 512"));
