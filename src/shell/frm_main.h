@@ -3,7 +3,7 @@
 #include "card/card_format.h"
 #include "editor/editor_host.h"
 #include "platform/ui/close_guard.h"
-#include "print/print_host.h"
+#include "print/ui/print_host.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -56,6 +56,9 @@ public:
     void WatchDevices(MountWatcher& watcher);
 
     void OpenSettingFile();
+    // A setting file named at start or handed over by a later start, opened as Open opens the
+    // file chosen in its dialog. False, doing nothing, while a project is open.
+    bool OpenAtStart(const QString& path);
     void ShowProjectEditor();
     void ShowAboutBox();
     void SaveAsCommand();
@@ -102,6 +105,7 @@ private:
     void CloseSplash();
     void PlaceSplash();
     void EditorClosed();
+    void OpenChosenFile(const QString& path);
     bool SaveTo(const QString& path);
 
     Document& doc_;
@@ -134,7 +138,6 @@ private:
     KeyStatePanels* keyPanels_ = nullptr;
     QTimer Timer1;
     CloseGuard closeGuard_;
-    bool writingCard_ = false;
 
     QPointer<frmSplash> splash_;
     QPointer<frmEdit> editor_;

@@ -54,6 +54,14 @@ void frmMain::mnuOpen_Click() {
     OpenSettingFile();
 }
 
+bool frmMain::OpenAtStart(const QString& path) {
+    if (editor_)
+        return false;
+    doc_.NewSetting();
+    OpenChosenFile(path);
+    return true;
+}
+
 void frmMain::OpenSettingFile() {
     // The program folder is the hidden per-user data folder, where no user keeps files.
     const QString path = dialogs_.OpenFileName(this, OpenSettingFilters(), folders_.Folder());
@@ -61,6 +69,10 @@ void frmMain::OpenSettingFile() {
         doc_.SettingFilePath.clear();
         return;
     }
+    OpenChosenFile(path);
+}
+
+void frmMain::OpenChosenFile(const QString& path) {
     folders_.Remember(path);
     const ReadResult read = ReadSettingFile(doc_, path, fs_);
     switch (read.Outcome) {

@@ -10,9 +10,11 @@
 #include <fuse.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +75,9 @@ int StatFs(const char*, struct statvfs*) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Run with -f by the test that mounts it: when that test dies, so does the volume, which
+    // then answers "not connected" at once instead of leaving every look at it waiting.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     fuse_operations ops{};
     ops.getattr = GetAttr;
     ops.statfs = StatFs;
