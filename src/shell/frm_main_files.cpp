@@ -6,6 +6,7 @@
 #include "data/document.h"
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
+#include "editor/editor_host.h"
 #include "editor/frm_edit.h"
 #include "platform/prompter.h"
 #include "platform/ui/file_dialogs.h"
@@ -102,7 +103,8 @@ void frmMain::ShowProjectEditor() {
         OpenPath = NewFileMarker();
     doc_.SettingFilePath = OpenPath;
 
-    auto* editor = new frmEdit(doc_, prompter_, fs_, *this, mdi_);
+    auto* editor = new frmEdit(
+        EditorServices{doc_, prompter_, fs_, *this, cards_, timers_, this, diskBus_}, mdi_);
     editor->setObjectName(QStringLiteral("frmEdit"));
     editor_ = editor;
     connect(editor, &frmEdit::Closed, this, &frmMain::EditorClosed);
