@@ -160,6 +160,7 @@ void frmProg::SyncSpinners() {
 void frmProg::Open(int programNo) {
     programNo_ = std::clamp(programNo, 1, ProgramCount);
     Load();
+    opener_.Remember(*this);
     // A closed subwindow hides its content too; both must show again.
     widget()->show();
     show();
@@ -427,6 +428,8 @@ void frmProg::closeEvent(QCloseEvent* event) {
         emit Closed(programNo_);
     }
     QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted())
+        opener_.GiveBack(*this);
 }
 
 bool frmProg::eventFilter(QObject* watched, QEvent* event) {

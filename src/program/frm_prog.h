@@ -2,6 +2,7 @@
 
 #include "data/program_checks.h"
 #include "platform/ui/close_guard.h"
+#include "program/opener.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -84,6 +85,7 @@ private:
     Prompter& prompter_;
     PrintHost* print_;
     CloseGuard closeGuard_;
+    Opener opener_;
     QButtonGroup* optPrgInt_;
     QButtonGroup* optPrgBusy_;
     QPointer<frmStep> stepWindow_;

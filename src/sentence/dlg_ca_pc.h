@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/job_progress_window.h" // JobRunner::ProgressWindow needs the whole type
 #include "platform/ui/job_runner.h"
 #include "sentence/card_to_pc_copy.h"
 
