@@ -79,9 +79,9 @@ void FormatRun::WayDone(const FormatOutcome& outcome) {
     }
     Stage(QString::fromLatin1(FatCompleteStage));
     // A moment for each stage, so that the window shows it before the next one replaces it.
-    QTimer::singleShot(StagePauseMs, this, [this, at] {
+    QTimer::singleShot(stagePauseMs_, this, [this, at] {
         Stage(QString::fromLatin1(FileSettingStage));
-        QTimer::singleShot(StagePauseMs, this, [this, at] { End(rewrite_ && rewrite_(at)); });
+        QTimer::singleShot(stagePauseMs_, this, [this, at] { End(rewrite_ && rewrite_(at)); });
     });
 }
 

@@ -45,6 +45,9 @@ public:
     // Told of every stage from Start on; none when nullptr. It is not owned.
     void SetProgress(JobProgress* progress) { progress_ = progress; }
     JobProgress* Progress() const { return progress_; }
+    // The moment each stage stays before the next replaces it, for a window to show it; none
+    // where the stages are printed.
+    void SetStagePause(int ms) { stagePauseMs_ = ms; }
 
     void Start();
     bool Ended() const { return ended_; }
@@ -74,6 +77,7 @@ private:
     QString mountInfo_;
     QTimer limit_;
     JobProgress* progress_ = nullptr;
+    int stagePauseMs_ = StagePauseMs;
     bool stageOpen_ = false;
     bool touched_ = false;
     bool ended_ = false;

@@ -162,6 +162,7 @@ int RunFormat(const QStringList& args, QTextStream& out, QTextStream& err) {
                       });
         StagePrinter stages(out);
         run.SetProgress(&stages);
+        run.SetStagePause(0);
         QObject::connect(&run, &FormatRun::DetailChanged, [&out](const QString& detail) {
             out << "  " << detail << '\n' << Qt::flush;
         });
