@@ -25,15 +25,16 @@ SettingData BlankCardSetting(int slotCount) {
 
 } // namespace
 
-bool RewriteAfterFormat(Document& doc, CardWriter& writer, int slotCount) {
+bool RewriteAfterFormat(Document& doc, CardWriter& writer, const RunJob& run, int slotCount) {
     const SettingData kept = doc.CurrentSetting;
     const QString keptFolder = doc.SentenceFolder;
     doc.CurrentSetting = BlankCardSetting(slotCount);
     doc.SentenceFolder.clear();
-    const bool written = writer.WriteCard(false);
+    writer.Prepare(false);
     doc.CurrentSetting = kept;
     doc.SentenceFolder = keptFolder;
-    return written;
+    run(writer);
+    return writer.Finish();
 }
 
 } // namespace kr471

@@ -158,7 +158,13 @@ int RunFormat(const QStringList& args, QTextStream& out, QTextStream& err) {
                       [&](const QString& mountPoint) {
                           doc.CardSlot = mountPoint;
                           cards.RefreshCardSlot(mountPoint);
-                          return RewriteAfterFormat(doc, writer, slotCount);
+                          return RewriteAfterFormat(
+                              doc, writer,
+                              [&prompter](Job& job) {
+                                  NoProgress none;
+                                  job.Run(none, prompter);
+                              },
+                              slotCount);
                       });
         StagePrinter stages(out);
         run.SetProgress(&stages);

@@ -7,6 +7,7 @@
 #include "card/rewrite_after_format.h"
 #include "card/udisks_format.h"
 #include "data/document.h"
+#include "platform/ui/job_runner.h"
 #include "ui_dlg_fmt.h"
 
 #include <QCloseEvent>
@@ -73,6 +74,8 @@ bool FormatCard(const FormatServices& services, const FormatTarget& target, QWid
     Document& doc = services.doc;
     CardDrives& cards = services.cards;
     CardWriter writer(doc, cards, services.fs, services.prompter);
+    // The blank setting file is written off the window's thread, as every card write is.
+    JobRunner runner(parent, services.prompter);
     MkfsFormat mkfs;
     UdisksFormat udisks(services.bus);
     FormatRun run(cards.Drives(), target, services.bus.isConnected() ? &udisks : nullptr, mkfs,
@@ -80,7 +83,8 @@ bool FormatCard(const FormatServices& services, const FormatTarget& target, QWid
                       // The card may come back elsewhere: it stays the selected card.
                       doc.CardSlot = mountPoint;
                       cards.RefreshCardSlot(mountPoint);
-                      return RewriteAfterFormat(doc, writer);
+                      return RewriteAfterFormat(doc, writer,
+                                                [&runner](Job& job) { runner.Run(job); });
                   });
     dlgFMT dialog(run, parent);
     dialog.exec();

@@ -165,10 +165,16 @@ void TestCardFormatImages::AProjectCardBecomesABlankCard() {
     QCOMPARE(asked->drive.label, QStringLiteral("HALLCARD"));
     MkfsFormat mkfs;
     QString at;
+    bool wholeWhileWritten = false;
     FormatRun run(drives, *asked, nullptr, mkfs, [&](const QString& mountPoint) {
         at = mountPoint;
         doc.CardSlot = mountPoint;
-        return RewriteAfterFormat(doc, writer);
+        return RewriteAfterFormat(doc, writer, [&](Job& job) {
+            // Windows that repaint while the card is written show the project, not the blank.
+            wholeWhileWritten = doc.CurrentSetting == current && doc.SentenceFolder == folder;
+            NoProgress none;
+            job.Run(none, prompter);
+        });
     });
     StageLog log;
     run.SetProgress(&log);
@@ -183,6 +189,7 @@ void TestCardFormatImages::AProjectCardBecomesABlankCard() {
                                   " FAT16 format complete", " KR-471 file setting",
                                   " KR-471 format complete"}));
     QCOMPARE(at, card.MountPoint());
+    QVERIFY(wholeWhileWritten);
 
     // FAT16 now (it was FAT12), the label kept, and only what a blank card holds.
     const std::optional<FatVolume> volume = ReadFatVolume(card.Image());
