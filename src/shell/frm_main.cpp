@@ -22,6 +22,7 @@
 #include "shell/key_state_panels.h"
 #include "shell/menu_text.h"
 #include "shell/resources.h"
+#include "widgets/screen_fit.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -63,6 +64,10 @@ frmMain::frmMain(const ShellServices& services, QWidget* parent)
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     mdi_->setBackground(palette().brush(QPalette::Dark));
     mdi_->viewport()->installEventFilter(this);
+    // A project editor larger than the document area (a large scale factor, a small screen) can
+    // be scrolled to.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
 
     BuildMenus();
@@ -79,7 +84,7 @@ frmMain::frmMain(const ShellServices& services, QWidget* parent)
     connect(&doc_, &Document::SurveillanceChanged, mnuSvSet, &QAction::setChecked);
 
     setWindowTitle(QStringLiteral("NORVEX KR-471"));
-    resize(820, 620);
+    resize(FittingSize(*this, QSize(820, 620)));
 }
 
 frmMain::~frmMain() {
