@@ -1,13 +1,10 @@
 #include "card/card_writer.h"
 
 #include "card/card_drives.h"
-#include "card/card_mp2.h"
 #include "card/off_thread.h"
 #include "data/document.h"
 #include "data/fixed_texts.h"
 #include "data/project_folder_path.h"
-#include "data/setting_writer.h"
-#include "data/upper_code_page.h"
 #include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/prompter.h"
@@ -20,14 +17,6 @@ namespace {
 
 QString After(const QString& folder, const QString& name) {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
-// One file of the project folder: the first listed one whose upper-case name is the slot's.
-QString MatchingFile(const QStringList& listed, const QString& slotName) {
-    for (const QString& name : listed)
-        if (UpperCodePage(name) == slotName)
-            return name;
-    return {};
 }
 
 } // namespace
@@ -77,7 +66,8 @@ bool CardWriter::WriteCard(bool showDone) {
         }
         ~Ending() { Now(); }
     } ending{progress_};
-    plan_ = MakePlan();
+    plan_ = PlanCardWrite(doc_, fs_,
+                          projectFolder_.isEmpty() ? AppliedFilesFolder(doc_) : projectFolder_);
     int files = 1 + (plan_.Tone ? 1 : 0);
     for (const QString& source : plan_.Sources)
         files += source.isEmpty() ? 0 : 1;
@@ -108,55 +98,6 @@ bool CardWriter::WriteCard(bool showDone) {
     if (ended && showDone)
         prompter_.Message(QString::fromLatin1(CardWriteCompleteText));
     return ended;
-}
-
-CardWriter::Plan CardWriter::MakePlan() const {
-    Plan plan;
-    plan.Records = WriteCardRecords(doc_);
-    if (doc_.SurveillanceOn()) {
-        const QString tone = doc_.ProgramFolderSlash() + QString::fromLatin1(TestToneName);
-        if (fs_.FileExists(tone))
-            if (const FsValue<qint64> size = fs_.FileSize(tone)) {
-                plan.Tone = true;
-                plan.ToneSize = size.Value;
-            }
-    }
-    const QString project = AppliedFilesFolder(doc_);
-    QStringList listed;
-    if (fs_.FolderExists(project)) {
-        FsValue<QStringList> files = fs_.ListFiles(project, QStringLiteral("*"));
-        if (!files) {
-            plan.Error = files.ErrorText;
-            return plan;
-        }
-        listed = std::move(files.Value);
-    }
-    const int used = doc_.CurrentSetting.SlotCountUsed();
-    const auto& table = doc_.CurrentSetting.Slots;
-    plan.Sources = QStringList(used);
-    plan.Sizes = QList<qint64>(used);
-    for (int slot = 0; slot < used; ++slot) {
-        const QString& name = table[std::size_t(slot)].FileName;
-        if (name.isEmpty())
-            continue;
-        const QString found = MatchingFile(listed, name);
-        if (found.isEmpty()) {
-            plan.Missing << name;
-            continue;
-        }
-        const QString source = After(project, found);
-        if (!fs_.FileExists(source))
-            continue;
-        const FsValue<qint64> size = fs_.FileSize(source);
-        if (!size) {
-            plan.Error = size.ErrorText;
-            return plan;
-        }
-        plan.Total += size.Value;
-        plan.Sources[slot] = source;
-        plan.Sizes[slot] = size.Value;
-    }
-    return plan;
 }
 
 void CardWriter::StartPass(CardPass pass, int files, qint64 bytes) {
@@ -210,19 +151,11 @@ bool CardWriter::WriteSettingFile(const QString& root) {
 }
 
 bool CardWriter::Plays(const QString& source, const QString& name, bool* ok) {
-    *ok = true;
-    const FsValue<QByteArray> head = fs_.ReadFile(source, 4);
-    if (!head) {
-        *ok = Fail(head.ErrorText);
-        return false;
-    }
-    if (head.Value.size() < 4) {
-        *ok = Fail(QStringLiteral("The file %1 ends before its first frame header.").arg(name));
-        return false;
-    }
-    const QString why = CardMp2Refusal(head.Value);
-    if (why.isEmpty())
-        return true;
+    const SoundJudgement judged = JudgeCardSound(fs_, source, name);
+    *ok = judged.Error.isEmpty() || Fail(judged.Error);
+    if (judged.Plays || !*ok)
+        return judged.Plays;
+    const QString& why = judged.Refusal;
     refusals_.append({name, why});
     prompter_.MessageWithDetail(QString::fromLatin1(FilesystemErrorText) + name, why);
     return false;

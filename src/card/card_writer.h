@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/card_plan.h"
 #include "card/card_write_progress.h"
 
 #include <QList>
@@ -71,23 +72,14 @@ public:
     // source; a difference fails the write. On unless switched off (for measuring).
     void SetVerify(bool on) { verify_ = on; }
 
+    // Where the sentence files are taken from: the document's project folder unless set.
+    void SetProjectFolder(const QString& folder) { projectFolder_ = folder; }
+
     // The sound files the last write passed over as not playable.
     const QList<Mp2Refusal>& Refusals() const { return refusals_; }
 
 private:
     enum class Copy { Done, KeptReadOnly, Failed };
-    // What the write will copy, found before it starts so that the progress can count it.
-    struct Plan {
-        QByteArray Records;
-        qint64 ToneSize = 0;
-        bool Tone = false;
-        QStringList Sources; // by slot; "" for a slot that is not copied
-        QList<qint64> Sizes; // by slot, of the sources
-        QStringList Missing; // the names of used slots without a file in the project folder
-        qint64 Total = 0;    // bytes of the sentence files, once per slot
-        QString Error;       // the project folder could not be read: said at the sentence step
-    };
-    Plan MakePlan() const;
     void StartPass(CardPass pass, int files, qint64 bytes);
     void StartFile(const QString& name);
     void FinishFile(qint64 size);
@@ -117,7 +109,8 @@ private:
     Prompter& prompter_;
     std::function<void(const QStringList&)> showMissing_;
     CardWriteProgress* progress_ = nullptr;
-    Plan plan_;
+    QString projectFolder_;
+    CardPlan plan_;
     QList<Mp2Refusal> refusals_;
     bool verify_ = true;
     // The files written by this write: the card path, and the source path or the bytes.

@@ -16,13 +16,13 @@ const char* const Usage =
     "  card-file FILE OUT   read FILE and write its card part (the card's KR471.CSV) as OUT\n"
     "  show FILE            print a readable summary of FILE\n"
     "  drives               list the drives and whether each can hold a KR-471 card\n"
-    "  write-card [--overwrite] [--replace-read-only] FILE CARD_FOLDER\n"
-    "                       write FILE's project onto the card mounted at CARD_FOLDER as the\n"
-    "                       application's Card Write does, with the sentence files of the\n"
-    "                       project folder; its messages go to standard output. A question is\n"
-    "                       answered Cancel or No unless its flag says yes: --overwrite for\n"
-    "                       \"Write over the setting data\", --replace-read-only for replacing a\n"
-    "                       read-only file on the card\n"
+    "  write-card [--overwrite] [--replace-read-only] [--project-folder DIR] FILE CARD_FOLDER...\n"
+    "                       write FILE's project onto the cards mounted at CARD_FOLDER... (all\n"
+    "                       at once) as the application's Card Write does, with the sentence\n"
+    "                       files of the project folder or DIR; its messages go to standard\n"
+    "                       output. A question is answered Cancel or No unless its flag says\n"
+    "                       yes: --overwrite for \"Write over the setting data\",\n"
+    "                       --replace-read-only for replacing a read-only file on the card\n"
     "  print FILE --kind K [--program N] [--pages FIRST-LAST] --pdf OUT\n"
     "                       print FILE into the PDF file OUT: K 0 all setting data, 1 file\n"
     "                       information, 2 all programs, 4 program N\n"
@@ -33,7 +33,8 @@ const char* const Usage =
     "\n"
     "Exit codes: 0 done; 1 format error (mp2-check: a file the unit does not play);\n"
     "2 FILE cannot be read (convert: a file was not converted); 3 OUT cannot be written, or the\n"
-    "card write did not run to its end; 64 wrong use.\n";
+    "card write did not run to its end; 4 the card does not hold everything the project puts\n"
+    "on a card; 64 wrong use.\n";
 
 } // namespace
 
