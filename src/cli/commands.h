@@ -40,6 +40,7 @@ int RunCardFile(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunShow(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunDrives(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunWriteCard(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunVerifyCard(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunPrint(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunConvert(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMp2Check(const QStringList& args, QTextStream& out, QTextStream& err);

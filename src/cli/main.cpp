@@ -23,6 +23,10 @@ const char* const Usage =
     "                       output. A question is answered Cancel or No unless its flag says\n"
     "                       yes: --overwrite for \"Write over the setting data\",\n"
     "                       --replace-read-only for replacing a read-only file on the card\n"
+    "  verify-card [--project-folder DIR] FILE CARD_FOLDER\n"
+    "                       compare the card at CARD_FOLDER, read past the cache, with what a\n"
+    "                       card write of FILE's project puts on it; list what differs, is\n"
+    "                       missing or is extra\n"
     "  print FILE --kind K [--program N] [--pages FIRST-LAST] --pdf OUT\n"
     "                       print FILE into the PDF file OUT: K 0 all setting data, 1 file\n"
     "                       information, 2 all programs, 4 program N\n"
@@ -70,7 +74,7 @@ int main(int argc, char** argv) {
         {"card-file", kr471::cli::RunCardFile}, {"show", kr471::cli::RunShow},
         {"drives", kr471::cli::RunDrives},      {"write-card", kr471::cli::RunWriteCard},
         {"print", kr471::cli::RunPrint},        {"convert", kr471::cli::RunConvert},
-        {"mp2-check", kr471::cli::RunMp2Check},
+        {"mp2-check", kr471::cli::RunMp2Check}, {"verify-card", kr471::cli::RunVerifyCard},
     };
     for (const auto& c : commands)
         if (command == QLatin1String(c.name))

@@ -213,11 +213,8 @@ int RunWriteCard(const QStringList& args, QTextStream& out, QTextStream& err) {
         else if (arg == QLatin1String("--replace-read-only"))
             o.replaceReadOnly = true;
         else if (arg == QLatin1String("--project-folder")) {
-            if (i + 1 == args.size()) {
-                err << "kr471ctl: --project-folder needs a folder\n" << WriteCardUsage << '\n';
+            if (!TakeProjectFolder(args, i, o.projectFolder, WriteCardUsage, err))
                 return ExitUsage;
-            }
-            o.projectFolder = args[++i];
         } else if (arg.startsWith(QLatin1String("--"))) {
             err << "kr471ctl: unknown flag " << arg << '\n' << WriteCardUsage << '\n';
             return ExitUsage;

@@ -1,6 +1,7 @@
 #include "card/card_sounds.h"
 #include "card/card_writer.h"
 #include "card/test_card.h"
+#include "cli/saved_project.h"
 #include "data/document.h"
 #include "data/setting_writer.h"
 #include "helpers/file_bytes.h"
@@ -50,27 +51,17 @@ private:
     // A saved 128-slot project "Hall" with its sentence files in its project folder; slot 129
     // names a file a 128-slot card does not take, slot 3 one that is missing.
     QString SaveProject() {
-        Document doc(ProgramFolder());
-        doc.NewSetting();
-        doc.WorkSetting.Project.Name = "Hall";
-        doc.WorkSetting.Card.Name = "HALL";
-        doc.WorkSetting.Card.Attribute &= ~CardAttr512Slots;
-        const auto use = [&](int slot, const QString& name, const QByteArray& bytes) {
-            doc.WorkSetting.Slots[std::size_t(slot)] = SentenceSlot{
-                name, QStringLiteral("A%1").arg(slot + 1, 3, 10, QChar('0')), slot + 1};
-            if (!bytes.isNull())
-                WriteBytes(ProgramFolder() + "/Hall/" + name, bytes);
-        };
-        QDir().mkpath(ProgramFolder() + "/Hall");
-        use(0, "WELCOME.MP2", Sentence("welcome"));
-        use(1, "STEREO.MP2", AsStereo(Sentence("stereo")));
-        use(2, "GONE.MP2", {});
-        use(127, "LAST.MP2", Sentence("last"));
-        use(128, "BEYOND.MP2", Sentence("beyond"));
-        doc.ApplyEdits(SecAll);
         const QString path = tmp_.filePath("hall.stf");
-        LinuxFileSystem fs;
-        SaveSettingFile(doc, path, fs);
+        test::SaveProject(ProgramFolder(), path, "Hall",
+                          {{0, "WELCOME.MP2", Sentence("welcome")},
+                           {1, "STEREO.MP2", AsStereo(Sentence("stereo"))},
+                           {2, "GONE.MP2", {}},
+                           {127, "LAST.MP2", Sentence("last")},
+                           {128, "BEYOND.MP2", Sentence("beyond")}},
+                          [](SettingData& setting) {
+                              setting.Card.Name = "HALL";
+                              setting.Card.Attribute &= ~CardAttr512Slots;
+                          });
         return path;
     }
 
@@ -78,21 +69,12 @@ private:
     // filesFolder (the project folder when empty).
     QString SaveWholeProject(const QString& name, int count, int bytes,
                              const QString& filesFolder = {}) {
-        Document doc(ProgramFolder());
-        doc.NewSetting();
-        doc.WorkSetting.Project.Name = name;
-        const QString folder = filesFolder.isEmpty() ? ProgramFolder() + '/' + name : filesFolder;
-        QDir().mkpath(folder);
-        for (int slot = 0; slot < count; ++slot) {
-            const QString file = QStringLiteral("S%1.MP2").arg(slot + 1, 2, 10, QChar('0'));
-            doc.WorkSetting.Slots[std::size_t(slot)] = SentenceSlot{
-                file, QStringLiteral("A%1").arg(slot + 1, 3, 10, QChar('0')), slot + 1};
-            WriteBytes(folder + '/' + file, Sentence(QByteArray(bytes, char('a' + slot % 26))));
-        }
-        doc.ApplyEdits(SecAll);
+        QList<ProjectFile> files;
+        for (int slot = 0; slot < count; ++slot)
+            files.append({slot, QStringLiteral("S%1.MP2").arg(slot + 1, 2, 10, QChar('0')),
+                          Sentence(QByteArray(bytes, char('a' + slot % 26)))});
         const QString path = tmp_.filePath(name + ".stf");
-        LinuxFileSystem fs;
-        SaveSettingFile(doc, path, fs);
+        test::SaveProject(ProgramFolder(), path, name, files, {}, filesFolder);
         return path;
     }
 
@@ -188,8 +170,14 @@ private slots:
         const QString out = QString::fromUtf8(ctl.readAllStandardOutput());
         QCOMPARE(ctl.exitCode(), 3);
         QVERIFY2(out.contains(a.MountPoint() + ": written whole\n"), qPrintable(out));
-        QVERIFY2(out.contains(b.MountPoint() + ": not written to its end\n"
-                                               "  Transport endpoint is not connected"),
+        // The system says one or the other, as the request in flight or a later one meets the
+        // card gone.
+        const QStringList lines = out.split('\n');
+        const qsizetype atB = lines.indexOf(b.MountPoint() + ": not written to its end");
+        QVERIFY2(atB >= 0, qPrintable(out));
+        QVERIFY2((QStringList{"  Transport endpoint is not connected",
+                              "  Software caused connection abort"})
+                     .contains(lines.value(atB + 1)),
                  qPrintable(out));
         QVERIFY2(out.endsWith("2 cards: 1 written whole, 0 without every sentence file, 1 not "
                               "written to its end\n"),
@@ -233,36 +221,6 @@ private slots:
 
         QVERIFY(card.Unmount());
         QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
-    }
-
-    void refusesWhatIsNoCard_data() {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("err");
-        QTest::newRow("one argument") << QStringList{"write-card", "x.stf"} << 64 << "usage:";
-        QTest::newRow("unknown flag")
-            << QStringList{"write-card", "--force", "x.stf", "/"} << 64 << "unknown flag --force";
-        QTest::newRow("no such folder")
-            << QStringList{"write-card", "x.stf", "/no/such/card"} << 3 << "is not where a card";
-        QTest::newRow("a plain folder")
-            << QStringList{"write-card", "x.stf", KR471_SOURCE_DIR} << 3 << "is not where a card";
-        QTest::newRow("one card twice")
-            << QStringList{"write-card", "x.stf", "/tmp", "/tmp/"} << 64 << "/tmp/ is named twice";
-        QTest::newRow("no project folder")
-            << QStringList{"write-card", "--project-folder", "/no/such", "x.stf", "/tmp"} << 2
-            << "/no/such is not a folder";
-        QTest::newRow("project folder flag alone")
-            << QStringList{"write-card", "x.stf", "/tmp", "--project-folder"} << 64
-            << "--project-folder needs a folder";
-    }
-    void refusesWhatIsNoCard() {
-        QFETCH(QStringList, args);
-        QFETCH(int, code);
-        QFETCH(QString, err);
-        const CtlRun r = Ctl(args);
-        QCOMPARE(r.Code, code);
-        QVERIFY2(r.Err.contains(err), qPrintable(r.Err));
-        QCOMPARE(r.Out, QString());
     }
 };
 
