@@ -1,7 +1,6 @@
 #include "platform/ui/transfer_progress.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QProgressDialog>
 
 namespace kr471 {
@@ -11,20 +10,7 @@ namespace {
 // The bar counts in thousandths: QProgressDialog takes int, a card holds more bytes than that.
 constexpr int BarSteps = 1000;
 
-QString Size(qint64 bytes) {
-    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
-}
-
 } // namespace
-
-QString TransferText(const TransferState& state) {
-    QString text = state.Name;
-    if (state.FileCount > 0)
-        text += QStringLiteral("\nFile %1 of %2").arg(state.FileNo).arg(state.FileCount);
-    if (state.Total > 0)
-        text += QStringLiteral(" - %1 of %2").arg(Size(state.Done), Size(state.Total));
-    return text;
-}
 
 TransferProgress::TransferProgress(QWidget* parent, const QString& title, bool cancelAllowed)
     : dialog_(std::make_unique<QProgressDialog>(parent)) {

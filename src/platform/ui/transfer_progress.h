@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/transfer_text.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -8,19 +10,6 @@ class QProgressDialog;
 class QWidget;
 
 namespace kr471 {
-
-// Where a copy of several files stands.
-struct TransferState {
-    int FileNo = 0; // 1-based number of the file being copied; 0 before the first
-    int FileCount = 0;
-    qint64 Done = 0; // bytes of all files copied so far, the current one included
-    qint64 Total = 0;
-    QString Name; // the file being copied
-};
-
-// The line a progress window shows, for example
-// "SIN1KHZ.MP2\nFile 3 of 40 - 1.2 MB of 5.0 MB".
-QString TransferText(const TransferState& state);
 
 // A window-modal progress window over a copy of many files: the file being copied, files and
 // bytes. It appears only when the copy lasts (half a second), and every update lets the window
