@@ -18,14 +18,15 @@ esac
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-dejavu-extra qt6-multimedia-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
     libebur128-dev)
-# The test cards are FAT images that mkfs.fat makes and fusefat mounts; libfuse3-dev builds the
+# The test cards are FAT images that mkfs.fat makes and fusefat mounts (kr471ctl image fills its
+# image with mtools, and the tests run it); libfuse3-dev builds the
 # stand-in volume that stops answering; sox, twolame, ffmpeg and espeak-ng make the sound files
 # the tests use; cups with cups-pdf is a real printer that writes PDF, read back with
 # poppler-utils; dbus gives the private bus of the stand-in disk service; lintian, appstream,
 # desktop-file-utils and man-db check the package, librsvg2-bin and imagemagick render and compare
 # its icons.
 if [ "$mode" = test ]; then
-    packages+=(dosfstools fusefat fuse3 libfuse3-dev sox twolame ffmpeg espeak-ng
+    packages+=(dosfstools mtools fusefat fuse3 libfuse3-dev sox twolame ffmpeg espeak-ng
         cups printer-driver-cups-pdf poppler-utils dbus
         lintian appstream desktop-file-utils man-db librsvg2-bin imagemagick clang libclang-rt-14-dev)
 fi

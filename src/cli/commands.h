@@ -41,6 +41,7 @@ int RunShow(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunDrives(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunWriteCard(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunVerifyCard(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunImage(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunPrint(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunConvert(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMp2Check(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -27,6 +27,9 @@ const char* const Usage =
     "                       compare the card at CARD_FOLDER, read past the cache, with what a\n"
     "                       card write of FILE's project puts on it; list what differs, is\n"
     "                       missing or is extra\n"
+    "  image [--size MIB] [--label NAME] [--project-folder DIR] FILE OUT.img\n"
+    "                       make a FAT16 card image (64 MiB and KR471 unless told; 16 to 128\n"
+    "                       MiB) holding what a card write of FILE's project puts on a card\n"
     "  print FILE --kind K [--program N] [--pages FIRST-LAST] --pdf OUT\n"
     "                       print FILE into the PDF file OUT: K 0 all setting data, 1 file\n"
     "                       information, 2 all programs, 4 program N\n"
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
         {"drives", kr471::cli::RunDrives},      {"write-card", kr471::cli::RunWriteCard},
         {"print", kr471::cli::RunPrint},        {"convert", kr471::cli::RunConvert},
         {"mp2-check", kr471::cli::RunMp2Check}, {"verify-card", kr471::cli::RunVerifyCard},
+        {"image", kr471::cli::RunImage},
     };
     for (const auto& c : commands)
         if (command == QLatin1String(c.name))

@@ -1,6 +1,7 @@
 #include "card/card_mp2.h"
 #include "card/card_plan.h"
 #include "card/card_verify.h"
+#include "cli/card_notes.h"
 #include "cli/commands.h"
 #include "cli/open_setting.h"
 #include "data/document.h"
@@ -60,11 +61,7 @@ int RunVerifyCard(const QStringList& args, QTextStream& out, QTextStream& err) {
                 doc, fs, projectFolder.isEmpty() ? AppliedFilesFolder(doc) : projectFolder);
             const CardContents contents = ContentsOfCardWrite(plan, doc, fs);
             // What a card write of this project would not put on the card either.
-            for (const QString& name : contents.Missing)
-                out << MissingFileText(name) << '\n';
-            for (const RefusedFile& refused : contents.Refused)
-                out << "Not played by the unit: " << refused.Name << "\n  " << refused.Reason
-                    << '\n';
+            PrintLeftOff(contents, out);
             if (!contents.Error.isEmpty()) {
                 err << "kr471ctl: " << contents.Error << '\n';
                 return ExitReadFailed;

@@ -49,6 +49,25 @@ private slots:
             << "/no/such/card is not a folder";
         QTest::newRow("verify: no setting file")
             << QStringList{"verify-card", "/no/such.stf", "/tmp"} << 2 << "/no/such.stf";
+        // image
+        QTest::newRow("image: one argument") << QStringList{"image", "x.stf"} << 64 << "usage:";
+        QTest::newRow("image: too small") << QStringList{"image", "--size", "15", "x.stf", "x.img"}
+                                          << 64 << "the size is whole MiB from 16 to 128, not 15";
+        QTest::newRow("image: larger than a card")
+            << QStringList{"image", "--size", "129", "x.stf", "x.img"} << 64 << "not 129";
+        QTest::newRow("image: no number")
+            << QStringList{"image", "x.stf", "x.img", "--size", "64M"} << 64 << "not 64M";
+        QTest::newRow("image: size alone")
+            << QStringList{"image", "x.stf", "x.img", "--size"} << 64 << "--size needs a value";
+        QTest::newRow("image: long label")
+            << QStringList{"image", "--label", "STATION HALL", "x.stf", "x.img"} << 64
+            << "a label has at most 11 characters";
+        QTest::newRow("image: label with a dot")
+            << QStringList{"image", "--label", "A.B", "x.stf", "x.img"} << 64 << "not \".\"";
+        QTest::newRow("image: into a folder")
+            << QStringList{"image", "x.stf", "/tmp"} << 3 << "/tmp is not a regular file";
+        QTest::newRow("image: onto a device")
+            << QStringList{"image", "x.stf", "/dev/null"} << 3 << "/dev/null is not a regular file";
     }
     void refusesWhatItCannotDo() {
         QFETCH(QStringList, args);
