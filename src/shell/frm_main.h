@@ -97,6 +97,7 @@ private:
     void mnuCard_Click(int index);
     void mnuSvSet_Click();
     void mnuConvert_Click();
+    void mnuExportImage_Click();
     void TbrMain_ButtonClick(const QString& key);
     void ShowCardItems();
     void CloseSplash();
@@ -130,6 +131,7 @@ private:
     std::array<QAction*, 10> mnuCard{};
     QAction* mnuSvSet = nullptr;
     QAction* mnuConvert = nullptr;
+    QAction* mnuExportImage = nullptr;
     QToolBar* TbrMain = nullptr;
     KeyStatePanels* keyPanels_ = nullptr;
     QTimer Timer1;
