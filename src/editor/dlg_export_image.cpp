@@ -39,6 +39,8 @@ dlgExportImage::dlgExportImage(const Document& doc, FileSystem& fs, Prompter& pr
     ui->spnSize->setValue(CardImageDefaultMib);
     ui->txtLabel->setText(QString::fromLatin1(CardImageDefaultLabel));
     ui->cmdOK->setEnabled(false);
+    // The file comes from the file dialog: the user starts there.
+    ui->cmdBrowse->setFocus();
     connect(ui->cmdBrowse, &QPushButton::clicked, this, &dlgExportImage::cmdBrowse_Click);
     connect(ui->cmdOK, &QPushButton::clicked, this, &dlgExportImage::cmdOK_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
