@@ -1,7 +1,6 @@
 #include "card/card_image.h"
 
 #include "card/card_writer.h"
-#include "data/document.h"
 #include "platform/file_system.h"
 
 #include <QDir>
@@ -53,10 +52,10 @@ QString CardLabelProblem(const QString& label) {
     return {};
 }
 
-CardImageJob::CardImageJob(const Document& doc, const FileSystem& fs, QString projectFolder,
-                           QString image, int mib, QString label)
-    : doc_(doc), fs_(fs), projectFolder_(std::move(projectFolder)), image_(std::move(image)),
-      mib_(mib), label_(std::move(label)) {}
+CardImageJob::CardImageJob(CardSource source, const FileSystem& fs, QString image, int mib,
+                           QString label)
+    : source_(std::move(source)), fs_(fs), image_(std::move(image)), mib_(mib),
+      label_(std::move(label)) {}
 
 QString CardImageJob::RunProgram(const QString& program, const QStringList& args) const {
     QProcess p;
@@ -83,8 +82,7 @@ QString CardImageJob::RunProgram(const QString& program, const QStringList& args
 void CardImageJob::Run(JobProgress& progress, Prompter& prompter) {
     made_ = false;
     stopped_ = false;
-    const CardPlan plan = PlanCardWrite(doc_, fs_, projectFolder_);
-    contents_ = ContentsOfCardWrite(plan, doc_, fs_);
+    contents_ = ContentsOfCardWrite(source_, fs_);
     if (!contents_.Error.isEmpty()) {
         prompter.Message(contents_.Error, PromptIcon::Information);
         return;

@@ -8,7 +8,6 @@
 
 namespace kr471 {
 
-class Document;
 class FileSystem;
 
 // The sizes a card image may have: FAT16 needs room for its clusters, and a card holds at most
@@ -32,7 +31,8 @@ inline const char* const CardImageDoneText = "Card image is complete";
 // takes its name only once it is whole, so a failed or stopped export leaves no image behind.
 class CardImageJob : public Job {
 public:
-    CardImageJob(const Document& doc, const FileSystem& fs, QString projectFolder, QString image,
+    // source: what the write takes from the document (SourceOfCardWrite).
+    CardImageJob(CardSource source, const FileSystem& fs, QString image,
                  int mib = CardImageDefaultMib,
                  QString label = QString::fromLatin1(CardImageDefaultLabel));
 
@@ -60,9 +60,8 @@ private:
     QString RunProgram(const QString& program, const QStringList& args) const;
     bool Fill(const QString& part, JobProgress& progress, Prompter& prompter);
 
-    const Document& doc_;
+    CardSource source_;
     const FileSystem& fs_;
-    QString projectFolder_;
     QString image_;
     int mib_;
     QString label_;

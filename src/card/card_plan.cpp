@@ -9,64 +9,65 @@
 #include "platform/file_names.h"
 #include "platform/file_system.h"
 
+#include <QHash>
+
 namespace kr471 {
 
-namespace {
-
-// One file of the project folder: the first listed one whose upper-case name is the slot's.
-QString MatchingFile(const QStringList& listed, const QString& slotName) {
-    for (const QString& name : listed)
-        if (UpperCodePage(name) == slotName)
-            return name;
-    return {};
+CardSource SourceOfCardWrite(const Document& doc, const QString& projectFolder) {
+    CardSource source;
+    source.Records = WriteCardRecords(doc);
+    if (doc.SurveillanceOn())
+        source.Tone = doc.ProgramFolderSlash() + QString::fromLatin1(TestToneName);
+    source.Project = projectFolder.isEmpty() ? AppliedFilesFolder(doc) : projectFolder;
+    const int used = doc.CurrentSetting.SlotCountUsed();
+    for (int slot = 0; slot < used; ++slot)
+        source.Names << doc.CurrentSetting.Slots[std::size_t(slot)].FileName;
+    return source;
 }
 
-} // namespace
-
-CardPlan PlanCardWrite(const Document& doc, const FileSystem& fs, const QString& projectFolder) {
+CardPlan PlanCardWrite(const CardSource& source, const FileSystem& fs) {
     CardPlan plan;
-    plan.Records = WriteCardRecords(doc);
-    if (doc.SurveillanceOn()) {
-        const QString tone = doc.ProgramFolderSlash() + QString::fromLatin1(TestToneName);
-        if (fs.FileExists(tone))
-            if (const FsValue<qint64> size = fs.FileSize(tone)) {
-                plan.Tone = true;
-                plan.ToneSource = tone;
-                plan.ToneSize = size.Value;
-            }
-    }
-    QStringList listed;
-    if (fs.FolderExists(projectFolder)) {
-        FsValue<QStringList> files = fs.ListFiles(projectFolder, QStringLiteral("*"));
+    if (!source.Tone.isEmpty() && fs.FileExists(source.Tone))
+        if (const FsValue<qint64> size = fs.FileSize(source.Tone)) {
+            plan.Tone = true;
+            plan.ToneSize = size.Value;
+        }
+    // A slot takes the first listed file whose upper-case name is the slot's.
+    QHash<QString, QString> byUpperName;
+    if (fs.FolderExists(source.Project)) {
+        const FsValue<QStringList> files = fs.ListFiles(source.Project, QStringLiteral("*"));
         if (!files) {
             plan.Error = files.ErrorText;
             return plan;
         }
-        listed = std::move(files.Value);
+        for (const QString& name : files.Value) {
+            const QString upper = UpperCodePage(name);
+            if (!byUpperName.contains(upper))
+                byUpperName.insert(upper, name);
+        }
     }
-    const int used = doc.CurrentSetting.SlotCountUsed();
-    const auto& table = doc.CurrentSetting.Slots;
+    const int used = int(source.Names.size());
     plan.Sources = QStringList(used);
     plan.Sizes = QList<qint64>(used);
     for (int slot = 0; slot < used; ++slot) {
-        const QString& name = table[std::size_t(slot)].FileName;
+        const QString& name = source.Names[slot];
         if (name.isEmpty())
             continue;
-        const QString found = MatchingFile(listed, name);
+        const QString found = byUpperName.value(name);
         if (found.isEmpty()) {
             plan.Missing << name;
             continue;
         }
-        const QString source = JoinPath(projectFolder, found);
-        if (!fs.FileExists(source))
+        const QString path = JoinPath(source.Project, found);
+        if (!fs.FileExists(path))
             continue;
-        const FsValue<qint64> size = fs.FileSize(source);
+        const FsValue<qint64> size = fs.FileSize(path);
         if (!size) {
             plan.Error = size.ErrorText;
             return plan;
         }
         plan.Total += size.Value;
-        plan.Sources[slot] = source;
+        plan.Sources[slot] = path;
         plan.Sizes[slot] = size.Value;
     }
     return plan;
@@ -85,42 +86,39 @@ SoundJudgement JudgeCardSound(const FileSystem& fs, const QString& source, const
     return judged;
 }
 
-CardContents ContentsOfCardWrite(const CardPlan& plan, const Document& doc, const FileSystem& fs) {
+CardContents ContentsOfCardWrite(const CardSource& source, const FileSystem& fs) {
+    const CardPlan plan = PlanCardWrite(source, fs);
     CardContents contents;
     contents.Missing = plan.Missing;
     if (!plan.Error.isEmpty()) {
         contents.Error = plan.Error;
         return contents;
     }
-    contents.Files.append({QString::fromLatin1(CardSettingName), {}, plan.Records});
+    contents.Files.append({QString::fromLatin1(CardSettingName), {}, source.Records});
     const QString folder = QString::fromLatin1(CardContentsName) + '/';
     // A later copy of the same card name replaces the earlier one, as on the card.
-    const auto put = [&](const QString& name, const QString& source) {
+    const auto put = [&](const QString& name, const QString& from) {
         const QString path = folder + name;
         for (CardFile& file : contents.Files)
             if (file.Path.compare(path, Qt::CaseInsensitive) == 0) {
-                file.Source = source;
+                file.Source = from;
                 return;
             }
-        contents.Files.append({path, source, {}});
+        contents.Files.append({path, from, {}});
     };
-    const auto judge = [&](const QString& source, const QString& name) {
-        const SoundJudgement judged = JudgeCardSound(fs, source, name);
+    const auto judge = [&](const QString& from, const QString& name) {
+        const SoundJudgement judged = JudgeCardSound(fs, from, name);
         if (!judged.Error.isEmpty() && contents.Error.isEmpty())
             contents.Error = judged.Error;
         if (!judged.Refusal.isEmpty())
             contents.Refused.append({name, judged.Refusal});
         return judged.Plays;
     };
-    if (plan.Tone && judge(plan.ToneSource, QString::fromLatin1(TestToneName)))
-        put(QString::fromLatin1(TestToneName), plan.ToneSource);
-    const auto& table = doc.CurrentSetting.Slots;
-    for (int slot = 0; slot < plan.Sources.size(); ++slot) {
-        const QString& source = plan.Sources[slot];
-        const QString& name = table[std::size_t(slot)].FileName;
-        if (!source.isEmpty() && judge(source, name))
-            put(name, source);
-    }
+    if (plan.Tone && judge(source.Tone, QString::fromLatin1(TestToneName)))
+        put(QString::fromLatin1(TestToneName), source.Tone);
+    for (int slot = 0; slot < plan.Sources.size(); ++slot)
+        if (!plan.Sources[slot].isEmpty() && judge(plan.Sources[slot], source.Names[slot]))
+            put(source.Names[slot], plan.Sources[slot]);
     return contents;
 }
 

@@ -10,22 +10,29 @@ namespace kr471 {
 class Document;
 class FileSystem;
 
-// What a card write of the applied document takes from the PC, found before the write starts
-// so that its progress can count it and its free-space check can add it up.
-struct CardPlan {
+// What a card write takes from the document. Read on the window's thread, so that work off it
+// reads nothing the window may change meanwhile.
+struct CardSource {
     QByteArray Records; // KR471.CSV
-    bool Tone = false;  // the program folder's test tone goes onto the card
-    QString ToneSource;
+    QString Tone;       // the program folder's test tone; "" when surveillance is off
+    QString Project;    // where the sentence files are
+    QStringList Names;  // by slot, of the slots the card has
+};
+// projectFolder: where the sentence files are; "" for the document's project folder.
+CardSource SourceOfCardWrite(const Document& doc, const QString& projectFolder = {});
+
+// What a card write will copy, found before it starts so that the progress can count it and
+// the free-space check add it up.
+struct CardPlan {
     qint64 ToneSize = 0;
+    bool Tone = false;
     QStringList Sources; // by slot; "" for a slot that is not copied
     QList<qint64> Sizes; // by slot, of the sources
     QStringList Missing; // the names of used slots without a file in the project folder
     qint64 Total = 0;    // bytes of the sentence files, once per slot
     QString Error;       // the project folder could not be read: said at the sentence step
 };
-
-// The plan of a card write of doc's applied setting with the sentence files of projectFolder.
-CardPlan PlanCardWrite(const Document& doc, const FileSystem& fs, const QString& projectFolder);
+CardPlan PlanCardWrite(const CardSource& source, const FileSystem& fs);
 
 // Whether the unit plays a sound file, judged by its first frame header as the card write
 // judges it before each copy.
@@ -36,7 +43,7 @@ struct SoundJudgement {
 };
 SoundJudgement JudgeCardSound(const FileSystem& fs, const QString& source, const QString& name);
 
-// One file a card holds once a write of the plan has run to its end on a card with room.
+// One file a card holds once a write has run to its end on a card with room.
 struct CardFile {
     QString Path;     // from the card's root: "KR471.CSV", "CONTENTS/NAME.MP2"
     QString Source;   // the file on the PC, or "" when Bytes is the content
@@ -49,13 +56,13 @@ struct RefusedFile {
     QString Reason;
 };
 
-// Everything such a write leaves on the card, in the order it writes them.
+// Everything such a write leaves on a fresh card, in the order it writes them.
 struct CardContents {
     QList<CardFile> Files;
     QList<RefusedFile> Refused;
     QStringList Missing; // named by the table, not in the project folder
     QString Error;       // a source could not be read: no write of this project runs to its end
 };
-CardContents ContentsOfCardWrite(const CardPlan& plan, const Document& doc, const FileSystem& fs);
+CardContents ContentsOfCardWrite(const CardSource& source, const FileSystem& fs);
 
 } // namespace kr471

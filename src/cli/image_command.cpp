@@ -4,7 +4,6 @@
 #include "cli/commands.h"
 #include "cli/open_setting.h"
 #include "data/document.h"
-#include "data/project_folder_path.h"
 #include "platform/job.h"
 #include "platform/linux_file_system.h"
 
@@ -96,9 +95,7 @@ int RunImage(const QStringList& args, QTextStream& out, QTextStream& err) {
     return WithDocument(
         plain[0], err,
         [&](Document& doc, LinuxFileSystem& fs) {
-            CardImageJob job(doc, fs,
-                             projectFolder.isEmpty() ? AppliedFilesFolder(doc) : projectFolder,
-                             image, mib, label);
+            CardImageJob job(SourceOfCardWrite(doc, projectFolder), fs, image, mib, label);
             out << "Making a " << mib << " MiB FAT16 card image labelled " << label << ": " << image
                 << '\n'
                 << Qt::flush;

@@ -5,7 +5,6 @@
 #include "cli/commands.h"
 #include "cli/open_setting.h"
 #include "data/document.h"
-#include "data/project_folder_path.h"
 #include "platform/linux_file_system.h"
 
 #include <QFileInfo>
@@ -57,9 +56,8 @@ int RunVerifyCard(const QStringList& args, QTextStream& out, QTextStream& err) {
     return WithDocument(
         plain[0], err,
         [&](Document& doc, LinuxFileSystem& fs) {
-            const CardPlan plan = PlanCardWrite(
-                doc, fs, projectFolder.isEmpty() ? AppliedFilesFolder(doc) : projectFolder);
-            const CardContents contents = ContentsOfCardWrite(plan, doc, fs);
+            const CardContents contents =
+                ContentsOfCardWrite(SourceOfCardWrite(doc, projectFolder), fs);
             // What a card write of this project would not put on the card either.
             PrintLeftOff(contents, out);
             if (!contents.Error.isEmpty()) {

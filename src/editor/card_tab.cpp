@@ -142,8 +142,10 @@ bool CardTab::eventFilter(QObject* watched, QEvent* event) {
 void CardTab::cmdTPcCa_Click() {
     if (sentenceDialog_)
         return;
-    // A window of its own, so that disabling the editor leaves it enabled.
-    auto* dialog = new dlgPcCa(doc_, fs_, prompter_, *drives_, editor_);
+    // Over the main window, not the editor: disabling the editor leaves it enabled.
+    auto* dialog =
+        new dlgPcCa(doc_, fs_, prompter_, *drives_, editor_,
+                    editor_ && editor_->window() != editor_ ? editor_->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     sentenceDialog_ = dialog;
     dialog->Open();

@@ -2,7 +2,6 @@
 
 #include "card/card_image.h"
 #include "data/document.h"
-#include "data/project_folder_path.h"
 #include "platform/file_names.h"
 #include "platform/prompter.h"
 #include "platform/ui/file_dialogs.h"
@@ -79,7 +78,7 @@ void dlgExportImage::cmdOK_Click() {
         ui->txtLabel->setFocus();
         return;
     }
-    CardImageJob job(doc_, fs_, AppliedFilesFolder(doc_), ui->txtFile->text(), ui->spnSize->value(),
+    CardImageJob job(SourceOfCardWrite(doc_), fs_, ui->txtFile->text(), ui->spnSize->value(),
                      label);
     JobRunner runner(this, prompter_);
     runner.Run(job);

@@ -285,6 +285,9 @@ void dlgPcCa::ConvertDropped(int index, const QString& path) {
     const DropChoice choice =
         OfferConversion(this, prompter_, path, made.path(),
                         [this](const QString& name) { return SentenceNameInUse(name); });
+    // The question and the conversion's progress window had the keyboard; the window manager
+    // need not hand it back to the dialog when they go.
+    activateWindow();
     if (choice.What == DropChoice::Nothing)
         return;
     table_.Drop(index, choice.What == DropChoice::Converted ? choice.Path : path);

@@ -12,8 +12,8 @@
 #include "platform/mount_watcher.h"
 #include "platform/prompter.h"
 #include "platform/single_instance.h"
-#include "print/frm_print_page.h"
-#include "print/printers.h"
+#include "print/ui/frm_print_page.h"
+#include "print/ui/printers.h"
 #include "sentence/dlg_ca_pc.h"
 #include "shell/frm_about.h"
 #include "shell/frm_pj_name.h"
@@ -316,18 +316,16 @@ void frmMain::EnableProjectButtons(bool enabled) {
 }
 
 void frmMain::CardWriteCommand() {
-    // The menu item is shown only while a project is open; a second write cannot start while
-    // one runs.
-    if (!editor_ || writingCard_)
+    // The menu item is shown only while a project is open. While the write runs no input reaches
+    // this window, so no second write starts and the window is not closed under it.
+    if (!editor_)
         return;
-    writingCard_ = true;
     RunCardWrite(doc_, cards_, fs_, prompter_, editor_);
-    writingCard_ = false;
 }
 
 void frmMain::ShowPrintDialog(PrintKind kind, int programIndex) {
-    frmPrintPage dialog(PrintServices{doc_, prompter_, dialogs_, *printers_}, kind, programIndex,
-                        this);
+    frmPrintPage dialog(PrintServices{doc_, prompter_, dialogs_, *printers_, fs_}, kind,
+                        programIndex, this);
     dialog.exec();
 }
 
@@ -343,11 +341,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // A card write runs to its end: a card left half written is worse than a late close.
-    if (writingCard_) {
-        event->ignore();
-        return;
-    }
     // The project editor closes first and asks its own questions.
     if (editorWindow_ && !editorWindow_->close()) {
         event->ignore();

@@ -3,7 +3,7 @@
 #include "card/card_format.h"
 #include "editor/editor_host.h"
 #include "platform/ui/close_guard.h"
-#include "print/print_host.h"
+#include "print/ui/print_host.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -136,7 +136,6 @@ private:
     KeyStatePanels* keyPanels_ = nullptr;
     QTimer Timer1;
     CloseGuard closeGuard_;
-    bool writingCard_ = false;
 
     QPointer<frmSplash> splash_;
     QPointer<frmEdit> editor_;

@@ -73,7 +73,7 @@ private slots:
     }
 
     void tellsEveryFileItPuts() {
-        CardImageJob job(*doc_, fs_, Project(), tmp_.filePath("told.img"));
+        CardImageJob job(SourceOfCardWrite(*doc_, Project()), fs_, tmp_.filePath("told.img"));
         QCOMPARE(job.Title(), QStringLiteral("Export card image"));
         QVERIFY(job.CanStop());
         CountingProgress progress;
@@ -94,7 +94,7 @@ private slots:
     // Stopped between two files, it leaves neither an image nor a part of one.
     void aStoppedImageLeavesNothing() {
         const QString image = tmp_.filePath("stopped.img");
-        CardImageJob job(*doc_, fs_, Project(), image);
+        CardImageJob job(SourceOfCardWrite(*doc_, Project()), fs_, image);
         CountingProgress progress;
         progress.stopAfter = 2;
         ScriptedPrompter prompter;
@@ -110,7 +110,7 @@ private slots:
     void aFailingToolKeepsTheOldImage() {
         const QString image = tmp_.filePath("kept.img");
         WriteBytes(image, "the image of yesterday");
-        CardImageJob job(*doc_, fs_, Project(), image);
+        CardImageJob job(SourceOfCardWrite(*doc_, Project()), fs_, image);
         CardImageJob::Programs programs;
         programs.mcopy = tmp_.filePath("no-such-mcopy");
         job.SetPrograms(programs);

@@ -133,8 +133,11 @@ private slots:
         const qsizetype atB = lines.indexOf(b.MountPoint() + ": not written to its end");
         QVERIFY2(atB >= 0, qPrintable(r.Out));
         QCOMPARE(lines.value(atB + 1), QStringLiteral("  Read-only file system"));
-        lines.remove(atB, 2);
-        QCOMPARE(lines.size(), 4);
+        QCOMPARE(
+            lines.value(atB + 2),
+            QStringLiteral("    The card write stopped before its end. Write the card again."));
+        lines.remove(atB, 3);
+        QVERIFY2(lines.size() == 4, qPrintable(r.Out));
         QCOMPARE((QSet<QString>{lines[0], lines[2]}),
                  (QSet<QString>{a.MountPoint() + ": written whole",
                                 c.MountPoint() + ": written whole"}));
@@ -182,8 +185,12 @@ private slots:
         QVERIFY2(out.endsWith("2 cards: 1 written whole, 0 without every sentence file, 1 not "
                               "written to its end\n"),
                  qPrintable(out));
+        QCOMPARE(
+            lines.value(atB + 2),
+            QStringLiteral("    The card write stopped before its end. Write the card again."));
         QCOMPARE(Contents(a.MountPoint()).size(), 41);
-        QVERIFY(b.Unmount());
+        // A card whose daemon is gone is no mount point any more, only an entry to detach.
+        QCOMPARE(QProcess::execute("fusermount3", {"-u", "-z", b.MountPoint()}), 0);
     }
 
     void writesTheProjectAndAsksThroughItsFlags() {

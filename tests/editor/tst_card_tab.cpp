@@ -157,12 +157,19 @@ void TestCardTab::ClosingTheProjectClosesIt() {
     QMdiArea mdi;
     auto* edit = new frmEdit(doc, prompter, fs, host, &mdi);
     QVERIFY(edit->Load("New File"));
+    // In the main window's document area, as the application places it.
+    mdi.addSubWindow(edit);
+    mdi.show();
     edit->show();
     Child<QTabWidget>(edit, "MainTab")->setCurrentIndex(2);
     Child<QPushButton>(edit, "cmdTPcCa")->click();
     QPointer<dlgPcCa> dialog = edit->Cards()->SentenceDialog();
     QVERIFY(dialog && dialog->isVisible());
     QVERIFY(!edit->isEnabled());
+    QVERIFY(dialog->isEnabled());
+    // Held over the window the editor lies in, so that the window manager never lifts that one
+    // over it.
+    QCOMPARE(dialog->windowHandle()->transientParent(), mdi.windowHandle());
     QVERIFY(edit->close());
     QTRY_VERIFY(!dialog);
     QVERIFY(prompter.All().isEmpty());

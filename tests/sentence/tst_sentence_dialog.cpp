@@ -280,9 +280,19 @@ void TestSentenceDialog::DroppedRecordingConvertedOnYes() {
     QVERIFY(MakeSound(recording, "sine=f=440:d=2", {"-ac", "2", "-ar", "48000"}));
     f.Place(0, "WELCOMEM.MP2"); // a name another slot has already
     f.Open();
-    f.prompter.Answer(PromptAnswer::Yes);
+    // The conversion's progress window has the keyboard for a while, as on a busy machine, and
+    // is gone when the conversion ends.
+    QWidget progress;
+    f.prompter.AnswerAfter(PromptAnswer::Yes, [&] {
+        progress.show();
+        progress.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&progress));
+        progress.hide();
+    });
     QVERIFY(f.DropOn(3, {QUrl::fromLocalFile(recording)}));
     QTRY_COMPARE(f.Box(3)->text(), QString("WELCOM~1.MP2"));
+    // The dialog takes the keyboard back; the window system tells it when it has.
+    QTRY_COMPARE(f.Focused(), f.Box(3));
     QCOMPARE(f.prompter.Texts(),
              QStringList{"Welcome Message.wav is not a sound file the unit plays (not MPEG "
                          "audio).\r\nConvert it into one?"});
