@@ -23,12 +23,15 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl
 # stand-in volume that stops answering; sox, twolame, ffmpeg and espeak-ng make the sound files
 # the tests use; mtools labels, fills (kr471ctl image) and reads FAT images without mounting them; cups with cups-pdf is a real printer that writes PDF, read back with
 # poppler-utils; dbus gives the private bus of the stand-in disk service; lintian, appstream,
-# desktop-file-utils and man-db check the package, librsvg2-bin and imagemagick render and compare
-# its icons.
+# desktop-file-utils and man-db check the package (shared-mime-info and gio its MIME type), librsvg2-bin
+# and imagemagick render and compare its icons; xvfb and openbox give the windows a screen and a
+# window manager for trying them by hand and for the start-up benchmark; strace watches the syncs
+# the card write and the PDF promise.
 if [ "$mode" = test ]; then
     packages+=(dosfstools mtools fusefat fuse3 libfuse3-dev sox twolame ffmpeg espeak-ng
         cups printer-driver-cups-pdf poppler-utils dbus
-        lintian appstream desktop-file-utils man-db librsvg2-bin imagemagick clang libclang-rt-14-dev)
+        lintian appstream desktop-file-utils shared-mime-info libglib2.0-bin man-db librsvg2-bin
+        imagemagick clang libclang-rt-14-dev xvfb openbox strace)
 fi
 
 missing=()

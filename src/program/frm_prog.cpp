@@ -41,8 +41,9 @@ void RetainSpace(QWidget* w) {
 
 } // namespace
 
-frmProg::frmProg(Document& doc, Prompter& prompter, QWidget* parent)
-    : QMdiSubWindow(parent), ui(std::make_unique<Ui::frmProg>()), doc_(doc), prompter_(prompter) {
+frmProg::frmProg(Document& doc, Prompter& prompter, PrintHost* print, QWidget* parent)
+    : QMdiSubWindow(parent), ui(std::make_unique<Ui::frmProg>()), doc_(doc), prompter_(prompter),
+      print_(print) {
     setObjectName(QStringLiteral("frmProg"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* content = new QWidget(this);
@@ -348,8 +349,8 @@ void frmProg::vsAutoVol_Change(int index) {
 
 // The printout is made from CurrentSetting: edits not applied yet are not printed.
 void frmProg::cmdPrint_Click() {
-    if (PrintHost* host = FindPrintHost(this))
-        host->ShowPrintDialog(PrintKind::OneProgram, ProgramIndex());
+    if (print_)
+        print_->ShowPrintDialog(PrintKind::OneProgram, ProgramIndex());
 }
 
 void frmProg::cmdProgStep_Click() {

@@ -723,14 +723,15 @@ public:
 
 } // namespace
 
-// Print hands kind 4 and the window's own program to the print dialog.
+// Print hands kind 4 and the window's own program to the print dialog of the window it was
+// handed.
 void TestProgramWindow::printAsksTheWindowAround() {
     QTemporaryDir dir;
     Document doc{dir.path()};
     ScriptedPrompter prompter;
     PrintingWindow top;
     auto* area = new QMdiArea(&top);
-    auto* win = new frmProg(doc, prompter);
+    auto* win = new frmProg(doc, prompter, &top);
     area->addSubWindow(win);
     top.show();
     win->Open(12);
