@@ -2,6 +2,7 @@
 
 #include "audio/ui/dlg_convert.h"
 #include "data/fixed_texts.h"
+#include "editor/dlg_export_image.h"
 
 #include "card/card_drives.h"
 #include "card/card_timers.h"
@@ -136,6 +137,7 @@ void frmMain::BuildMenus() {
     mnuSvSet->setCheckable(true);
     mnuSvSet->setChecked(true);
     mnuConvert = Item(mnuTool, QStringLiteral("Convert audio files..."), "mnuConvert");
+    mnuExportImage = Item(mnuTool, QStringLiteral("Export card image..."), "mnuExportImage");
 
     // Shown by the project editor while a project is open.
     ShowProjectMenus(false);
@@ -155,6 +157,7 @@ void frmMain::BuildMenus() {
     connect(mnuAllProgram, &QAction::triggered, this,
             [this] { ShowPrintDialog(PrintKind::AllPrograms, 0); });
     connect(mnuConvert, &QAction::triggered, this, &frmMain::mnuConvert_Click);
+    connect(mnuExportImage, &QAction::triggered, this, &frmMain::mnuExportImage_Click);
 }
 
 void frmMain::BuildToolbar() {
@@ -298,6 +301,11 @@ void frmMain::mnuConvert_Click() {
     dialog.exec();
 }
 
+void frmMain::mnuExportImage_Click() {
+    dlgExportImage dialog(doc_, fs_, prompter_, dialogs_, this);
+    dialog.exec();
+}
+
 void frmMain::TbrMain_ButtonClick(const QString& key) {
     if (key == QLatin1String("new"))
         mnuNew->trigger();
@@ -316,6 +324,8 @@ void frmMain::ShowProjectMenus(bool shown) {
     mnuSave_as->setVisible(shown);
     mnuWrite->setVisible(shown);
     mnuPrint->menuAction()->setVisible(shown);
+    // The image is made of the open project.
+    mnuExportImage->setVisible(shown);
 }
 
 void frmMain::EnableProjectButtons(bool enabled) {
