@@ -42,6 +42,7 @@ int RunDrives(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunWriteCard(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunVerifyCard(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunImage(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunFormat(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunPrint(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunConvert(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMp2Check(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -31,6 +31,11 @@ const char* const Usage =
     "  image [--size MIB] [--label NAME] [--project-folder DIR] FILE OUT.img\n"
     "                       make a FAT16 card image (64 MiB and KR471 unless told; 16 to 128\n"
     "                       MiB) holding what a card write of FILE's project puts on a card\n"
+    "  format [--slots 512|128] [--yes] CARD_FOLDER\n"
+    "                       format the card mounted at CARD_FOLDER as the application's Format\n"
+    "                       does and give it a blank setting file of 128 (or 512) slots and the\n"
+    "                       test tone; asks on the terminal first unless --yes (exit 3 the\n"
+    "                       format failed, 5 not confirmed, 6 the card refused untouched)\n"
     "  print FILE --kind K [--program N] [--pages FIRST-LAST] --pdf OUT\n"
     "                       print FILE into the PDF file OUT: K 0 all setting data, 1 file\n"
     "                       information, 2 all programs, 4 program N\n"
@@ -114,7 +119,7 @@ int main(int argc, char** argv) {
         {"drives", kr471::cli::RunDrives},      {"write-card", kr471::cli::RunWriteCard},
         {"print", kr471::cli::RunPrint},        {"convert", kr471::cli::RunConvert},
         {"mp2-check", kr471::cli::RunMp2Check}, {"verify-card", kr471::cli::RunVerifyCard},
-        {"image", kr471::cli::RunImage},
+        {"image", kr471::cli::RunImage},        {"format", kr471::cli::RunFormat},
     };
     for (const auto& c : commands)
         if (command == QLatin1String(c.name))
