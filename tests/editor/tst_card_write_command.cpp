@@ -175,15 +175,17 @@ private slots:
         };
         ScriptedPrompter prompter;
         bool progressOverQuestion = true;
-        prompter.Answer(PromptAnswer::Ok);
-        prompter.AnswerAfter(PromptAnswer::Ok,
-                             [&] { progressOverQuestion = ProgressShown(s.window); });
         bool progressOverList = true;
         QWidget* listParent = nullptr;
-        WhenShown<dlgErrLog>([&](dlgErrLog* list) {
-            progressOverList = ProgressShown(s.window);
-            listParent = list->parentWidget();
-            list->accept();
+        prompter.Answer(PromptAnswer::Ok);
+        prompter.AnswerAfter(PromptAnswer::Ok, [&] {
+            progressOverQuestion = ProgressShown(s.window);
+            // The list comes next, after the test tone.
+            WhenShown<dlgErrLog>([&](dlgErrLog* list) {
+                progressOverList = ProgressShown(s.window);
+                listParent = list->parentWidget();
+                list->accept();
+            });
         });
 
         QVERIFY(RunCardWrite(s.doc, s.cards, s.fs, prompter, &s.window));
