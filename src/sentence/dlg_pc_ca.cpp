@@ -266,24 +266,26 @@ bool dlgPcCa::TxtPcCa_Drop(int index, QEvent* event) {
     drop->acceptProposedAction();
     if (event->type() != QEvent::Drop)
         return true;
-    if (CardSoundRefusal(path).isEmpty()) {
+    const QString refusal = CardSoundRefusal(fs_, path);
+    if (refusal.isEmpty()) {
         table_.Drop(index, path);
         Sync();
         return true;
     }
     // The question comes after the drop has ended: the file manager waits for its answer.
     QMetaObject::invokeMethod(
-        this, [this, index, path] { ConvertDropped(index, path); }, Qt::QueuedConnection);
+        this, [this, index, path, refusal] { ConvertDropped(index, path, refusal); },
+        Qt::QueuedConnection);
     return true;
 }
 
-void dlgPcCa::ConvertDropped(int index, const QString& path) {
+void dlgPcCa::ConvertDropped(int index, const QString& path, const QString& refusal) {
     if (closed_ || !isVisible())
         return;
     // Made aside and then dropped as it is, so that it reaches SoundTmp as any dropped file does.
     const QTemporaryDir made;
     const DropChoice choice =
-        OfferConversion(this, prompter_, path, made.path(),
+        OfferConversion(this, fs_, prompter_, path, refusal, made.path(),
                         [this](const QString& name) { return SentenceNameInUse(name); });
     if (choice.What == DropChoice::Nothing)
         return;

@@ -54,7 +54,7 @@ private:
     bool TxtPcCa_Drop(int index, QEvent* event);
     // A dropped file the unit does not play: converted into a new sentence file, if the user
     // wants it, and dropped in its place.
-    void ConvertDropped(int index, const QString& path);
+    void ConvertDropped(int index, const QString& path, const QString& refusal);
     bool SentenceNameInUse(const QString& name) const;
     void TxtPcCa_ContextMenu(int index, const QPoint& at);
     // Plays the file of slot `index`, or stops it.

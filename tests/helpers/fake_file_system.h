@@ -48,6 +48,8 @@ public:
     FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) override;
     FsValue<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const override;
     FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
+    // The file grows under a hidden name in folder (counted against its volume) until Commit.
+    FsValue<std::unique_ptr<FileWriter>> CreateFileIn(const QString& folder) override;
     // Fails on a lost volume and after FailSync; counted by VolumeSyncs.
     FsResult SyncVolume(const QString& path) override;
     FsResult SyncFolder(const QString& folder) override;
@@ -58,6 +60,7 @@ public:
     int VolumeSyncs() const { return volumeSyncs_; }
 
 private:
+    friend class FakeFileWriter;
     struct Volume {
         QString mountPoint;
         qint64 capacity = 0;
@@ -82,6 +85,7 @@ private:
     int syncError_ = 0;
     QHash<QString, QByteArray> corrupt_;
     int volumeSyncs_ = 0;
+    int partsMade_ = 0;
 };
 
 } // namespace kr471::test
