@@ -2,6 +2,7 @@
 #include "helpers/sound_fixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -49,6 +50,8 @@ private slots:
     void mp2CheckOfWhatIsNoFile_data();
     void mp2CheckOfWhatIsNoFile();
     void convertedFileSyncedBeforeItIsNamed();
+    void soundLibrariesLoadedOnlyForSound();
+    void programsNeedNoSoundLibrariesToStart();
 };
 
 void TestSoundCommands::initTestCase() {
@@ -185,6 +188,62 @@ void TestSoundCommands::convertedFileSyncedBeforeItIsNamed() {
     const QString text = calls.join(u' ');
     QVERIFY2(QRegularExpression("^(fsync|fdatasync) rename(at2?)? fsync$").match(text).hasMatch(),
              qPrintable(text));
+}
+
+namespace {
+
+// The libraries of sound: decoding, levelling and playing.
+const QStringList SoundLibraries{"libavcodec", "libavformat", "libswresample", "libebur128",
+                                 "libQt6Multimedia"};
+
+// Which of SoundLibraries a text names.
+QStringList Named(const QString& text) {
+    QStringList named;
+    for (const QString& library : SoundLibraries)
+        if (text.contains(library))
+            named << library;
+    return named;
+}
+
+// kr471ctl run with the dynamic loader telling every library it loads.
+QString LoadedBy(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_DEBUG", "libs");
+    p.setProcessEnvironment(env);
+    p.start(KR471_CTL, args);
+    if (!p.waitForFinished(120000))
+        return "<timed out>";
+    return QString::fromLocal8Bit(p.readAllStandardError());
+}
+
+} // namespace
+
+// A command that needs no sound loads none of its libraries; a conversion loads them (so the
+// loader's report would show them).
+void TestSoundCommands::soundLibrariesLoadedOnlyForSound() {
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    QFile::copy(KR471_FIXTURES "/setting/station.stf", In("station.stf"));
+    const QString check = LoadedBy({"check", In("station.stf")});
+    QVERIFY2(check.contains("calling init"), "the loader told nothing");
+    QCOMPARE(Named(check), QStringList{});
+    QCOMPARE(Named(LoadedBy({"mp2-check", In("GOOD.MP2")})), QStringList{});
+    QTemporaryDir out;
+    const QStringList converting =
+        Named(LoadedBy({"convert", "-o", out.path(), In("Gate Two.wav")}));
+    QVERIFY2(converting.contains("libavcodec") && converting.contains("libebur128"),
+             qPrintable(converting.join(' ')));
+    QVERIFY(!converting.contains("libQt6Multimedia"));
+}
+
+// Neither program names a sound library among those it needs to start.
+void TestSoundCommands::programsNeedNoSoundLibrariesToStart() {
+    const QString ctl = QStringLiteral(KR471_CTL);
+    for (const QString& program : {ctl, QFileInfo(ctl).absolutePath() + "/kr471"}) {
+        const QString needed = RunTool("ldd", {program});
+        QVERIFY2(needed.contains("libQt6Core"), qPrintable(needed));
+        QCOMPARE(Named(needed), QStringList{});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSoundCommands)
