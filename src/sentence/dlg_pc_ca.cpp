@@ -163,6 +163,11 @@ void dlgPcCa::Sync() {
             box->setText(text);
         }
     }
+    // Looked for where Apply takes them from: the local copies, never the sentence folder.
+    const SentenceFiles& files = table_.Files();
+    marks_.Update(
+        table_.SlotCount(), [this](int i) { return TxtPcCa->Box(i); },
+        [this](int i) { return table_.BoxText(i); }, {files.WorkFolder(), files.TargetFolder()});
     ui->cmdPcCaApp->setEnabled(table_.ApplyEnabled());
     ui->lblsentPath->setText(table_.PathLabel());
     const int focus = table_.Focus();
@@ -269,6 +274,7 @@ bool dlgPcCa::TxtPcCa_Drop(int index, QEvent* event) {
     const QString refusal = CardSoundRefusal(fs_, path);
     if (refusal.isEmpty()) {
         table_.Drop(index, path);
+        marks_.Forget(index); // a file of the same name may have been replaced
         Sync();
         return true;
     }
@@ -290,6 +296,7 @@ void dlgPcCa::ConvertDropped(int index, const QString& path, const QString& refu
     if (choice.What == DropChoice::Nothing)
         return;
     table_.Drop(index, choice.What == DropChoice::Converted ? choice.Path : path);
+    marks_.Forget(index);
     Sync();
 }
 

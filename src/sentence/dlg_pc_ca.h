@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/ui/slot_sound_marks.h"
 #include "sentence/sentence_table.h"
 
 #include <QDialog>
@@ -79,6 +80,7 @@ private:
     BoxGrid* TxtPcCa;
     QAction* actListen;
     SoundPlayer* player_;
+    SlotSoundMarks marks_{fs_}; // slots whose file the unit will not play
 
     bool syncing_ = false;
     bool closed_ = false;
