@@ -192,6 +192,7 @@ void dlgPcCa::TxtPcCa_LostFocus(int index) {
     if (syncing_ || closed_ || !isVisible())
         return;
     table_.LeaveBox(index);
+    marks_.Forget(index); // its file may have been copied anew
     Sync();
 }
 

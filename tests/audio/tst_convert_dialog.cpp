@@ -15,12 +15,50 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using namespace kr471;
 using namespace kr471::test;
+
+namespace {
+
+// The local file system, whose converted files hold their first write until Release: a job
+// that writes cannot end before the test has done what it does meanwhile.
+class HeldFileSystem : public LinuxFileSystem {
+public:
+    void Release() { held_.release(); }
+
+    FsValue<std::unique_ptr<FileWriter>> CreateFileIn(const QString& folder) override {
+        FsValue<std::unique_ptr<FileWriter>> made = LinuxFileSystem::CreateFileIn(folder);
+        if (made)
+            made.Value = std::make_unique<Held>(std::move(made.Value), held_);
+        return made;
+    }
+
+private:
+    class Held : public FileWriter {
+    public:
+        Held(std::unique_ptr<FileWriter> writer, QSemaphore& held)
+            : writer_(std::move(writer)), held_(held) {}
+        FsResult Write(const QByteArray& bytes) override {
+            held_.acquire();
+            held_.release(); // once released, released for good
+            return writer_->Write(bytes);
+        }
+        FsResult Commit(const QString& name) override { return writer_->Commit(name); }
+
+    private:
+        std::unique_ptr<FileWriter> writer_;
+        QSemaphore& held_;
+    };
+
+    QSemaphore held_;
+};
+
+} // namespace
 
 class TestConvertDialog : public QObject {
     Q_OBJECT
@@ -122,14 +160,15 @@ void TestConvertDialog::missingFolderIsSaid() {
 // the conversion, which leaves nothing behind.
 void TestConvertDialog::onlyTheJobsCancelTakesInput() {
     test::EndStrayModals();
-    // Half an hour: far longer to convert than the test needs to press Cancel.
+    // Long enough that the converter writes before its end; the write waits for the test.
     const QString longer = In("long.wav");
-    QVERIFY(!RunTool("sox", {"-n", "-r", "8000", "-c", "1", "-b", "16", longer, "synth", "30:00",
-                             "sine", "440"})
+    QVERIFY(!RunTool("sox", {"-D", "-r", "8000", "-c", "1", "-n", "-b", "16", longer, "synth",
+                             "2:00", "sine", "440"})
                  .startsWith("<failed>"));
     QTemporaryDir out;
     ScriptedPrompter prompter;
-    dlgConvert dialog(fs_, prompter, out.path());
+    HeldFileSystem fs;
+    dlgConvert dialog(fs, prompter, out.path());
     int picked = 0;
     dialog.SetPickers(
         [&](QWidget*, const QString&) {
@@ -145,15 +184,23 @@ void TestConvertDialog::onlyTheJobsCancelTakesInput() {
     auto* add = Child<QPushButton>(&dialog, "cmdAdd");
 
     bool posted = false;
-    bool cancelShown = false;
+    bool released = false;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
         auto* progress = dialog.findChild<JobProgressWindow*>();
-        if (posted || !progress || !progress->isVisible())
+        if (!progress || released)
+            return;
+        // The queued input has all been handled (or reached where it must not, which fails
+        // below): the job may go on, and sees the stop.
+        if (posted && (progress->CancelPressed() || picked > 0 || closed)) {
+            released = true;
+            fs.Release();
+            return;
+        }
+        if (posted || !progress->isVisible())
             return;
         auto* cancel = progress->findChild<QPushButton*>("cmdCancel");
         QVERIFY(cancel);
-        cancelShown = true;
         posted = true;
         test::QueuedInput::Click(add).Post();
         add->setFocus();
@@ -163,8 +210,10 @@ void TestConvertDialog::onlyTheJobsCancelTakesInput() {
     watch.start(20);
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdConvert"), Qt::LeftButton);
     watch.stop();
+    fs.Release();
 
-    QVERIFY(cancelShown);
+    QVERIFY(posted);
+    QVERIFY(released);
     QCOMPARE(picked, 0);
     QVERIFY(!closed);
     QCOMPARE(prompter.Texts(), QStringList{"0 files made in " + out.path() +

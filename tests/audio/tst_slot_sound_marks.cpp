@@ -70,8 +70,9 @@ void TestSlotSoundMarks::marksWhatTheUnitWillNotPlay() {
     for (qsizetype i = 0; i < names.size(); ++i) {
         QLineEdit* box = boxes[std::size_t(i)].get();
         QCOMPARE(SlotSoundMarks::MarkText(box), marks[i]);
-        QCOMPARE(box->toolTip(), marks[i]);
         QCOMPARE(box->accessibleDescription(), marks[i]);
+        // The tool tip holds a reason a line.
+        QCOMPARE(box->toolTip(), QString(marks[i]).replace(": ", ":\n").replace(". ", "\n"));
         // The mark is an icon in the box, beside the name.
         const QList<QAction*> actions = box->actions();
         QCOMPARE(actions.size(), marks[i].isEmpty() ? 0 : 1);
@@ -113,6 +114,14 @@ void TestSlotSoundMarks::judgedAgainOnlyWhenTheNameChangesOrIsForgotten() {
     names[1] = "";
     update();
     QVERIFY(second.actions().isEmpty());
+    // A name whose file is not there yet is marked once the file arrives under it.
+    names[1] = "LATE.MP2";
+    update();
+    QVERIFY(second.actions().isEmpty());
+    QVERIFY(MakeSound(Work("LATE.MP2"), "sine=f=440:d=0.5", {"-f", "wav"}));
+    update();
+    QCOMPARE(SlotSoundMarks::MarkText(&second),
+             QString("The unit does not play this file: not MPEG audio"));
 }
 
 QTEST_MAIN(TestSlotSoundMarks)

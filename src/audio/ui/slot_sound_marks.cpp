@@ -19,16 +19,28 @@ QString MarkTextFor(const QString& refusal) {
     return QStringLiteral("The unit does not play this file: ") + refusal;
 }
 
+// The tool tip: each reason on a line of its own, so that it stays narrow.
+QString TipFor(const QString& refusal) {
+    return QStringLiteral("The unit does not play this file:\n") +
+           refusal.split(QStringLiteral(". ")).join(u'\n');
+}
+
 } // namespace
 
 QString SlotSoundRefusal(const FileSystem& fs, const QString& name, const QStringList& folders,
-                         const std::function<QStringList(const QString& folder)>& listing) {
+                         const std::function<QStringList(const QString& folder)>& listing,
+                         bool* found) {
     for (const QString& folder : folders) {
         const QStringList names = listing(folder);
         for (const QString& there : names)
-            if (there.compare(name, Qt::CaseInsensitive) == 0)
+            if (there.compare(name, Qt::CaseInsensitive) == 0) {
+                if (found)
+                    *found = true;
                 return CardSoundRefusal(fs, JoinPath(folder, there));
+            }
     }
+    if (found)
+        *found = false;
     return {};
 }
 
@@ -46,16 +58,21 @@ void SlotSoundMarks::Update(int count, const std::function<QLineEdit*(int)>& box
         const auto judged = judged_.constFind(i);
         if (judged != judged_.constEnd() && *judged == n)
             continue;
-        judged_.insert(i, n);
         // Only a whole sentence file name names a file.
         const bool named = n.endsWith(QStringLiteral(".MP2"), Qt::CaseInsensitive);
-        Mark(box(i), named ? SlotSoundRefusal(fs_, n, folders, listing) : QString());
+        bool found = false;
+        Mark(box(i), named ? SlotSoundRefusal(fs_, n, folders, listing, &found) : QString());
+        // A file not there yet (a name typed before its copy arrives) is looked for again.
+        if (found || !named)
+            judged_.insert(i, n);
+        else
+            judged_.remove(i);
     }
 }
 
 QString SlotSoundMarks::MarkText(const QLineEdit* box) {
     const auto* mark = box->findChild<QAction*>(QLatin1String(MarkName));
-    return mark ? mark->toolTip() : QString();
+    return mark ? mark->text() : QString();
 }
 
 void SlotSoundMarks::Mark(QLineEdit* box, const QString& refusal) {
@@ -74,8 +91,9 @@ void SlotSoundMarks::Mark(QLineEdit* box, const QString& refusal) {
                               QLineEdit::TrailingPosition);
         mark->setObjectName(QLatin1String(MarkName));
     }
-    mark->setToolTip(text);
-    box->setToolTip(text);
+    mark->setText(text);
+    mark->setToolTip(TipFor(refusal));
+    box->setToolTip(TipFor(refusal));
     box->setAccessibleDescription(text);
 }
 

@@ -13,15 +13,16 @@ namespace kr471 {
 class FileSystem;
 
 // Why the unit will not play the file named name, looked for in folders in this order (letter
-// case ignored); "" when it plays, or when no folder holds it (a missing file is told apart).
+// case ignored); "" when it plays, or when no folder holds it (*found tells which).
 // listing answers a folder's file names.
 QString SlotSoundRefusal(const FileSystem& fs, const QString& name, const QStringList& folders,
-                         const std::function<QStringList(const QString& folder)>& listing);
+                         const std::function<QStringList(const QString& folder)>& listing,
+                         bool* found = nullptr);
 
 // Marks the boxes of sentence slots whose file the unit will not play, where the user looks:
 // a warning icon in the box, and the judge's reason as its tool tip (and accessible
-// description). No box is judged again while its name stays; Forget makes it so after its file
-// was replaced.
+// description). No box whose file was found is judged again while its name stays; Forget makes
+// it so after its file was replaced.
 class SlotSoundMarks {
 public:
     explicit SlotSoundMarks(const FileSystem& fs) : fs_(fs) {}
@@ -31,7 +32,7 @@ public:
                 const std::function<QString(int)>& name, const QStringList& folders);
     void Forget(int slot) { judged_.remove(slot); }
 
-    // The text of the mark of a box; "" when it has none.
+    // The text of the mark of a box, the reason on one line; "" when it has none.
     static QString MarkText(const QLineEdit* box);
 
 private:
