@@ -14,20 +14,24 @@ esac
 
 # libgl-dev: Qt's CMake files look for the OpenGL headers; fonts-dejavu-extra holds DejaVu Sans
 # Condensed, the printed pages' face. The sound converter decodes and encodes with FFmpeg's
-# libraries and levels with libebur128; Qt Multimedia plays.
+# libraries and levels with libebur128; Qt Multimedia plays. libudev describes the block devices
+# and libblkid the file systems on them.
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-dejavu-extra qt6-multimedia-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-    libebur128-dev)
+    libebur128-dev libudev-dev libblkid-dev)
 # The test cards are FAT images that mkfs.fat makes and fusefat mounts; libfuse3-dev builds the
 # stand-in volume that stops answering; sox, twolame, ffmpeg and espeak-ng make the sound files
-# the tests use; cups with cups-pdf is a real printer that writes PDF, read back with
+# the tests use; mtools labels and reads FAT images without mounting them; cups with cups-pdf is a real printer that writes PDF, read back with
 # poppler-utils; dbus gives the private bus of the stand-in disk service; lintian, appstream,
-# desktop-file-utils and man-db check the package, librsvg2-bin and imagemagick render and compare
-# its icons.
+# desktop-file-utils and man-db check the package (shared-mime-info and gio its MIME type), librsvg2-bin
+# and imagemagick render and compare its icons; xvfb and openbox give the windows a screen and a
+# window manager for trying them by hand and for the start-up benchmark; strace watches the syncs
+# the card write and the PDF promise.
 if [ "$mode" = test ]; then
-    packages+=(dosfstools fusefat fuse3 libfuse3-dev sox twolame ffmpeg espeak-ng
+    packages+=(dosfstools mtools fusefat fuse3 libfuse3-dev sox twolame ffmpeg espeak-ng
         cups printer-driver-cups-pdf poppler-utils dbus
-        lintian appstream desktop-file-utils man-db librsvg2-bin imagemagick clang libclang-rt-14-dev)
+        lintian appstream desktop-file-utils shared-mime-info libglib2.0-bin man-db librsvg2-bin
+        imagemagick clang libclang-rt-14-dev xvfb openbox strace)
 fi
 
 missing=()

@@ -1,7 +1,8 @@
-// Prints all 67 pages of a full 512-slot project into a PDF file and sets the time beside a
-// QPdfWriter that draws as many lines and texts, in the same face and sizes, without the page
-// layout, in the same run. The goal is at most 1.5 times the plain drawing.
+// Prints all 67 pages of a full 512-slot project, footer included, into a PDF file and sets the
+// time beside a QPdfWriter that draws as many lines and texts, in the same face and sizes,
+// without the page layout, in the same run. The goal is at most 1.3 times the plain drawing.
 #include "data/document.h"
+#include "platform/linux_file_system.h"
 #include "platform/ui/qt_prompter.h"
 #include "print/print_pages.h"
 #include "print/print_plan.h"
@@ -38,9 +39,9 @@ void FillFull(Document& doc) {
     doc.SettingFilePath = QStringLiteral("/home/bench/kr471/Full/full.stf");
 }
 
-// What the 67 pages draw: per program page 52 ruled lines and 168 texts (header 2, labels 7,
-// values 7, row labels 8, headings 16, steps 128); the information page 12 texts; a sentence
-// page 44 lines and 298 texts (header 2, row labels 32, headings 8, cells 256).
+// What the 67 pages draw: per program page 52 ruled lines and 170 texts (header 2, labels 7,
+// values 7, row labels 8, headings 16, steps 128, footer 2); the information page 14 texts; a
+// sentence page 44 lines and 300 texts (header 2, row labels 32, headings 8, cells 256, footer 2).
 struct PageDrawing {
     int Lines;
     int Texts;
@@ -48,7 +49,9 @@ struct PageDrawing {
 
 void PlainDrawing(const QString& path, const std::vector<PageDrawing>& pages) {
     QPdfWriter writer(path);
-    SetUpPdfWriter(writer, QStringLiteral("Full"));
+    writer.setResolution(600);
+    writer.setTitle(QStringLiteral("Full - All setting data"));
+    writer.setPageLayout(PdfPageLayout());
     QPainter painter(&writer);
     const double dots = writer.logicalDpiX() / 25.4;
     QFont font(PrintFontFamily());
@@ -77,18 +80,20 @@ int main(int argc, char** argv) {
     doc.NewSetting();
     FillFull(doc);
     QtPrompter prompter;
-    const QList<PageJob> jobs = PagesToPrint(PrintKind::AllSettingData, 1, 67, 0);
-    std::vector<PageDrawing> plain(ProgramCount, PageDrawing{52, 168});
-    plain.push_back({0, 12});
-    plain.push_back({44, 298});
-    plain.push_back({44, 298});
+    LinuxFileSystem fs;
+    const Printout printout = MakePrintout(doc.CurrentSetting, PrintKind::AllSettingData, 1, 67, 0);
+    std::vector<PageDrawing> plain(ProgramCount, PageDrawing{52, 170});
+    plain.push_back({0, 14});
+    plain.push_back({44, 300});
+    plain.push_back({44, 300});
 
     constexpr int Runs = 7;
     std::vector<double> pages, baseline;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer t;
         t.start();
-        if (!PrintPagesToPdf(dir.filePath(QStringLiteral("pages.pdf")), doc, prompter, jobs))
+        const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+        if (PrintPagesToPdf(pdf, fs, doc, prompter, printout).Outcome != PdfOutcome::Written)
             return 1;
         pages.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
@@ -100,6 +105,6 @@ int main(int argc, char** argv) {
     const double b = bench::Median(baseline);
     out << "67 pages through the layout: " << a << " ms (median of " << Runs << ")\n"
         << "the same lines and texts drawn plainly: " << b << " ms\n"
-        << "ratio: " << a / b << " (goal <= 1.5)\n";
+        << "ratio: " << a / b << " (goal <= 1.3)\n";
     return 0;
 }

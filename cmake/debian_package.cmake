@@ -13,8 +13,18 @@ PC: a project with the card's 128 or 512 sentence slots and 64 programs
 of up to 128 steps each, saved as a setting file; it writes, formats and
 reads back cards and prints the settings on A4 paper.
 
-The command-line companion kr471ctl checks, converts and summarises
-setting files for scripts, with the same code the application uses.")
+The command-line companion kr471ctl does the same for scripts, with the
+same code the application uses: check, resave, card-file and show read
+and write setting files; drives lists the volumes that can hold a card;
+write-card writes one card or several at once, verify-card compares a
+card with a project, format formats a card and image makes a card image
+without mounting; print prints the settings into a PDF file; convert
+makes sentence files from recordings and mp2-check says whether the unit
+plays a file.")
+# Printing draws in DejaVu Sans Condensed; a card image is made with mkfs.fat and mtools. The
+# disk service formats a card without root.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-extra, dosfstools, mtools")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udisks2")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -4,6 +4,8 @@ set(KR471_APP_ID com.norvex.kr471)
 install(FILES resources/SIN1KHZ.MP2 DESTINATION ${CMAKE_INSTALL_DATADIR}/kr471)
 install(FILES resources/${KR471_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/${KR471_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The setting file's MIME type, so that file managers open .stf files with the program.
+install(FILES resources/${KR471_APP_ID}.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES resources/app-icon/kr471.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${KR471_APP_ID}.svg)
 foreach(size 16 22 24 32 48 64 128 256)
@@ -29,5 +31,7 @@ add_custom_target(kr471_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/kr471.1.gz
               ${CMAKE_CURRENT_BINARY_DIR}/compressed/kr471ctl.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES resources/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME kr471)
 install(FILES docs/copyright ${CMAKE_CURRENT_BINARY_DIR}/compressed/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})

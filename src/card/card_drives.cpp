@@ -87,7 +87,28 @@ CardDrives::CardDrives(Document& document, DriveList& drives, QObject* parent)
     items_[0].shown = true;
 }
 
+namespace {
+
+// The drive of that name in a list just taken.
+std::optional<DriveInfo> InList(const QList<DriveInfo>& drives, const QString& name) {
+    for (const DriveInfo& drive : drives)
+        if (drive.name == name)
+            return drive;
+    return std::nullopt;
+}
+
+} // namespace
+
 bool CardDrives::ListCardDrives() {
+    return Apply(drives_.ListDrives(),
+                 [this](const QString& name) { return drives_.FindDrive(name); });
+}
+
+bool CardDrives::ListCardDrives(const QList<DriveInfo>& drives) {
+    return Apply(drives, [&drives](const QString& name) { return InList(drives, name); });
+}
+
+bool CardDrives::Apply(const QList<DriveInfo>& drives, const FindDrive& find) {
     QString checkedBefore;
     for (CardItem& item : items_) {
         if (item.checked)
@@ -96,7 +117,7 @@ bool CardDrives::ListCardDrives() {
     }
 
     int count = 0;
-    for (const DriveInfo& drive : drives_.ListDrives()) {
+    for (const DriveInfo& drive : drives) {
         if (!IsCandidateDrive(drive))
             continue;
         items_[count].caption = drive.name;
@@ -112,7 +133,7 @@ bool CardDrives::ListCardDrives() {
         for (CardItem& item : items_)
             item.checked = false;
     } else if (count == 1) {
-        if (RefreshCardSlot(items_[0].caption)) {
+        if (TakeCard(find(items_[0].caption))) {
             document_.CardSlotReady = true;
             for (int i = 0; i < CardItemCount; ++i)
                 items_[i].checked = i == 0;
@@ -131,7 +152,10 @@ bool CardDrives::ListCardDrives() {
 }
 
 bool CardDrives::RefreshCardSlot(const QString& drive) {
-    const std::optional<DriveInfo> found = drives_.FindDrive(drive);
+    return TakeCard(drives_.FindDrive(drive));
+}
+
+bool CardDrives::TakeCard(const std::optional<DriveInfo>& found) {
     if (!found)
         return false;
     if (!found->ready) {
@@ -182,15 +206,20 @@ void CardDrives::ChooseCardItem(int index) {
 }
 
 bool CardDrives::DeviceRemoved() {
-    QString checkedBefore;
-    for (const CardItem& item : items_)
-        if (item.checked)
-            checkedBefore = item.caption;
+    return Removed(drives_.ListDrives(),
+                   [this](const QString& name) { return drives_.FindDrive(name); });
+}
 
-    ListCardDrives();
+bool CardDrives::DeviceRemoved(const QList<DriveInfo>& drives) {
+    return Removed(drives, [&drives](const QString& name) { return InList(drives, name); });
+}
+
+bool CardDrives::Removed(const QList<DriveInfo>& drives, const FindDrive& find) {
+    const QString selected = document_.CardSlot;
+    Apply(drives, find);
 
     QSet<QString> present;
-    for (const DriveInfo& drive : drives_.ListDrives())
+    for (const DriveInfo& drive : drives)
         present.insert(drive.name);
 
     bool disable = false;
@@ -211,10 +240,10 @@ bool CardDrives::DeviceRemoved() {
             disable = true;
         }
     }
-    // The listing may already have taken the check mark off the card that is gone. A card that
-    // is gone is not ready either, or the editor's card timer would enable its buttons again.
-    if (!checkedBefore.isEmpty() && document_.CardSlot == checkedBefore &&
-        !present.contains(checkedBefore)) {
+    // A listing (this one, or one for a volume that came meanwhile) may already have taken the
+    // check mark off the card that is gone: the drive CardSlot names decides. A card that is gone
+    // is not ready either, or the editor's card timer would enable its buttons again.
+    if (!selected.isEmpty() && document_.CardSlot == selected && !present.contains(selected)) {
         document_.CardSlot.clear();
         document_.CardSlotReady = false;
         disable = true;

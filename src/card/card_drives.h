@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 
 namespace kr471 {
 
@@ -42,6 +43,9 @@ public:
 
     // Rebuilds the list; selects the drive when there is exactly one candidate.
     bool ListCardDrives();
+    // The same with a list just taken elsewhere (on the drive list's own thread): the one
+    // candidate's sizes are those of the list.
+    bool ListCardDrives(const QList<DriveInfo>& drives);
     // Re-reads one drive; a ready drive of card size becomes the selected card.
     bool RefreshCardSlot(const QString& drive);
     // The candidate tests on a drive by name; false when no drive has that name.
@@ -56,9 +60,17 @@ public:
     // A device was removed: the list is rebuilt and the items of drives that are gone are hidden.
     // Answers true when the card buttons of the project editor must be disabled (the selected
     // card is gone, or no card is left). CardSlotReady tells whether dlgCaPc must close.
+    // The selected card is the drive CardSlot names, wherever the menu shows it or whether or not
+    // a listing in between has taken its check mark away.
     bool DeviceRemoved();
+    bool DeviceRemoved(const QList<DriveInfo>& drives);
+
+    // The drive list under the card slot, for those that read one drive again.
+    DriveList& Drives() const { return drives_; }
 
     const std::array<CardItem, CardItemCount>& Items() const { return items_; }
+    // The drive list behind it; the card write asks it for the one card from its own thread.
+    DriveList& Drives() { return drives_; }
 
     // Sizes of the selected card in bytes; 0 until a card has been selected.
     qint64 CardTotalSize = 0;
@@ -70,6 +82,12 @@ signals:
     void ItemsChanged();
 
 private:
+    // Reads one drive again: the drive list itself, or a list just taken.
+    using FindDrive = std::function<std::optional<DriveInfo>(const QString& name)>;
+    bool Apply(const QList<DriveInfo>& drives, const FindDrive& find);
+    bool Removed(const QList<DriveInfo>& drives, const FindDrive& find);
+    bool TakeCard(const std::optional<DriveInfo>& found);
+
     Document& document_;
     DriveList& drives_;
     std::array<CardItem, CardItemCount> items_;

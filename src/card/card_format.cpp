@@ -3,8 +3,6 @@
 #include "data/document.h"
 #include "platform/prompter.h"
 
-#include <QPointer>
-
 namespace kr471 {
 
 QString FormatStartQuestion(const QString& cardSlot) {
@@ -38,34 +36,6 @@ void CardFormat::cmdTCaFormat_Click() {
         prompter_.Message(QString::fromLatin1(FormatErrorEndText));
     if (timers_.Start)
         timers_.Start();
-}
-
-} // namespace kr471
-
-namespace kr471 {
-
-namespace {
-
-QList<CardTimerOwner*> OwnersAbove(QObject* from) {
-    QList<CardTimerOwner*> owners;
-    for (QObject* o = from; o; o = o->parent())
-        if (auto* owner = dynamic_cast<CardTimerOwner*>(o))
-            owners.append(owner);
-    return owners;
-}
-
-} // namespace
-
-FormatTimers CardTimersAbove(QObject* from) {
-    QPointer<QObject> guard(from);
-    return {[guard] {
-                for (CardTimerOwner* owner : OwnersAbove(guard))
-                    owner->StopCardTimer();
-            },
-            [guard] {
-                for (CardTimerOwner* owner : OwnersAbove(guard))
-                    owner->StartCardTimer();
-            }};
 }
 
 } // namespace kr471

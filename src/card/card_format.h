@@ -46,18 +46,3 @@ private:
 };
 
 } // namespace kr471
-
-namespace kr471 {
-
-// A window that owns one of the card timers.
-class CardTimerOwner {
-public:
-    virtual ~CardTimerOwner() = default;
-    virtual void StopCardTimer() = 0;
-    virtual void StartCardTimer() = 0;
-};
-
-// The timers of every window that holds from, from itself up to the main window.
-FormatTimers CardTimersAbove(QObject* from);
-
-} // namespace kr471

@@ -2,7 +2,6 @@
 
 #include "card/card_drives.h"
 #include "card/card_mp2.h"
-#include "card/off_thread.h"
 #include "data/document.h"
 #include "data/fixed_texts.h"
 #include "data/project_folder_path.h"
@@ -12,25 +11,9 @@
 #include "platform/file_system.h"
 #include "platform/prompter.h"
 
-#include <atomic>
+#include <QHash>
 
 namespace kr471 {
-
-namespace {
-
-QString After(const QString& folder, const QString& name) {
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
-// One file of the project folder: the first listed one whose upper-case name is the slot's.
-QString MatchingFile(const QStringList& listed, const QString& slotName) {
-    for (const QString& name : listed)
-        if (UpperCodePage(name) == slotName)
-            return name;
-    return {};
-}
-
-} // namespace
 
 QString WriteCardQuestion(const QString& cardSlot) {
     return QStringLiteral("Write setting file at drive:") + cardSlot + '?';
@@ -40,111 +23,228 @@ QString ReadBackMismatchText(const QString& name) {
     return QStringLiteral("The card does not hold what was written to it: ") + name;
 }
 
-CardWriter::CardWriter(Document& doc, CardDrives& drives, FileSystem& fs, Prompter& prompter)
-    : doc_(doc), drives_(drives), fs_(fs), prompter_(prompter) {}
-
-bool CardWriter::Fail(const QString& errorText) {
-    prompter_.Message(errorText, PromptIcon::Information);
-    return false;
+QString CardChangedReason(const QString& cardSlot, const std::optional<MountEntry>& checked,
+                          const std::optional<MountEntry>& now) {
+    if (!checked && !now)
+        return {};
+    if (checked && now && now->id == checked->id && now->major == checked->major &&
+        now->minor == checked->minor && now->source == checked->source)
+        return {};
+    return QStringLiteral("The card at %1 is not the one the write checked: it was taken out or "
+                          "replaced.")
+        .arg(cardSlot);
 }
 
-bool CardWriter::CardName(const QString& folder, const QString& name, QString& found) {
-    found = name;
-    if (!fs_.FolderExists(folder))
-        return true;
-    const FsValue<QString> onCard = FindFileName(fs_, folder, name);
-    if (!onCard)
-        return Fail(onCard.ErrorText);
-    if (!onCard.Value.isEmpty())
-        found = onCard.Value;
-    return true;
+std::optional<MountEntry> MountHolding(const QList<MountEntry>& table, const QString& path) {
+    std::optional<MountEntry> found;
+    for (const MountEntry& e : table) {
+        const QString& at = e.mountPoint;
+        const bool holds = at == path || at == QLatin1String("/") ||
+                           path.startsWith(at.endsWith('/') ? at : at + '/');
+        if (holds && (!found || at.size() >= found->mountPoint.size()))
+            found = e;
+    }
+    return found;
+}
+
+CardWriter::CardWriter(Document& doc, CardDrives& cards, FileSystem& fs, Prompter& prompter)
+    : doc_(doc), cards_(cards), fs_(fs), prompter_(prompter) {}
+
+QString CardWriter::Title() const {
+    return QStringLiteral("Card write");
+}
+
+void CardWriter::Prepare(bool showDone) {
+    order_ = Order{};
+    order_.slot = doc_.CardSlot;
+    order_.records = WriteCardRecords(doc_);
+    if (doc_.SurveillanceOn())
+        order_.tone = doc_.ProgramFolderSlash() + QString::fromLatin1(TestToneName);
+    order_.protect = doc_.WorkSetting.Card.Attribute & CardAttrWriteProtect;
+    order_.project = AppliedFilesFolder(doc_);
+    const int used = doc_.CurrentSetting.SlotCountUsed();
+    for (int slot = 0; slot < used; ++slot)
+        order_.names << doc_.CurrentSetting.Slots[std::size_t(slot)].FileName;
+    order_.showDone = showDone;
+    slotFound_ = SlotFound::Unchanged;
+    ended_ = false;
+}
+
+void CardWriter::Run(JobProgress& progress, Prompter& prompter) {
+    progress_ = &progress;
+    asking_ = &prompter;
+    ended_ = WriteAll();
+    identified_ = false;
+    checkedMount_.reset();
+    progress_ = nullptr;
+    asking_ = nullptr;
+}
+
+bool CardWriter::Finish() {
+    // A card the window saw go meanwhile has left the slot; that stays so.
+    if (doc_.CardSlot == order_.slot) {
+        if (slotFound_ == SlotFound::NotReady) {
+            doc_.CardSlotReady = false;
+        } else if (slotFound_ == SlotFound::Ready) {
+            doc_.CardSlot = card_.name;
+            cards_.CardTotalSize = card_.totalBytes;
+            cards_.CardFreeSpace = freeSpace_;
+            cards_.CardAvailableSpace = card_.availableBytes;
+            doc_.CardSlotReady = true;
+        }
+    }
+    slotFound_ = SlotFound::Unchanged;
+    return ended_;
 }
 
 bool CardWriter::WriteCard(bool showDone) {
-    refusals_.clear();
-    written_.clear();
-    if (!drives_.RefreshCardSlot(doc_.CardSlot) || !doc_.CardSlotReady) {
-        prompter_.Message(QString::fromLatin1(SlotNotReadyText));
+    NoProgress none;
+    return WriteCard(showDone, none);
+}
+
+bool CardWriter::WriteCard(bool showDone, JobProgress& progress) {
+    Prepare(showDone);
+    Run(progress, prompter_);
+    return Finish();
+}
+
+void CardWriter::Say(const QString& text, const QString& detail, PromptIcon icon) {
+    if (detail.isEmpty())
+        asking_->Message(text, icon);
+    else
+        asking_->MessageWithDetail(text, detail, icon);
+    identified_ = false;
+}
+
+PromptAnswer CardWriter::Ask(PromptId id, const QString& text, PromptButtons buttons,
+                             PromptIcon icon) {
+    const PromptAnswer answer = asking_->Ask(id, text, buttons, icon);
+    identified_ = false;
+    return answer;
+}
+
+bool CardWriter::Fail(const QString& errorText) {
+    Say(errorText, QString::fromLatin1(WriteStoppedDetail), PromptIcon::Information);
+    return false;
+}
+
+bool CardWriter::CheckSlot() {
+    slotFound_ = SlotFound::Unchanged;
+    // Which volume is there is read before the drive is asked: a card swapped in between is then
+    // told from the one checked when the write first changes the card.
+    checkedMount_ = MountHolding(ReadMountInfo(mountInfo_), order_.slot);
+    const std::optional<DriveInfo> found =
+        order_.slot.isEmpty() ? std::nullopt : cards_.Drives().FindDrive(order_.slot);
+    if (!found)
+        return false;
+    if (!found->ready) {
+        slotFound_ = SlotFound::NotReady;
         return false;
     }
-    // The window's progress ends on every way out, and before the done message.
-    struct Ending {
-        CardWriteProgress* progress;
-        void Now() {
-            if (progress)
-                progress->End();
-            progress = nullptr;
-        }
-        ~Ending() { Now(); }
-    } ending{progress_};
+    if (found->totalBytes > CardSizeLimit)
+        return false;
+    card_ = *found;
+    freeSpace_ = found->freeBytes;
+    slotFound_ = SlotFound::Ready;
+    identified_ = true;
+    return true;
+}
+
+bool CardWriter::SameCard() {
+    if (identified_ || !checkedMount_)
+        return true;
+    const QString why = CardChangedReason(order_.slot, checkedMount_,
+                                          MountHolding(ReadMountInfo(mountInfo_), order_.slot));
+    if (!why.isEmpty()) {
+        slotFound_ = SlotFound::NotReady;
+        checkedMount_.reset();
+        Say(QString::fromLatin1(SlotNotReadyText), why);
+        return false;
+    }
+    identified_ = true;
+    return true;
+}
+
+bool CardWriter::WriteAll() {
+    refusals_.clear();
+    written_.clear();
+    unprotected_ = false;
+    if (!CheckSlot()) {
+        Say(QString::fromLatin1(SlotNotReadyText));
+        return false;
+    }
     plan_ = MakePlan();
     int files = 1 + (plan_.Tone ? 1 : 0);
     for (const QString& source : plan_.Sources)
         files += source.isEmpty() ? 0 : 1;
-    StartPass(CardPass::Write, files,
-              plan_.Records.size() + (plan_.Tone ? plan_.ToneSize : 0) + plan_.Total);
+    progress_->Begin(files,
+                     order_.records.size() + (plan_.Tone ? plan_.ToneSize : 0) + plan_.Total);
 
-    const QString root = doc_.CardSlot;
-    const QString contents = After(root, QString::fromLatin1(CardContentsName));
-    if (!fs_.FolderExists(contents))
+    const QString root = order_.slot;
+    const QString contents = JoinPath(root, QString::fromLatin1(CardContentsName));
+    if (const FsResult listed = rootNames_.List(fs_, root); !listed)
+        return Fail(listed.ErrorText);
+    if (!fs_.FolderExists(contents)) {
+        if (!SameCard())
+            return false;
         if (const FsResult made = fs_.CreateFolder(contents); !made)
             return Fail(made.ErrorText);
+    }
+    // Listed once: every name the write looks for or adds is kept here from now on.
+    if (const FsResult listed = contentsNames_.List(fs_, contents); !listed)
+        return Fail(listed.ErrorText);
     bool ended = WriteSettingFile(root) && WriteTestTone(contents) && CopySentenceFiles(contents);
     // Each file is synced as it is written; CONTENTS with its new entries, then the volume (the
     // root, the FAT) go onto the medium here, also after a stop, for the card is pulled at once.
-    FsResult synced;
-    RunOffThread([&] {
-        synced = fs_.SyncFolder(contents);
-        if (synced)
-            synced = fs_.SyncVolume(root);
-    });
+    FsResult synced = fs_.SyncFolder(contents);
+    if (synced)
+        synced = fs_.SyncVolume(root);
     if (!synced) {
         if (ended)
             Fail(synced.ErrorText);
         ended = false;
     }
     ended = ended && (!verify_ || VerifyWritten());
-    ending.Now();
-    if (ended && showDone)
-        prompter_.Message(QString::fromLatin1(CardWriteCompleteText));
+    if (ended && order_.showDone)
+        Say(QString::fromLatin1(CardWriteCompleteText),
+            unprotected_ ? QString::fromLatin1(NotProtectedDetail) : QString());
     return ended;
 }
 
 CardWriter::Plan CardWriter::MakePlan() const {
     Plan plan;
-    plan.Records = WriteCardRecords(doc_);
-    if (doc_.SurveillanceOn()) {
-        const QString tone = doc_.ProgramFolderSlash() + QString::fromLatin1(TestToneName);
-        if (fs_.FileExists(tone))
-            if (const FsValue<qint64> size = fs_.FileSize(tone)) {
-                plan.Tone = true;
-                plan.ToneSize = size.Value;
-            }
-    }
-    const QString project = AppliedFilesFolder(doc_);
-    QStringList listed;
-    if (fs_.FolderExists(project)) {
-        FsValue<QStringList> files = fs_.ListFiles(project, QStringLiteral("*"));
+    if (!order_.tone.isEmpty() && fs_.FileExists(order_.tone))
+        if (const FsValue<qint64> size = fs_.FileSize(order_.tone)) {
+            plan.Tone = true;
+            plan.ToneSize = size.Value;
+        }
+    // A slot takes the first listed file whose upper-case name is the slot's.
+    QHash<QString, QString> byUpperName;
+    if (fs_.FolderExists(order_.project)) {
+        const FsValue<QStringList> files = fs_.ListFiles(order_.project, QStringLiteral("*"));
         if (!files) {
             plan.Error = files.ErrorText;
             return plan;
         }
-        listed = std::move(files.Value);
+        for (const QString& name : files.Value) {
+            const QString upper = UpperCodePage(name);
+            if (!byUpperName.contains(upper))
+                byUpperName.insert(upper, name);
+        }
     }
-    const int used = doc_.CurrentSetting.SlotCountUsed();
-    const auto& table = doc_.CurrentSetting.Slots;
+    const int used = int(order_.names.size());
     plan.Sources = QStringList(used);
     plan.Sizes = QList<qint64>(used);
     for (int slot = 0; slot < used; ++slot) {
-        const QString& name = table[std::size_t(slot)].FileName;
+        const QString& name = order_.names[slot];
         if (name.isEmpty())
             continue;
-        const QString found = MatchingFile(listed, name);
+        const QString found = byUpperName.value(name);
         if (found.isEmpty()) {
             plan.Missing << name;
             continue;
         }
-        const QString source = After(project, found);
+        const QString source = JoinPath(order_.project, found);
         if (!fs_.FileExists(source))
             continue;
         const FsValue<qint64> size = fs_.FileSize(source);
@@ -159,57 +259,45 @@ CardWriter::Plan CardWriter::MakePlan() const {
     return plan;
 }
 
-void CardWriter::StartPass(CardPass pass, int files, qint64 bytes) {
-    if (progress_)
-        progress_->Begin(pass, files, bytes);
-}
-
-void CardWriter::StartFile(const QString& name) {
-    if (progress_)
-        progress_->StartFile(name);
-}
-
-void CardWriter::FinishFile(qint64 size) {
-    if (progress_)
-        progress_->FinishFile(size);
-}
-
 void CardWriter::PassOver(const QString& name, qint64 size) {
-    StartFile(name);
-    FinishFile(size);
+    progress_->StartFile(name);
+    progress_->FinishFile(size);
 }
 
 bool CardWriter::WriteSettingFile(const QString& root) {
-    QString name;
-    if (!CardName(root, QString::fromLatin1(CardSettingName), name))
-        return false;
-    const QString path = After(root, name);
-    const bool existed = fs_.FileExists(path);
+    const QString found = rootNames_.Find(QString::fromLatin1(CardSettingName));
+    const bool existed = !found.isEmpty();
+    const QString name = existed ? found : QString::fromLatin1(CardSettingName);
+    const QString path = JoinPath(root, name);
     if (existed) {
         if (fs_.IsReadOnly(path)) {
-            prompter_.Message(QString::fromLatin1(CardReadOnlyText));
+            Say(QString::fromLatin1(CardReadOnlyText));
             return false;
         }
-        if (prompter_.Ask(PromptId::OverwriteSetting, QString::fromLatin1(OverwriteSettingQuestion),
-                          PromptButtons::OkCancel) != PromptAnswer::Ok)
+        if (Ask(PromptId::OverwriteSetting, QString::fromLatin1(OverwriteSettingQuestion),
+                PromptButtons::OkCancel) != PromptAnswer::Ok)
             return false;
     }
     // Written beside the old file and renamed over it: the card never holds half a setting file.
-    const QByteArray& records = plan_.Records;
-    StartFile(name);
-    FsResult written;
-    RunOffThread([&] { written = fs_.WriteFileAtomic(path, records); });
-    if (!written)
+    progress_->StartFile(name);
+    if (!SameCard())
+        return false;
+    if (const FsResult written = fs_.WriteFileAtomic(path, order_.records); !written)
         return Fail(written.ErrorText);
-    FinishFile(records.size());
-    written_.append({path, {}, records});
-    if (existed && (doc_.WorkSetting.Card.Attribute & CardAttrWriteProtect))
-        if (const FsResult set = fs_.SetReadOnly(path, true); !set)
+    rootNames_.Added(name);
+    progress_->FinishFile(order_.records.size());
+    written_.append({path, {}, order_.records});
+    if (existed && order_.protect) {
+        const FsResult set = fs_.SetReadOnly(path, true);
+        // A card that keeps no attributes is written all the same; the done message says so.
+        if (!set && !set.Unsupported)
             return Fail(set.ErrorText);
+        unprotected_ = !set;
+    }
     return true;
 }
 
-bool CardWriter::Plays(const QString& source, const QString& name, bool* ok) {
+bool CardWriter::Plays(const QString& source, const QString& name, bool* ok, bool say) {
     *ok = true;
     const FsValue<QByteArray> head = fs_.ReadFile(source, 4);
     if (!head) {
@@ -224,23 +312,28 @@ bool CardWriter::Plays(const QString& source, const QString& name, bool* ok) {
     if (why.isEmpty())
         return true;
     refusals_.append({name, why});
-    prompter_.MessageWithDetail(QString::fromLatin1(FilesystemErrorText) + name, why);
+    if (say)
+        Say(QString::fromLatin1(FilesystemErrorText) + name, why);
     return false;
 }
 
 bool CardWriter::WriteTestTone(const QString& contents) {
     const QString toneName = QString::fromLatin1(TestToneName);
-    QString name;
-    if (!CardName(contents, toneName, name))
-        return false;
-    const QString target = After(contents, name);
-    if (!doc_.SurveillanceOn()) {
+    const QString found = contentsNames_.Find(toneName);
+    const bool onCard = !found.isEmpty();
+    const QString name = onCard ? found : toneName;
+    const QString target = JoinPath(contents, name);
+    if (order_.tone.isEmpty()) {
         // The unit then plays no surveillance sentence; a tone that cannot be removed is harmless.
-        if (fs_.FileExists(target))
-            fs_.DeleteFiles(contents, name);
+        if (onCard) {
+            if (!SameCard())
+                return false;
+            if (fs_.DeleteFile(target))
+                contentsNames_.Removed(name);
+        }
         return true;
     }
-    const QString source = doc_.ProgramFolderSlash() + toneName;
+    const QString& source = order_.tone;
     if (!fs_.FileExists(source))
         return true;
     const FsValue<qint64> size = fs_.FileSize(source);
@@ -252,13 +345,15 @@ bool CardWriter::WriteTestTone(const QString& contents) {
             PassOver(toneName, counted);
     };
     bool ok = true;
-    if (drives_.CardFreeSpace > size.Value) {
-        if (fs_.FileExists(target) && fs_.IsReadOnly(target)) {
-            if (prompter_.Ask(PromptId::ReplaceReadOnly, ReplaceReadOnlyQuestion(toneName),
-                              PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes) {
+    if (freeSpace_ > size.Value) {
+        if (onCard && fs_.IsReadOnly(target)) {
+            if (Ask(PromptId::ReplaceReadOnly, ReplaceReadOnlyQuestion(toneName),
+                    PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes) {
                 passOver();
                 return true;
             }
+            if (!SameCard())
+                return false;
             if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)
                 return Fail(cleared.ErrorText);
         }
@@ -266,53 +361,59 @@ bool CardWriter::WriteTestTone(const QString& contents) {
             passOver();
             return ok;
         }
-        if (CopyInto(source, contents, name, true, counted) == Copy::Failed)
+        if (CopyInto(source, contents, contentsNames_, name, false, counted) == Copy::Failed)
             return false;
-        drives_.CardFreeSpace -= size.Value;
+        freeSpace_ -= size.Value;
         return true;
     }
-    if (!Plays(source, toneName, &ok)) {
+    // Without room a tone the unit would not play is passed over without a word; the start of
+    // the program has put a playable one in the program folder, so only a tone changed since
+    // gets here.
+    if (!Plays(source, toneName, &ok, false)) {
         passOver();
         return ok;
     }
-    if (!fs_.FileExists(target)) {
-        prompter_.Message(QString::fromLatin1(TooLargeText));
+    if (!onCard) {
+        Say(QString::fromLatin1(TooLargeText));
         return false;
     }
-    return CopyInto(source, contents, name, true, counted) == Copy::Done;
+    return CopyInto(source, contents, contentsNames_, name, true, counted) == Copy::Done;
 }
 
 bool CardWriter::CopySentenceFiles(const QString& contents) {
     if (!plan_.Error.isEmpty())
         return Fail(plan_.Error);
-    if (!plan_.Missing.isEmpty() && showMissing_)
+    if (!plan_.Missing.isEmpty() && showMissing_) {
         showMissing_(plan_.Missing);
-    if (drives_.CardFreeSpace <= plan_.Total) {
-        prompter_.Message(QString::fromLatin1(TooLargeText));
+        identified_ = false; // the user may have swapped the card meanwhile
+    }
+    if (freeSpace_ <= plan_.Total) {
+        Say(QString::fromLatin1(TooLargeText));
         return false;
     }
-    const bool protect = doc_.WorkSetting.Card.Attribute & CardAttrWriteProtect;
-    const auto& table = doc_.CurrentSetting.Slots;
     for (int slot = 0; slot < plan_.Sources.size(); ++slot)
         if (!plan_.Sources[slot].isEmpty() &&
-            !CopySentenceFile(plan_.Sources[slot], plan_.Sizes[slot], contents,
-                              table[std::size_t(slot)].FileName, protect))
+            !CopySentenceFile(plan_.Sources[slot], plan_.Sizes[slot], contents, order_.names[slot]))
             return false;
     return true;
 }
 
 bool CardWriter::CopySentenceFile(const QString& source, qint64 size, const QString& contents,
-                                  const QString& name, bool protect) {
-    QString cardName;
-    if (!CardName(contents, name, cardName))
-        return false;
-    const QString target = After(contents, cardName);
-    if (fs_.FileExists(target) && fs_.IsReadOnly(target)) {
-        if (prompter_.Ask(PromptId::ReplaceReadOnly, ReplaceReadOnlyQuestion(name),
-                          PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes) {
+                                  const QString& name) {
+    // The card's own name of the file, as listed: a FAT card answers for "F05.MP2" when it holds
+    // "f05.mp2", and a name the card was asked by stays behind in the system's cache as a stale
+    // entry once the file is deleted, so that creating it again fails.
+    const QString found = contentsNames_.Find(name);
+    const QString cardName = found.isEmpty() ? name : found;
+    const QString target = JoinPath(contents, cardName);
+    if (!found.isEmpty() && fs_.IsReadOnly(target)) {
+        if (Ask(PromptId::ReplaceReadOnly, ReplaceReadOnlyQuestion(name), PromptButtons::YesNo,
+                PromptIcon::Question) != PromptAnswer::Yes) {
             PassOver(name, size);
             return true;
         }
+        if (!SameCard())
+            return false;
         if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)
             return Fail(cleared.ErrorText);
     }
@@ -321,51 +422,47 @@ bool CardWriter::CopySentenceFile(const QString& source, qint64 size, const QStr
         PassOver(name, size);
         return ok;
     }
-    if (CopyInto(source, contents, cardName, true, size) != Copy::Done)
-        return false;
-    if (!protect && fs_.IsReadOnly(target))
-        if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)
-            return Fail(cleared.ErrorText);
-    return true;
+    return CopyInto(source, contents, contentsNames_, cardName, false, size) == Copy::Done;
 }
 
 CardWriter::Copy CardWriter::CopyInto(const QString& source, const QString& folder,
-                                      const QString& name, bool checkAttribute, qint64 size) {
-    const QString target = After(folder, name);
-    if (fs_.FileExists(target)) {
+                                      FolderNames& names, const QString& name, bool checkAttribute,
+                                      qint64 size) {
+    const QString target = JoinPath(folder, name);
+    if (names.Contains(name)) {
         if (checkAttribute && fs_.IsReadOnly(target)) {
             if (size >= 0)
                 PassOver(name, size);
             return Copy::KeptReadOnly;
         }
+        if (!SameCard())
+            return Copy::Failed;
         // Deleted first: a FAT file system in user space cannot write over a file in place.
-        if (const FsResult deleted = fs_.DeleteFiles(folder, name); !deleted) {
+        if (const FsResult deleted = fs_.DeleteFile(target); !deleted) {
             Fail(deleted.ErrorText);
             return Copy::Failed;
         }
+        names.Removed(name);
     }
     if (size >= 0)
-        StartFile(name);
-    // The copy tells its bytes on its own thread; the window hears of them on this one.
-    std::atomic<qint64> done{0};
-    const CopyProgress told = [&done](qint64 bytes, qint64) {
-        done.store(bytes, std::memory_order_relaxed);
+        progress_->StartFile(name);
+    if (!SameCard())
+        return Copy::Failed;
+    JobProgress& progress = *progress_;
+    const CopyProgress told = [&progress, size](qint64 done, qint64) {
+        if (size >= 0)
+            progress.Advance(done);
         return CopyAnswer::GoOn;
     };
-    FsResult copied;
     // The folder is synced once when every file is in: a sync of CONTENTS after each file
     // made the write a third slower than the copy itself.
-    RunOffThread([&] { copied = fs_.CopyFile(source, target, told, CopySync::FileOnly); },
-                 [&] {
-                     if (progress_ && size >= 0)
-                         progress_->Advance(done.load(std::memory_order_relaxed));
-                 });
-    if (!copied) {
+    if (const FsResult copied = fs_.CopyFile(source, target, told, CopySync::FileOnly); !copied) {
         Fail(copied.ErrorText);
         return Copy::Failed;
     }
+    names.Added(name);
     if (size >= 0)
-        FinishFile(size);
+        progress_->FinishFile(size);
     written_.append({target, source, {}});
     return Copy::Done;
 }
@@ -381,37 +478,43 @@ bool CardWriter::VerifyWritten() {
         sizes << (size ? size.Value : 0);
         total += sizes.last();
     }
-    StartPass(CardPass::Check, int(written_.size()), total);
+    progress_->Begin(int(written_.size()), total);
     for (qsizetype i = 0; i < written_.size(); ++i) {
         const Written& w = written_[i];
-        const QString name = w.Target.mid(w.Target.lastIndexOf('/') + 1);
-        StartFile(name);
-        FsValue<QByteArray> expected = FsValue<QByteArray>::Done(w.Bytes);
-        FsValue<QByteArray> onCard;
-        RunOffThread([&] {
-            if (!w.Source.isEmpty())
-                expected = fs_.ReadFile(w.Source, limit);
-            if (expected)
-                onCard = fs_.ReadFromMedium(w.Target, limit);
-        });
+        const QString name = FileNamePart(w.Target);
+        progress_->StartFile(QStringLiteral("Checking on the card: ") + name);
+        const FsValue<QByteArray> expected =
+            w.Source.isEmpty() ? FsValue<QByteArray>::Done(w.Bytes) : fs_.ReadFile(w.Source, limit);
         if (!expected)
             return Fail(expected.ErrorText);
+        const FsValue<QByteArray> onCard = fs_.ReadFromMedium(w.Target, limit);
         if (!onCard)
             return Fail(onCard.ErrorText);
         if (onCard.Value != expected.Value)
             return Fail(ReadBackMismatchText(name));
-        FinishFile(sizes[i]);
+        progress_->FinishFile(sizes[i]);
     }
     return true;
 }
 
 bool CardWriter::CopyToCardFolder(const QString& source, const QString& folder) {
-    const int cut = source.lastIndexOf('/');
+    NoProgress none;
+    progress_ = &none;
+    asking_ = &prompter_;
+    const int cut = int(source.lastIndexOf('/'));
     const QString name = source.mid(cut + 1);
-    QString cardName = name;
-    if (!CardName(folder, name, cardName))
-        return false;
-    return CopyInto(source, folder, cardName, cut >= 0) == Copy::Done;
+    FolderNames names;
+    bool copied = false;
+    if (const FsResult listed = names.List(fs_, folder); !listed) {
+        Fail(listed.ErrorText);
+    } else {
+        const QString found = names.Find(name);
+        copied =
+            CopyInto(source, folder, names, found.isEmpty() ? name : found, cut >= 0) == Copy::Done;
+    }
+    progress_ = nullptr;
+    asking_ = nullptr;
+    return copied;
 }
 
 } // namespace kr471

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +22,11 @@ quint32 Le(const QByteArray& b, int at, int bytes) {
 }
 
 } // namespace
+
+bool IsReadOnlyMount(const MountEntry& entry) {
+    return entry.options.split(',').contains(QStringLiteral("ro")) ||
+           entry.superOptions.split(',').contains(QStringLiteral("ro"));
+}
 
 std::optional<FormatTarget> FindFormatTarget(DriveList& drives, const QString& mountPoint,
                                              const QString& mountInfo) {
@@ -49,6 +56,12 @@ QString FormatRefusal(const std::optional<FormatTarget>& now, const FormatTarget
                QStringLiteral(" than when you were asked");
     if (!now->drive.source.startsWith('/') || !now->drive.name.startsWith('/'))
         return QStringLiteral("the volume's source is no local path: ") + now->drive.source;
+    // Erasing it would succeed and the blank setting file would then fail: a locked card, or
+    // one the system mounted read-only after an error, is left as it is.
+    if (IsReadOnlyMount(now->mount))
+        return QStringLiteral("the card is mounted read-only at ") + asked.drive.name +
+               QStringLiteral(" (") + QString::fromLocal8Bit(strerror(EROFS)) +
+               QStringLiteral("); nothing was erased");
     return {};
 }
 

@@ -21,6 +21,9 @@ inline const char* const MountInfoPath = "/proc/self/mountinfo";
 std::optional<FormatTarget> FindFormatTarget(DriveList& drives, const QString& mountPoint,
                                              const QString& mountInfo = MountInfoPath);
 
+// The mount or its file system is read-only.
+bool IsReadOnlyMount(const MountEntry& entry);
+
 // Why the volume found now must not be formatted, "" when it may: it must still pass every
 // card test and be the very mount the user was asked about (a card swapped in the same reader
 // is mounted anew).

@@ -6,16 +6,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace kr471 {
 
 namespace {
 
 bool IsFuse(const MountEntry& e) {
     return e.fsType == QLatin1String("fuse") || e.fsType.startsWith(QLatin1String("fuse."));
-}
-
-bool ReadOnlyMount(const MountEntry& e) {
-    return e.options.split(',').contains(QStringLiteral("ro"));
 }
 
 // The mount options of a kernel mount again: those of the mount and of its file system, each
@@ -45,7 +43,7 @@ MkfsFormat::MkfsFormat(QObject* parent)
 
 MkfsFormat::MkfsFormat(Programs programs, QString mountInfo, QObject* parent)
     : VolumeFormat(parent), programs_(std::move(programs)), mountInfo_(std::move(mountInfo)) {
-    poll_.setInterval(100);
+    poll_.setInterval(PollIntervalMs);
     connect(&poll_, &QTimer::timeout, this, &MkfsFormat::Poll);
 }
 
@@ -77,7 +75,7 @@ QStringList MkfsFormat::MountCommand(const Programs& programs, const FormatTarge
     const QString& source = target.drive.source;
     if (IsFuse(target.mount)) {
         const QString mode =
-            ReadOnlyMount(target.mount) ? QStringLiteral("ro") : QStringLiteral("rw+");
+            IsReadOnlyMount(target.mount) ? QStringLiteral("ro") : QStringLiteral("rw+");
         return {programs.fusefat, QStringLiteral("-o"), mode + QStringLiteral(",fsname=") + source,
                 source, target.drive.name};
     }
@@ -103,6 +101,8 @@ void MkfsFormat::Start(const FormatTarget& target, const QString& label) {
     Run(
         UnmountCommand(programs_, target_),
         [this] {
+            // From here on a format that does not happen mounts the card again.
+            unmounted_ = true;
             // The FUSE daemon writes what it still holds after the unmount has returned:
             // mkfs.fat waits until it has let go of the image, or it would write over the new
             // file system.
@@ -111,7 +111,6 @@ void MkfsFormat::Start(const FormatTarget& target, const QString& label) {
                 [this] { return target_.drive.source + QStringLiteral(" is still open"); },
                 QStringLiteral("unmount"),
                 [this] {
-                    unmounted_ = true;
                     Run(MkfsCommand(programs_, target_, label_), [this] {
                         mounting_ = true;
                         Run(MountCommand(programs_, target_), [this] {
@@ -134,6 +133,7 @@ void MkfsFormat::Start(const FormatTarget& target, const QString& label) {
 }
 
 void MkfsFormat::Abandon() {
+    const bool remount = active_ && unmounted_ && !mounting_;
     active_ = false;
     poll_.stop();
     if (process_) {
@@ -142,6 +142,19 @@ void MkfsFormat::Abandon() {
         process_->waitForFinished(3000);
         delete process_.data();
     }
+    if (!remount)
+        return;
+    // The card was taken off for a format that did not end: it is mounted again, as after a
+    // failed mkfs, by a process that needs nobody to wait for it.
+    mounting_ = true;
+    const QStringList command = MountCommand(programs_, target_);
+    QProcess mount;
+    mount.setProgram(Locate(command.first()));
+    mount.setArguments(command.mid(1));
+    mount.setStandardInputFile(QProcess::nullDevice());
+    mount.setStandardOutputFile(QProcess::nullDevice());
+    mount.setStandardErrorFile(QProcess::nullDevice());
+    mount.startDetached();
 }
 
 void MkfsFormat::Run(const QStringList& command, std::function<void()> next, int retries) {
@@ -220,7 +233,7 @@ void MkfsFormat::WaitUntil(std::function<bool()> ready, std::function<QString()>
     pollWhy_ = std::move(why);
     pollStep_ = step;
     pollNext_ = std::move(next);
-    pollsLeft_ = PollTries;
+    pollsLeft_ = std::max(1, waitLimitMs_ / PollIntervalMs);
     poll_.start();
     Poll();
 }

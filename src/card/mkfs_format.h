@@ -35,7 +35,12 @@ public:
     static constexpr int UnmountRetries = 8;
     static constexpr int RetryPauseMs = 250;
 
+    // How long the image may stay open after the unmount, and the mount take to show.
+    static constexpr int WaitLimitMs = 10000;
+    void SetWaitLimit(int ms) { waitLimitMs_ = ms; }
+
     void Start(const FormatTarget& target, const QString& label) override;
+    // Mounts the card again where it was unmounted and the format had not yet ended.
     void Abandon() override;
 
     // The command lines the volume gets, in order: program and arguments.
@@ -46,8 +51,8 @@ public:
 
 private:
     void Run(const QStringList& command, std::function<void()> next, int retries = 0);
-    // Checks ready() every 100 ms; next() once it holds, a failure of step with why() when it
-    // has not after PollTries checks.
+    // Checks ready() every PollIntervalMs; next() once it holds, a failure of step with why()
+    // when it has not within the wait limit.
     void WaitUntil(std::function<bool()> ready, std::function<QString()> why, const QString& step,
                    std::function<void()> next);
     void Poll();
@@ -62,7 +67,8 @@ private:
     QString label_;
     QPointer<QProcess> process_;
     std::unique_ptr<QTemporaryFile> output_;
-    static constexpr int PollTries = 100;
+    static constexpr int PollIntervalMs = 100;
+    int waitLimitMs_ = WaitLimitMs;
     QTimer poll_;
     int pollsLeft_ = 0;
     std::function<bool()> pollReady_;

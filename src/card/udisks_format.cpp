@@ -44,6 +44,8 @@ QVariantMap UdisksFormat::FormatOptions(const QString& label) {
 void UdisksFormat::Start(const FormatTarget& target, const QString& label) {
     label_ = label;
     active_ = true;
+    abandoned_ = false;
+    unmounted_ = false;
     if (!bus_.isConnected()) {
         active_ = false;
         emit Done({FormatOutcome::NotManaged, {}, {}});
@@ -83,24 +85,48 @@ void UdisksFormat::Start(const FormatTarget& target, const QString& label) {
 }
 
 void UdisksFormat::Abandon() {
+    // The call under way still gets its answer: once the service is done with the card, it is
+    // mounted again (Answered).
+    abandoned_ = active_;
     active_ = false;
 }
 
-void UdisksFormat::Call(const QString& path, const QString& interface, const QString& method,
-                        const QVariantList& args, Reply then, bool notManagedOnError) {
+QDBusMessage UdisksFormat::Message(const QString& path, const QString& interface,
+                                   const QString& method, const QVariantList& args) const {
     QDBusMessage message =
         QDBusMessage::createMethodCall(QString::fromLatin1(UdisksService), path, interface, method);
     message.setArguments(args);
     // The service asks polkit, which may wait for the user's password.
     message.setInteractiveAuthorizationAllowed(true);
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, callTimeoutMs_), this);
+    return message;
+}
+
+void UdisksFormat::MountAgain() {
+    unmounted_ = false;
+    bus_.send(Message(object_, FilesystemInterface, QStringLiteral("Mount"), {QVariantMap()}));
+}
+
+void UdisksFormat::Call(const QString& path, const QString& interface, const QString& method,
+                        const QVariantList& args, Reply then, bool notManagedOnError) {
+    auto* watcher = new QDBusPendingCallWatcher(
+        bus_.asyncCall(Message(path, interface, method, args), callTimeoutMs_), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, watcher, method, then, notManagedOnError](QDBusPendingCallWatcher*) {
                 watcher->deleteLater();
-                if (!active_)
-                    return;
                 const QDBusMessage reply = watcher->reply();
-                if (reply.type() == QDBusMessage::ErrorMessage) {
+                const bool failed = reply.type() == QDBusMessage::ErrorMessage;
+                if (method == QLatin1String("Unmount") && !failed)
+                    unmounted_ = true;
+                else if (method == QLatin1String("Mount"))
+                    unmounted_ = false;
+                if (!active_) {
+                    if (abandoned_ && unmounted_) {
+                        abandoned_ = false;
+                        MountAgain();
+                    }
+                    return;
+                }
+                if (failed) {
                     if (notManagedOnError) {
                         // No service, or it does not know the device: the other way formats.
                         active_ = false;
@@ -117,6 +143,9 @@ void UdisksFormat::Call(const QString& path, const QString& interface, const QSt
 
 void UdisksFormat::Fail(const QString& what, const QString& error) {
     active_ = false;
+    // A card taken off for a format that did not happen comes back, as after a failed mkfs.
+    if (unmounted_ && what != QLatin1String("Mount"))
+        MountAgain();
     emit Done({FormatOutcome::Failed,
                {},
                QStringLiteral("UDisks2 ") + what + QStringLiteral(": ") + error});

@@ -24,6 +24,7 @@ public:
                           QObject* parent = nullptr);
 
     void Start(const FormatTarget& target, const QString& label) override;
+    // The answer to the call under way then mounts the card again if it was taken off.
     void Abandon() override;
 
     // The options of the Format call: the label, and FAT16 asked for where the service passes
@@ -34,6 +35,9 @@ private:
     using Reply = std::function<void(const QDBusMessage& reply)>;
     void Call(const QString& path, const QString& interface, const QString& method,
               const QVariantList& args, Reply then, bool notManagedOnError = false);
+    QDBusMessage Message(const QString& path, const QString& interface, const QString& method,
+                         const QVariantList& args) const;
+    void MountAgain();
     void Fail(const QString& what, const QString& error);
 
     QDBusConnection bus_;
@@ -41,6 +45,8 @@ private:
     QString object_;
     QString label_;
     bool active_ = false;
+    bool abandoned_ = false; // the time ran out with a call under way
+    bool unmounted_ = false; // the service took the card off for this format
 };
 
 } // namespace kr471

@@ -27,7 +27,8 @@ public:
     using QObject::QObject;
     // Done follows exactly once, unless Abandon() comes first.
     virtual void Start(const FormatTarget& target, const QString& label) = 0;
-    // The wait has run out: stop what can be stopped; no Done follows.
+    // The wait has run out: stop what can be stopped, and mount the card again where this way
+    // took it off and no format followed; no Done follows.
     virtual void Abandon() = 0;
 
 signals:

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,7 +34,33 @@ const char* const Usage =
     "\n"
     "Exit codes: 0 done; 1 format error (mp2-check: a file the unit does not play);\n"
     "2 FILE cannot be read (convert: a file was not converted); 3 OUT cannot be written, or the\n"
-    "card write did not run to its end; 64 wrong use.\n";
+    "card write did not run to its end; 64 wrong use.\n"
+    "\n"
+    "kr471ctl --version shows the version; --help after a command shows that command.\n";
+
+bool IsHelp(const QString& arg) {
+    return arg == QLatin1String("--help") || arg == QLatin1String("-h");
+}
+
+// The usage line of one command and the lines that explain it, from the usage above; "" for a
+// command that is not there.
+QString CommandUsage(const QString& command) {
+    const QStringList lines = QString::fromLatin1(Usage).split('\n');
+    QStringList entry;
+    for (const QString& line : lines) {
+        if (entry.isEmpty()) {
+            if (line.startsWith(QLatin1String("  ") + command + ' '))
+                entry << line;
+        } else if (line.startsWith(QLatin1String("   "))) {
+            entry << line;
+        } else {
+            break;
+        }
+    }
+    if (entry.isEmpty())
+        return {};
+    return QStringLiteral("usage: kr471ctl ") + entry.join('\n').trimmed() + '\n';
+}
 
 } // namespace
 
@@ -51,8 +78,12 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    if (args.size() == 1 && IsHelp(args[0])) {
         out << Usage;
+        return kr471::cli::ExitOk;
+    }
+    if (args.contains(QLatin1String("--version"))) {
+        out << "kr471ctl " << KR471_VERSION << '\n';
         return kr471::cli::ExitOk;
     }
     if (args.isEmpty()) {
@@ -60,6 +91,11 @@ int main(int argc, char** argv) {
         return kr471::cli::ExitUsage;
     }
     const QString command = args.takeFirst();
+    if (const QString usage = CommandUsage(command);
+        !usage.isEmpty() && std::any_of(args.cbegin(), args.cend(), IsHelp)) {
+        out << usage;
+        return kr471::cli::ExitOk;
+    }
     using Runner = int (*)(const QStringList&, QTextStream&, QTextStream&);
     const struct {
         const char* name;

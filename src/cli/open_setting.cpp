@@ -3,6 +3,8 @@
 #include "data/setting_reader.h"
 #include "platform/program_folder.h"
 
+#include <QFileInfo>
+
 namespace kr471::cli {
 
 QString OneLine(QString text) {
@@ -43,7 +45,11 @@ int WithDocument(const QString& path, QTextStream& err, const DocumentBody& body
     LinuxFileSystem fs;
     if (const std::optional<int> failed = Open(doc, path, fs, err))
         return *failed;
-    // What Open does after a successful read.
+    // What Open does after a successful read: the file's name and folder are the document's
+    // (the printed information page shows them).
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    doc.SetFileNameParts(absolute);
+    doc.SettingFilePath = absolute;
     doc.ApplyEdits(SecAll);
     doc.TakeSnapshot();
     return body(doc, fs);

@@ -12,7 +12,8 @@ namespace kr471::cli {
 namespace {
 
 const char* const PrintUsage =
-    "usage: kr471ctl print FILE --kind 0|1|2|4 [--program N] [--pages FIRST-LAST] --pdf OUT\n";
+    "usage: kr471ctl print FILE --kind 0|1|2|4 [--program N] [--pages FIRST-LAST] [--no-footer]\n"
+    "                      --pdf OUT\n";
 
 // The page printers' messages go to the terminal.
 class TerminalPrompter : public Prompter {
@@ -33,9 +34,10 @@ struct PrintRequest {
     QString Pdf;
     int Kind = -1;
     int Program = 1;
-    int First = 0; // 0: all pages
+    std::optional<int> First; // all pages without it
     int Last = 0;
     bool ProgramGiven = false;
+    bool Footer = true;
 };
 
 std::optional<PrintRequest> ParsePrint(const QStringList& args) {
@@ -55,6 +57,8 @@ std::optional<PrintRequest> ParsePrint(const QStringList& args) {
             number = m.hasMatch();
             r.First = m.captured(1).toInt();
             r.Last = m.captured(2).toInt();
+        } else if (a == QLatin1String("--no-footer")) {
+            r.Footer = false;
         } else if (a == QLatin1String("--pdf") && hasValue) {
             r.Pdf = args[++i];
         } else if (!a.startsWith(QLatin1String("--")) && r.File.isEmpty()) {
@@ -70,7 +74,7 @@ std::optional<PrintRequest> ParsePrint(const QStringList& args) {
         return std::nullopt;
     if (r.ProgramGiven && (r.Kind != 4 || r.Program < 1 || r.Program > ProgramCount))
         return std::nullopt;
-    if (r.First > 0 && !HasPageChoice(PrintKind(r.Kind)))
+    if (r.First && !HasPageChoice(PrintKind(r.Kind)))
         return std::nullopt;
     return r;
 }
@@ -85,20 +89,27 @@ int RunPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
         return ExitUsage;
     }
     const PrintRequest& r = *request;
-    return WithDocument(r.File, err, [&](Document& doc, LinuxFileSystem&) {
+    return WithDocument(r.File, err, [&](Document& doc, LinuxFileSystem& fs) {
         const PrintKind kind = PrintKind(r.Kind);
         const int lastPage = LastPage(kind, doc.CurrentSetting.SlotCountUsed() == 512);
-        const int first = r.First > 0 ? r.First : 1;
-        const int last = r.First > 0 ? r.Last : lastPage;
+        // Pages count from 1, as the dialog's boxes do: 0 is no page.
+        const int first = r.First.value_or(1);
+        const int last = r.First ? r.Last : lastPage;
         if (first < 1 || first > last || last > lastPage) {
             err << "kr471ctl: pages " << first << "-" << last << ": this printout has pages 1-"
                 << lastPage << "\n";
             return ExitUsage;
         }
         TerminalPrompter prompter(err);
-        const QList<PageJob> pages = PagesToPrint(kind, first, last, r.Program - 1);
-        if (!PrintPagesToPdf(r.Pdf, doc, prompter, pages)) {
-            err << "kr471ctl: " << OneLine(r.Pdf) << ": cannot be written\n";
+        Printout printout = MakePrintout(doc.CurrentSetting, kind, first, last, r.Program - 1);
+        printout.Footer = r.Footer;
+        const PdfResult result = PrintPagesToPdf(r.Pdf, fs, doc, prompter, printout);
+        if (result.Outcome != PdfOutcome::Written) {
+            // A page printer has told its own message; a file that failed says why.
+            err << "kr471ctl: " << OneLine(r.Pdf) << ": "
+                << (result.Outcome == PdfOutcome::FileFailed ? OneLine(result.ErrorText)
+                                                             : QStringLiteral("not printed"))
+                << "\n";
             return ExitWriteFailed;
         }
         out << r.Pdf << "\n";

@@ -1,11 +1,13 @@
 #include "editor/card_tab.h"
 
+#include "card/card_drives.h"
 #include "card/card_format.h"
+#include "card/card_timers.h"
 #include "data/document.h"
 #include "editor/card_size.h"
 #include "editor/code_page_box.h"
 #include "editor/dlg_fmt.h"
-#include "platform/linux_drive_list.h"
+#include "editor/editor_host.h"
 #include "platform/prompter.h"
 #include "sentence/dlg_ca_pc.h"
 #include "sentence/dlg_pc_ca.h"
@@ -26,10 +28,10 @@ constexpr int CardNameLength = 8;
 
 } // namespace
 
-CardTab::CardTab(Document& doc, Prompter& prompter, FileSystem& fs, QWidget* editor,
-                 QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::CardTab>()), doc_(doc), prompter_(prompter), fs_(fs),
-      editor_(editor), ownDrives_(std::make_unique<LinuxDriveList>()), drives_(ownDrives_.get()) {
+CardTab::CardTab(const EditorServices& services, QWidget* editor, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::CardTab>()), doc_(services.doc),
+      prompter_(services.prompter), fs_(services.fs), cards_(services.cards),
+      timers_(services.timers), diskBus_(services.diskBus), editor_(editor) {
     ui->setupUi(this);
     optSize = new QButtonGroup(this);
     optSize->addButton(ui->optSize_0, Size512);
@@ -42,6 +44,7 @@ CardTab::CardTab(Document& doc, Prompter& prompter, FileSystem& fs, QWidget* edi
 
     timCardC.setObjectName(QStringLiteral("timCardC"));
     timCardC.setInterval(3000);
+    timers_.Add(timCardC);
 
     connect(optSize, &QButtonGroup::idClicked, this, &CardTab::optSize_Click);
     connect(ui->txtTCaName, &QLineEdit::textChanged, this, &CardTab::txtTCaName_Change);
@@ -142,8 +145,10 @@ bool CardTab::eventFilter(QObject* watched, QEvent* event) {
 void CardTab::cmdTPcCa_Click() {
     if (sentenceDialog_)
         return;
-    // A window of its own, so that disabling the editor leaves it enabled.
-    auto* dialog = new dlgPcCa(doc_, fs_, prompter_, *drives_, editor_);
+    // Over the main window, not the editor: disabling the editor leaves it enabled.
+    auto* dialog =
+        new dlgPcCa(doc_, fs_, prompter_, cards_.Drives(), editor_,
+                    editor_ && editor_->window() != editor_ ? editor_->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     sentenceDialog_ = dialog;
     dialog->Open();
@@ -154,7 +159,7 @@ void CardTab::cmdTCaPc_Click() {
         return;
     // Over the main window, so that the message boxes it shows there do not hide it.
     auto* dialog =
-        new dlgCaPc(doc_, fs_, prompter_, *drives_, editor_ ? editor_->window() : nullptr);
+        new dlgCaPc(doc_, fs_, prompter_, cards_.Drives(), editor_ ? editor_->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     cardToPcDialog_ = dialog;
     dialog->Open();
@@ -165,10 +170,15 @@ dlgCaPc* CardTab::CardToPcDialog() const {
 }
 
 void CardTab::cmdTCaFormat_Click() {
-    const FormatServices services{doc_, *drives_, fs_, prompter_, QDBusConnection::systemBus()};
-    CardFormat(doc_, *drives_, prompter_, CardTimersAbove(this), [&](const FormatTarget& target) {
-        return FormatCard(services, target, this);
-    }).cmdTCaFormat_Click();
+    CardFormat(
+        doc_, cards_.Drives(), prompter_, timers_.ForFormat(),
+        [this](const FormatTarget& target) {
+            // The disk service is reached only when a card is formatted.
+            const QDBusConnection bus =
+                diskBus_ ? diskBus_() : QDBusConnection(QStringLiteral("none"));
+            return FormatCard(FormatServices{doc_, cards_, fs_, prompter_, bus}, target, this);
+        })
+        .cmdTCaFormat_Click();
 }
 
 dlgPcCa* CardTab::SentenceDialog() const {

@@ -3,9 +3,11 @@
 #include "card/card_format.h"
 
 #include <QAbstractButton>
+#include <QDBusConnection>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QButtonGroup;
@@ -16,22 +18,23 @@ class CardTab;
 
 namespace kr471 {
 
+class CardDrives;
+class CardTimers;
 class Document;
-class DriveList;
 class FileSystem;
 class Prompter;
 class dlgCaPc;
 class dlgPcCa;
+struct EditorServices;
 
 // The "Card Edit" tab of the project editor: the card size and name, the sentence data copies
 // between the PC and the card, and the card format. Its timer keeps the card buttons enabled
 // only while a usable card is selected.
-class CardTab : public QWidget, public CardTimerOwner {
+class CardTab : public QWidget {
     Q_OBJECT
 public:
     // editor: the project editor window, disabled while the sentence table editor is open.
-    CardTab(Document& doc, Prompter& prompter, FileSystem& fs, QWidget* editor,
-            QWidget* parent = nullptr);
+    CardTab(const EditorServices& services, QWidget* editor, QWidget* parent = nullptr);
     ~CardTab() override;
 
     // The editor's Card Write button, which the card timer enables and disables with the others.
@@ -42,12 +45,10 @@ public:
     // Card -> PC, Card Write and the format's Start.
     void EnableCardButtons(bool enabled);
     // The card format stops the timer while it runs.
-    void StopCardTimer() override;
-    void StartCardTimer() override;
+    void StopCardTimer();
+    void StartCardTimer();
     bool CardTimerRunning() const { return timCardC.isActive(); }
 
-    // The volumes the folder picker offers; the machine's own unless a test hands in others.
-    void SetDriveList(DriveList& drives) { drives_ = &drives; }
     // The open sentence table editor, or nullptr.
     dlgPcCa* SentenceDialog() const;
     // The open card-to-PC copy dialog, or nullptr.
@@ -73,9 +74,10 @@ private:
     Document& doc_;
     Prompter& prompter_;
     FileSystem& fs_;
+    CardDrives& cards_;
+    CardTimers& timers_;
+    std::function<QDBusConnection()> diskBus_;
     QWidget* editor_;
-    std::unique_ptr<DriveList> ownDrives_;
-    DriveList* drives_;
     QPointer<dlgPcCa> sentenceDialog_;
     QPointer<dlgCaPc> cardToPcDialog_;
     QButtonGroup* optSize = nullptr;

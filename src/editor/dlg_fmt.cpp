@@ -64,11 +64,11 @@ void dlgFMT::closeEvent(QCloseEvent* event) {
 
 bool FormatCard(const FormatServices& services, const FormatTarget& target, QWidget* parent) {
     Document& doc = services.doc;
-    CardDrives cards(doc, services.drives);
+    CardDrives& cards = services.cards;
     CardWriter writer(doc, cards, services.fs, services.prompter);
     MkfsFormat mkfs;
     UdisksFormat udisks(services.bus);
-    FormatRun run(services.drives, target, services.bus.isConnected() ? &udisks : nullptr, mkfs,
+    FormatRun run(cards.Drives(), target, services.bus.isConnected() ? &udisks : nullptr, mkfs,
                   [&](const QString& mountPoint) {
                       // The card may come back elsewhere: it stays the selected card.
                       doc.CardSlot = mountPoint;

@@ -10,8 +10,8 @@ class dlgFMT;
 
 namespace kr471 {
 
+class CardDrives;
 class Document;
-class DriveList;
 class FileSystem;
 class FormatRun;
 class Prompter;
@@ -44,7 +44,8 @@ private:
 // What the format of a card works with.
 struct FormatServices {
     Document& doc;
-    DriveList& drives;
+    // The card slot; the volume that comes back after the format becomes the selected card.
+    CardDrives& cards;
     FileSystem& fs;
     Prompter& prompter;
     // Where the disk service is asked; not connected: the format commands alone.

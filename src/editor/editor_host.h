@@ -1,6 +1,16 @@
 #pragma once
 
+#include <QDBusConnection>
+#include <functional>
+
 namespace kr471 {
+
+class CardDrives;
+class CardTimers;
+class Document;
+class FileSystem;
+class PrintHost;
+class Prompter;
 
 // What the project editor does to the main window that holds it: the project menus, the
 // toolbar's save and print buttons, the project name dialog and the save command.
@@ -17,6 +27,23 @@ public:
     virtual void SaveCommand() = 0;
     // The card write of the Card Write button and the File menu: its question, then the write.
     virtual void CardWriteCommand() = 0;
+};
+
+// What the project editor and its tabs work with, handed down from where the application builds
+// it; all of it outlives the editor.
+struct EditorServices {
+    Document& doc;
+    Prompter& prompter;
+    FileSystem& fs;
+    EditorHost& host;
+    // The card slot, and the drive list under it that the folder pickers and the format read.
+    CardDrives& cards;
+    // The card timers the format keeps still; the Card Edit tab adds its own.
+    CardTimers& timers;
+    // The print dialog for the program windows; nullptr: they do not print.
+    PrintHost* print = nullptr;
+    // Where the disk service is asked, when a card is formatted; not connected: it is not.
+    std::function<QDBusConnection()> diskBus;
 };
 
 } // namespace kr471

@@ -43,14 +43,13 @@ void ShowStoredText(QLineEdit* box, const QString& text) {
 
 } // namespace
 
-frmEdit::frmEdit(Document& doc, Prompter& prompter, FileSystem& fs, EditorHost& host, QMdiArea* mdi,
-                 QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::frmEdit>()), doc_(doc), prompter_(prompter), fs_(fs),
-      host_(host) {
+frmEdit::frmEdit(const EditorServices& services, QMdiArea* mdi, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::frmEdit>()), doc_(services.doc),
+      prompter_(services.prompter), fs_(services.fs), host_(services.host) {
     ui->setupUi(this);
-    programTab_ = new ProgramTab(doc_, prompter_, mdi, ui->MainTab, ui->tabProgram);
+    programTab_ = new ProgramTab(doc_, prompter_, mdi, ui->MainTab, services.print, ui->tabProgram);
     ui->layoutProgram->addWidget(programTab_);
-    cardTab_ = new CardTab(doc_, prompter_, fs_, this, ui->tabCard);
+    cardTab_ = new CardTab(services, this, ui->tabCard);
     ui->layoutCard->addWidget(cardTab_);
     cardTab_->SetWriteButton(ui->cmdCaWrite);
 

@@ -22,6 +22,7 @@ class EditorHost;
 class FileSystem;
 class ProgramTab;
 class Prompter;
+struct EditorServices;
 
 // The project editor: the open project's window with its three tabs and the buttons Save, Exit,
 // Apply and Card Write. Closing it closes the project.
@@ -29,8 +30,7 @@ class frmEdit : public QWidget {
     Q_OBJECT
 public:
     // mdi: the main window's document area, where program windows open too.
-    frmEdit(Document& doc, Prompter& prompter, FileSystem& fs, EditorHost& host, QMdiArea* mdi,
-            QWidget* parent = nullptr);
+    frmEdit(const EditorServices& services, QMdiArea* mdi, QWidget* parent = nullptr);
     ~frmEdit() override;
 
     // Fills the window for the project handed over by the main window (a setting file's path,

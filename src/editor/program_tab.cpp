@@ -26,9 +26,9 @@ enum Which { OpenNo = 0, CopySource = 1, CopyTarget = 2 };
 } // namespace
 
 ProgramTab::ProgramTab(Document& doc, Prompter& prompter, QMdiArea* mdi, QTabWidget* mainTab,
-                       QWidget* parent)
+                       PrintHost* print, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::ProgramTab>()), doc_(doc), prompter_(prompter),
-      mdi_(mdi), mainTab_(mainTab) {
+      mdi_(mdi), mainTab_(mainTab), print_(print) {
     ui->setupUi(this);
     for (CheckLineEdit* box : {ui->txtTPrgNo, ui->txtTPrgCpy, ui->txtTprgCpy2})
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("P0000")) + 18);
@@ -104,7 +104,7 @@ void ProgramTab::cmdTPrgNo_Click() {
     }
     QPointer<frmProg>& w = windows_[claim.Slot];
     if (!w) {
-        w = new frmProg(doc_, prompter_);
+        w = new frmProg(doc_, prompter_, print_);
         if (mdi_)
             mdi_->addSubWindow(w);
         connect(w, &frmProg::Opened, this, &ProgramTab::ProgramWindowOpened);

@@ -20,6 +20,7 @@ namespace kr471 {
 class CheckLineEdit;
 class CycleBar;
 class Document;
+class PrintHost;
 class Prompter;
 class frmProg;
 
@@ -30,8 +31,9 @@ class ProgramTab : public QWidget {
 public:
     // mdi: where program windows open; mainTab: the editor's tab control, whose tabs 0 and 2 are
     // disabled while a program window is open.
+    // print: where the program windows' Print goes; nullptr: nowhere.
     ProgramTab(Document& doc, Prompter& prompter, QMdiArea* mdi, QTabWidget* mainTab,
-               QWidget* parent = nullptr);
+               PrintHost* print = nullptr, QWidget* parent = nullptr);
     ~ProgramTab() override;
 
     // Closes every program window and its step editor without asking (the project closes).
@@ -63,6 +65,7 @@ private:
     Prompter& prompter_;
     QMdiArea* mdi_;
     QTabWidget* mainTab_;
+    PrintHost* print_ = nullptr;
     std::array<NumberBox, 3> boxes_{};
     bool checking_ = false;
     ProgramWindowTable table_;

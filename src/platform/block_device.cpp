@@ -2,32 +2,31 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
-#include <unistd.h>
+#include <libudev.h>
+#include <memory>
+#include <sys/sysmacros.h>
 
 namespace kr471 {
 
 namespace {
 
-QString ReadLine(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readLine()).trimmed();
+struct UdevFree {
+    void operator()(udev* u) const { udev_unref(u); }
+    void operator()(udev_device* d) const { udev_device_unref(d); }
+};
+using Udev = std::unique_ptr<udev, UdevFree>;
+using UdevDevice = std::unique_ptr<udev_device, UdevFree>;
+
+QString Text(const char* value) {
+    return value ? QString::fromUtf8(value).trimmed() : QString();
 }
 
-// The last part of where a link points, also for a link into nowhere.
-QString LinkTargetName(const QString& path) {
-    char buffer[4096];
-    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    const QString target = QFile::decodeName(QByteArray(buffer, n));
-    return target.mid(target.lastIndexOf('/') + 1);
+QString Attribute(udev_device* device, const char* name) {
+    return Text(udev_device_get_sysattr_value(device, name));
 }
 
-// "\x20" escapes of udev's *_ENC properties.
+// "\x20" escapes of udev's *_ENC properties; libudev hands them on as they are stored.
 QString DecodeUdev(const QString& value) {
     QByteArray out;
     const QByteArray in = value.toUtf8();
@@ -46,18 +45,12 @@ QString DecodeUdev(const QString& value) {
     return QString::fromUtf8(out);
 }
 
-QHash<QString, QString> ReadUdev(const QString& udevData, int major, int minor) {
+QHash<QString, QString> Properties(udev_device* device) {
     QHash<QString, QString> properties;
-    QFile file(udevData + QStringLiteral("/b%1:%2").arg(major).arg(minor));
-    if (!file.open(QIODevice::ReadOnly))
-        return properties;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.startsWith("E:"))
-            continue;
-        const qsizetype eq = line.indexOf('=');
-        if (eq > 2)
-            properties.insert(QString::fromUtf8(line.mid(2, eq - 2)),
-                              QString::fromUtf8(line.mid(eq + 1)));
+    udev_list_entry* entry = nullptr;
+    udev_list_entry_foreach(entry, udev_device_get_properties_list_entry(device)) {
+        properties.insert(Text(udev_list_entry_get_name(entry)),
+                          Text(udev_list_entry_get_value(entry)));
     }
     if (properties.contains(QStringLiteral("ID_FS_LABEL_ENC")))
         properties.insert(QStringLiteral("ID_FS_LABEL"),
@@ -65,71 +58,82 @@ QHash<QString, QString> ReadUdev(const QString& udevData, int major, int minor) 
     return properties;
 }
 
-bool OnCardBus(const QString& sysRoot, QString dir) {
-    const QString devices = QDir::cleanPath(sysRoot + QStringLiteral("/devices"));
-    while (dir.startsWith(devices) && dir.size() > devices.size()) {
-        const QString subsystem = LinkTargetName(dir + QStringLiteral("/subsystem"));
-        if (subsystem == QLatin1String("usb") || subsystem == QLatin1String("mmc") ||
-            subsystem == QLatin1String("memstick"))
+bool OnCardBus(udev_device* disk) {
+    for (const char* bus : {"usb", "mmc", "memstick"})
+        if (udev_device_get_parent_with_subsystem_devtype(disk, bus, nullptr))
             return true;
-        dir = dir.left(dir.lastIndexOf('/'));
-    }
     return false;
 }
 
-DiskFacts ReadDisk(const QString& sysRoot, const QString& diskDir,
-                   const QHash<QString, QString>& udev) {
+DiskFacts ReadDisk(udev_device* disk, const QHash<QString, QString>& udev) {
     DiskFacts d;
-    d.name = diskDir.mid(diskDir.lastIndexOf('/') + 1);
-    d.removable = ReadLine(diskDir + QStringLiteral("/removable")) == QLatin1String("1") ||
-                  OnCardBus(sysRoot, diskDir) ||
+    d.name = Text(udev_device_get_sysname(disk));
+    d.removable = Attribute(disk, "removable") == QLatin1String("1") || OnCardBus(disk) ||
                   udev.value(QStringLiteral("ID_BUS")) == QLatin1String("usb") ||
                   udev.contains(QStringLiteral("ID_DRIVE_FLASH_SD"));
     d.floppy = d.name.startsWith(QLatin1String("fd")) ||
                udev.value(QStringLiteral("ID_DRIVE_FLOPPY")) == QLatin1String("1");
+    // SCSI peripheral type 5 is a CD or DVD drive.
     d.cdrom = d.name.startsWith(QLatin1String("sr")) ||
-              ReadLine(diskDir + QStringLiteral("/device/type")) == QLatin1String("5") ||
+              Attribute(disk, "device/type") == QLatin1String("5") ||
               udev.value(QStringLiteral("ID_CDROM")) == QLatin1String("1");
     d.ram = d.name.startsWith(QLatin1String("zram")) || d.name.startsWith(QLatin1String("ram"));
     d.imageOnly = d.name.startsWith(QLatin1String("loop")) ||
-                  diskDir.contains(QLatin1String("/devices/virtual/"));
+                  Text(udev_device_get_syspath(disk)).contains(QLatin1String("/devices/virtual/"));
     return d;
 }
 
-void CollectDisks(const QString& sysRoot, const QString& dir, const QHash<QString, QString>& udev,
+void CollectDisks(udev* context, udev_device* device, const QHash<QString, QString>& udev,
                   int depth, QList<DiskFacts>& disks) {
-    // Device mapper and software RAID name what they are built on in slaves/.
-    const QFileInfoList slaves =
-        QDir(dir + QStringLiteral("/slaves")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // Device mapper and software RAID name what they are built on in slaves/; libudev does not
+    // tell that relation, so the folder is listed here.
+    const QString syspath = Text(udev_device_get_syspath(device));
+    const QStringList slaves = QDir(syspath + QStringLiteral("/slaves"))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     if (!slaves.isEmpty() && depth < 8) {
-        for (const QFileInfo& slave : slaves)
-            CollectDisks(sysRoot, slave.canonicalFilePath(), {}, depth + 1, disks);
+        for (const QString& slave : slaves) {
+            const UdevDevice below(udev_device_new_from_subsystem_sysname(
+                context, "block", QFile::encodeName(slave).constData()));
+            if (below)
+                CollectDisks(context, below.get(), Properties(below.get()), depth + 1, disks);
+        }
         return;
     }
-    const bool partition = QFileInfo::exists(dir + QStringLiteral("/partition"));
-    const QString diskDir = partition ? dir.left(dir.lastIndexOf('/')) : dir;
+    udev_device* disk = device;
+    if (Text(udev_device_get_devtype(device)) == QLatin1String("partition"))
+        if (udev_device* parent =
+                udev_device_get_parent_with_subsystem_devtype(device, "block", "disk"))
+            disk = parent;
+    const QString name = Text(udev_device_get_sysname(disk));
     for (const DiskFacts& known : disks)
-        if (known.name == diskDir.mid(diskDir.lastIndexOf('/') + 1))
+        if (known.name == name)
             return;
-    disks.append(ReadDisk(sysRoot, diskDir, udev));
+    // The properties that tell the bus and the drive are the disk's; udev copies most of them
+    // to its partitions.
+    QHash<QString, QString> properties = disk == device ? udev : Properties(disk);
+    if (disk != device)
+        properties.insert(udev);
+    disks.append(ReadDisk(disk, properties));
 }
 
 } // namespace
 
-BlockDevice ReadBlockDevice(const QString& sysRoot, const QString& udevData, int major, int minor) {
+BlockDevice ReadBlockDevice(int major, int minor) {
     BlockDevice device;
-    const QString dir =
-        QFileInfo(sysRoot + QStringLiteral("/dev/block/%1:%2").arg(major).arg(minor))
-            .canonicalFilePath();
-    if (dir.isEmpty())
+    const Udev context(udev_new());
+    if (!context)
+        return device;
+    const UdevDevice found(
+        udev_device_new_from_devnum(context.get(), 'b', makedev(unsigned(major), unsigned(minor))));
+    if (!found)
         return device;
     device.found = true;
-    device.name = dir.mid(dir.lastIndexOf('/') + 1);
+    device.name = Text(udev_device_get_sysname(found.get()));
     bool ok = false;
-    const qint64 sectors = ReadLine(dir + QStringLiteral("/size")).toLongLong(&ok);
+    const qint64 sectors = Attribute(found.get(), "size").toLongLong(&ok);
     device.sectors = ok ? sectors : -1;
-    device.udev = ReadUdev(udevData, major, minor);
-    CollectDisks(QFileInfo(sysRoot).canonicalFilePath(), dir, device.udev, 0, device.disks);
+    device.udev = Properties(found.get());
+    CollectDisks(context.get(), found.get(), device.udev, 0, device.disks);
     return device;
 }
 

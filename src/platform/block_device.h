@@ -6,7 +6,7 @@
 
 namespace kr471 {
 
-// One whole disk as sysfs and udev describe it.
+// One whole disk as the kernel and udev describe it.
 struct DiskFacts {
     QString name;           // "sdb", "mmcblk0", "vda", "loop3"
     bool removable = false; // the removable flag, or the disk hangs on the MMC or USB bus
@@ -16,15 +16,15 @@ struct DiskFacts {
     bool imageOnly = false; // a loop device or another disk made by software: nothing to ask
 };
 
-// A block device (a disk or a partition) found through /sys/dev/block/MAJOR:MINOR.
+// A block device (a disk or a partition), asked of libudev by its device number.
 struct BlockDevice {
     bool found = false;
     QString name;           // "sdb1"
     qint64 sectors = -1;    // its size; 0 when the reader holds no medium
     QList<DiskFacts> disks; // the whole disks it lives on, through partitions and device mapper
-    QHash<QString, QString> udev; // the udev properties of the device, E: lines
+    QHash<QString, QString> udev; // the device's udev properties
 };
 
-BlockDevice ReadBlockDevice(const QString& sysRoot, const QString& udevData, int major, int minor);
+BlockDevice ReadBlockDevice(int major, int minor);
 
 } // namespace kr471

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <blkid/blkid.h>
+#include <memory>
 
 namespace kr471 {
 
@@ -21,24 +21,15 @@ bool IsPowerOfTwo(quint32 v) {
     return v != 0 && (v & (v - 1)) == 0;
 }
 
-QString LabelText(const QByteArray& raw) {
-    QString text = QString::fromLatin1(raw);
-    while (text.endsWith(' '))
-        text.chop(1);
-    return text;
-}
+struct ProbeFree {
+    void operator()(blkid_struct_probe* p) const { blkid_free_probe(p); }
+};
 
-QByteArray ReadAt(int fd, qint64 offset, qint64 length) {
-    QByteArray buffer(length, '\0');
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd, buffer.data() + done, size_t(length - done), offset + done);
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    buffer.truncate(done);
-    return buffer;
+QString Value(blkid_probe probe, const char* name) {
+    const char* data = nullptr;
+    if (blkid_probe_lookup_value(probe, name, &data, nullptr) != 0 || !data)
+        return {};
+    return QString::fromUtf8(data);
 }
 
 } // namespace
@@ -54,7 +45,6 @@ std::optional<FatBootSector> ParseFatBootSector(const QByteArray& b) {
     s.sectorsPerCluster = quint8(b[13]);
     s.reservedSectors = Le16(b, 14);
     s.fatCount = quint8(b[16]);
-    s.rootEntries = Le16(b, 17);
     const quint32 total16 = Le16(b, 19);
     const quint32 fat16 = Le16(b, 22);
     const quint32 total32 = Le32(b, 32);
@@ -67,58 +57,28 @@ std::optional<FatBootSector> ParseFatBootSector(const QByteArray& b) {
     s.fatSectors = s.fat32 ? fat32 : fat16;
     if (s.fatSectors == 0)
         return std::nullopt;
-    const int signatureAt = s.fat32 ? 66 : 38;
-    if (quint8(b[signatureAt]) == 0x29) {
-        const QString label = LabelText(b.mid(signatureAt + 5, 11));
-        s.bootLabel = label == QLatin1String("NO NAME") ? QString() : label;
-    }
-    if (s.fat32)
-        s.rootCluster = Le32(b, 44);
+    s.totalSectors = total16 != 0 ? total16 : total32;
     return s;
 }
 
-std::optional<QString> FindVolumeLabel(const QByteArray& entries) {
-    for (qsizetype at = 0; at + 32 <= entries.size(); at += 32) {
-        const quint8 first = quint8(entries[at]);
-        if (first == 0x00)
-            break; // no entries follow
-        const quint8 attributes = quint8(entries[at + 11]);
-        if (first == 0xE5 || (attributes & 0x0F) == 0x0F)
-            continue; // deleted, or a long-name part
-        if (attributes & 0x08)
-            return LabelText(entries.mid(at, 11));
-    }
-    return std::nullopt;
-}
-
 std::optional<FatVolume> ReadFatVolume(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    // libblkid opens read-only and without blocking, so an empty reader slot answers at once.
+    const std::unique_ptr<blkid_struct_probe, ProbeFree> probe(
+        blkid_new_probe_from_filename(QFile::encodeName(path).constData()));
+    if (!probe)
         return std::nullopt;
-    std::optional<FatVolume> volume;
-    if (const auto boot = ParseFatBootSector(ReadAt(fd, 0, 512))) {
-        volume = FatVolume{boot->fat32, boot->bootLabel};
-        const qint64 sector = boot->bytesPerSector;
-        const qint64 fatEnd =
-            qint64(boot->reservedSectors) + qint64(boot->fatCount) * boot->fatSectors;
-        qint64 offset = 0;
-        qint64 length = 0;
-        if (boot->fat32) {
-            if (boot->rootCluster >= 2) {
-                offset =
-                    (fatEnd + qint64(boot->rootCluster - 2) * boot->sectorsPerCluster) * sector;
-                length = qint64(boot->sectorsPerCluster) * sector;
-            }
-        } else {
-            offset = fatEnd * sector;
-            length = qint64(boot->rootEntries) * 32;
-        }
-        length = qMin<qint64>(length, 64 * 1024);
-        if (length > 0)
-            if (const auto label = FindVolumeLabel(ReadAt(fd, offset, length)))
-                volume->label = *label;
-    }
-    ::close(fd);
+    blkid_probe_enable_superblocks(probe.get(), 1);
+    blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION |
+                                                       BLKID_SUBLKS_LABEL);
+    if (blkid_do_safeprobe(probe.get()) != 0 || Value(probe.get(), "TYPE") != QLatin1String("vfat"))
+        return std::nullopt;
+    FatVolume volume;
+    volume.fat32 = Value(probe.get(), "VERSION") == QLatin1String("FAT32");
+    // The label's bytes are in the card's OEM code page; read as Latin-1 they stay one character
+    // each.
+    const char* label = nullptr;
+    if (blkid_probe_lookup_value(probe.get(), "LABEL", &label, nullptr) == 0 && label)
+        volume.label = QString::fromLatin1(label);
     return volume;
 }
 

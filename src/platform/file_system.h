@@ -26,10 +26,14 @@ public:
 struct FsResult {
     bool Ok = false;
     QString ErrorText; // "" when Ok
+    // The volume cannot do this at all (a file system that keeps no attributes and no permission
+    // bits): no fault of the medium, and trying again changes nothing.
+    bool Unsupported = false;
 
     explicit operator bool() const { return Ok; }
     static FsResult Done() { return {true, {}}; }
     static FsResult Failed(QString text) { return {false, std::move(text)}; }
+    static FsResult NotSupported(QString text) { return {false, std::move(text), true}; }
 };
 
 // A result with a value that is valid only when Ok.
@@ -72,6 +76,7 @@ public:
     virtual bool FolderExists(const QString& path) const = 0;
     virtual FsValue<qint64> FileSize(const QString& path) const = 0;
     virtual bool IsReadOnly(const QString& path) const = 0;
+    // Unsupported where the volume can hold neither the attribute nor permission bits.
     virtual FsResult SetReadOnly(const QString& path, bool readOnly) = 0;
     virtual FsResult CreateFolder(const QString& path) = 0;
     // Creates or replaces target with a regular file's bytes. A copy stopped through progress
@@ -80,6 +85,9 @@ public:
                               const CopyProgress& progress = {},
                               CopySync sync = CopySync::FileAndFolder) = 0;
     virtual FsResult DeleteFiles(const QString& folder, const QString& pattern) = 0;
+    // Deletes the file of exactly this path, without listing its folder; a read-only file is kept
+    // and reported.
+    virtual FsResult DeleteFile(const QString& path) = 0;
     // Names of the matching files, sorted by name, hidden files left out.
     virtual FsValue<QStringList> ListFiles(const QString& folder, const QString& pattern) const = 0;
     virtual FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) = 0;

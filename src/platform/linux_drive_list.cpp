@@ -247,8 +247,7 @@ public:
                 readable = e.source;
             } else if (::stat(QFile::encodeName(e.source).constData(), &st) == 0) {
                 if (S_ISBLK(st.st_mode))
-                    device = ReadBlockDevice(paths_.sysRoot, paths_.udevData,
-                                             int(major(st.st_rdev)), int(minor(st.st_rdev)));
+                    device = ReadBlockDevice(int(major(st.st_rdev)), int(minor(st.st_rdev)));
                 image = S_ISREG(st.st_mode);
                 if (image || S_ISBLK(st.st_mode))
                     readable = e.source;
@@ -332,7 +331,7 @@ private:
     BlockDevice DeviceOf(const MountEntry& e) const {
         if (e.major == 0)
             return {};
-        return ReadBlockDevice(paths_.sysRoot, paths_.udevData, e.major, e.minor);
+        return ReadBlockDevice(e.major, e.minor);
     }
 
     // A volume that the table gives no device number (btrfs: 0:N) names its device as the
@@ -346,8 +345,7 @@ private:
         struct stat st {};
         if (::stat(QFile::encodeName(e.source).constData(), &st) != 0 || !S_ISBLK(st.st_mode))
             return {};
-        return ReadBlockDevice(paths_.sysRoot, paths_.udevData, int(major(st.st_rdev)),
-                               int(minor(st.st_rdev)));
+        return ReadBlockDevice(int(major(st.st_rdev)), int(minor(st.st_rdev)));
     }
 
     static bool IsFuse(const MountEntry& e) {

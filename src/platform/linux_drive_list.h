@@ -8,14 +8,11 @@
 
 namespace kr471 {
 
-// The drive list of a Linux machine: the mount table, statvfs, sysfs, the udev database and the
-// boot sector of FAT volumes.
+// The drive list of a Linux machine: the mount table, statvfs, libudev and libblkid.
 class LinuxDriveList : public DriveList {
 public:
     struct Paths {
         QString mountInfo = QStringLiteral("/proc/self/mountinfo");
-        QString sysRoot = QStringLiteral("/sys");
-        QString udevData = QStringLiteral("/run/udev/data");
         QString devRoot = QStringLiteral("/dev"); // where block devices are opened by name
     };
     // nullopt when the volume does not answer.

@@ -291,8 +291,13 @@ FsResult LinuxFileSystem::SetReadOnly(const QString& path, bool readOnly) {
         ::umask(mask);
         mode |= (AllWriteBits & ~mask) | S_IWUSR;
     }
-    if (::fchmod(fd.Get(), mode) != 0)
-        return FailErrno(errno);
+    if (::fchmod(fd.Get(), mode) != 0) {
+        const int error = errno;
+        // A FAT volume served in user space keeps neither the attribute nor permission bits.
+        if (error == ENOSYS || error == ENOTTY || error == EOPNOTSUPP)
+            return FsResult::NotSupported(ErrnoText(error));
+        return FailErrno(error);
+    }
     return FsResult::Done();
 }
 
@@ -398,16 +403,21 @@ FsResult LinuxFileSystem::DeleteFiles(const QString& folder, const QString& patt
         return FsResult::Failed(names.ErrorText);
     FsResult result = FsResult::Done();
     for (const QString& name : names.Value) {
-        const QString path = QDir(folder).filePath(name);
-        FsResult one = FsResult::Done();
-        if (IsReadOnly(path))
-            one = FailErrno(EACCES);
-        else if (::unlink(Native(path).constData()) != 0)
-            one = FailErrno(errno);
+        const FsResult one = DeleteFile(QDir(folder).filePath(name));
         if (!one && result)
             result = one; // the first failure is the one reported; the others are tried still
     }
     return result;
+}
+
+FsResult LinuxFileSystem::DeleteFile(const QString& path) {
+    if (!IsPath(path))
+        return FailErrno(ENOENT);
+    if (IsReadOnly(path))
+        return FailErrno(EACCES);
+    if (::unlink(Native(path).constData()) != 0)
+        return FailErrno(errno);
+    return FsResult::Done();
 }
 
 FsValue<QStringList> LinuxFileSystem::ListFiles(const QString& folder,

@@ -36,6 +36,7 @@ public:
     // Deletes the matching files that are not hidden; a read-only one is kept and reported.
     // Nothing matching is no failure.
     FsResult DeleteFiles(const QString& folder, const QString& pattern) override;
+    FsResult DeleteFile(const QString& path) override;
     FsValue<QStringList> ListFiles(const QString& folder, const QString& pattern) const override;
     FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) override;
     FsValue<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const override;

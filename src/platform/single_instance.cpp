@@ -1,6 +1,9 @@
 #include "platform/single_instance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 
@@ -8,12 +11,29 @@
 
 namespace kr471 {
 
+namespace {
+
+// One line each way: "open PATH" (UTF-8, no line break in it), answered "taken" or "busy".
+const QByteArray OpenWord = "open ";
+const QByteArray TakenAnswer = "taken\n";
+const QByteArray BusyAnswer = "busy\n";
+constexpr qint64 LongestRequest = 64 * 1024;
+
+} // namespace
+
 QString SingleInstance::DefaultLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath() + QStringLiteral("/kr471-%1").arg(getuid());
     QDir().mkpath(folder);
     return folder + QStringLiteral("/kr471.lock");
+}
+
+QString SingleInstance::HandOverPath(const QString& lockPath) {
+    QString path = lockPath;
+    if (path.endsWith(QLatin1String(".lock")))
+        path.chop(5);
+    return path + QStringLiteral(".socket");
 }
 
 SingleInstance::SingleInstance(QString lockPath)
@@ -33,6 +53,67 @@ bool SingleInstance::TryLock() {
 
 bool SingleInstance::IsLocked() const {
     return lock_->isLocked();
+}
+
+bool HandOverFile(const QString& handOverPath, const QString& filePath, int waitMs) {
+    const QByteArray name = filePath.toUtf8();
+    if (name.contains('\n') || name.size() > LongestRequest - OpenWord.size() - 1)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    const auto left = [&] { return int(qMax<qint64>(0, waitMs - clock.elapsed())); };
+    QLocalSocket socket;
+    socket.connectToServer(handOverPath);
+    if (!socket.waitForConnected(left()))
+        return false;
+    socket.write(OpenWord + name + '\n');
+    if (!socket.waitForBytesWritten(left()))
+        return false;
+    while (!socket.canReadLine()) {
+        if (left() == 0 || !socket.waitForReadyRead(left()))
+            return false;
+    }
+    return socket.readLine() == TakenAnswer;
+}
+
+FileReceiver::FileReceiver(QString handOverPath, Take take, QObject* parent)
+    : QObject(parent), path_(std::move(handOverPath)), take_(std::move(take)),
+      server_(new QLocalServer(this)) {
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, &FileReceiver::Accept);
+}
+
+FileReceiver::~FileReceiver() = default;
+
+bool FileReceiver::Listen() {
+    QLocalServer::removeServer(path_);
+    return server_->listen(path_);
+}
+
+QString FileReceiver::Error() const {
+    return server_->errorString();
+}
+
+void FileReceiver::Accept() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // The request comes in pieces as it pleases; it is answered once its line is whole,
+        // without waiting here for a sender that may never finish.
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > LongestRequest)
+                    socket->disconnectFromServer();
+                return;
+            }
+            QByteArray line = socket->readLine(LongestRequest);
+            line.chop(1);
+            bool taken = false;
+            if (line.startsWith(OpenWord))
+                taken = take_(QString::fromUtf8(line.mid(OpenWord.size())));
+            socket->write(taken ? TakenAnswer : BusyAnswer);
+            socket->disconnectFromServer();
+        });
+    }
 }
 
 } // namespace kr471

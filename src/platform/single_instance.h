@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
+class QLocalServer;
 class QLockFile;
 
 namespace kr471 {
@@ -21,10 +24,44 @@ public:
     const QString& LockPath() const { return path_; }
 
     static QString DefaultLockPath();
+    // Where the instance that holds the lock at lockPath takes files handed to it.
+    static QString HandOverPath(const QString& lockPath);
 
 private:
     QString path_;
     std::unique_ptr<QLockFile> lock_;
+};
+
+// How long a later start waits for the running instance to answer: long enough for a busy
+// machine, short enough that a hung instance still lets the later start say that it runs.
+inline constexpr int HandOverAnswerMs = 5000;
+
+// A later start hands a setting file to the running instance. True when that instance took it
+// (it opens the file itself); false when none listens, it cannot open a file now, or it does
+// not answer within waitMs.
+bool HandOverFile(const QString& handOverPath, const QString& filePath,
+                  int waitMs = HandOverAnswerMs);
+
+// The running instance's side: takes the files that later starts hand over. take answers whether
+// the file will be opened; it is called on the thread that made the receiver.
+class FileReceiver : public QObject {
+    Q_OBJECT
+public:
+    using Take = std::function<bool(const QString& filePath)>;
+    FileReceiver(QString handOverPath, Take take, QObject* parent = nullptr);
+    ~FileReceiver() override;
+
+    // Only the holder of the lock listens: whatever is left at the path is a dead instance's.
+    // False, with Error() set, when it cannot listen.
+    bool Listen();
+    QString Error() const;
+
+private:
+    void Accept();
+
+    QString path_;
+    Take take_;
+    QLocalServer* server_; // a child, so that it moves with the receiver to another thread
 };
 
 } // namespace kr471

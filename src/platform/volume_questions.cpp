@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QIODevice>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -82,6 +83,7 @@ VolumeQuestions::VolumeQuestions(StatVolume statVolume, Mode mode, int limitMs)
     : statVolume_(std::move(statVolume)), mode_(mode), limitMs_(limitMs) {}
 
 VolumeQuestions::~VolumeQuestions() {
+    const QMutexLocker lock(&stuckLock_);
     ReapEnded();
 }
 
@@ -109,11 +111,18 @@ QList<std::optional<VolumeAnswer>> VolumeQuestions::Ask(const QList<VolumeQuesti
             answers[i] = AskHere(questions[i]);
         return answers;
     }
-    ReapEnded();
+    QSet<qsizetype> skipped;
+    {
+        const QMutexLocker lock(&stuckLock_);
+        ReapEnded();
+        for (qsizetype i = 0; i < questions.size(); ++i)
+            if (stuck_.contains(questions[i].mount))
+                skipped.insert(i); // still hung since it was asked last
+    }
     QList<Running> running;
     for (qsizetype i = 0; i < questions.size(); ++i) {
-        if (stuck_.contains(questions[i].mount))
-            continue; // still hung since it was asked last
+        if (skipped.contains(i))
+            continue;
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0)
             continue;
@@ -166,6 +175,7 @@ QList<std::optional<VolumeAnswer>> VolumeQuestions::Ask(const QList<VolumeQuesti
         }
     }
 
+    const QMutexLocker lock(&stuckLock_);
     for (Running& r : running) {
         ::close(r.fd);
         if (r.done) {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -37,7 +38,8 @@ struct VolumeAnswer {
 // own, and the caller waits for all of them together at most the time limit. A volume whose
 // child is still stuck from an earlier question is not asked again: it answers "does not answer"
 // at once, so that only the first listing after a volume hangs waits. The stuck child is left
-// behind and reaped when it ends; it holds none of our files open.
+// behind and reaped when it ends; it holds none of our files open. Listings on two threads may
+// ask at the same time.
 class VolumeQuestions {
 public:
     using StatVolume = std::function<std::optional<VolumeSizes>(const QString& mountPoint)>;
@@ -63,7 +65,8 @@ private:
     StatVolume statVolume_;
     Mode mode_;
     int limitMs_;
-    QHash<QString, pid_t> stuck_; // mount -> the child still waiting for it
+    QMutex stuckLock_;
+    QHash<QString, pid_t> stuck_; // mount -> the child still waiting for it; under stuckLock_
 };
 
 } // namespace kr471

@@ -3,6 +3,7 @@
 #include "data/document.h"
 #include "data/step_text.h"
 #include "platform/prompter.h"
+#include "print/page_footer.h"
 #include "print/page_texts.h"
 #include "print/print_toolkit.h"
 
@@ -18,7 +19,10 @@ void SetGrid(PrintGrid& g, int columns, int rows, double columnWidth, double row
 } // namespace
 
 bool PagePrinters::Failed() {
-    prompter_.Message(PrintErrorText());
+    if (kit_.FailureDetail().isEmpty())
+        prompter_.Message(PrintErrorText());
+    else
+        prompter_.MessageWithDetail(PrintErrorText(), kit_.FailureDetail());
     return false;
 }
 
@@ -33,6 +37,8 @@ bool PagePrinters::BeginPage(const QString& title) {
 }
 
 bool PagePrinters::EndPage() {
+    if (footer_)
+        footer_->Draw(kit_);
     kit_.EndPage();
     return !kit_.Failed() || Failed();
 }

@@ -5,6 +5,7 @@
 namespace kr471 {
 
 class Document;
+class PageFooter;
 class PrintToolkit;
 class Prompter;
 
@@ -19,6 +20,8 @@ public:
     // firstSlot 0 or 256; a 128-slot card has no page from 256 and prints nothing for it.
     bool PrintSentencePage(int firstSlot);
     bool PrintProgramPage(int programIndex);
+    // Each page then ends with this footer; none without it.
+    void SetFooter(PageFooter* footer) { footer_ = footer; }
 
 private:
     bool Setup();
@@ -30,6 +33,7 @@ private:
     PrintToolkit& kit_;
     const Document& doc_;
     Prompter& prompter_;
+    PageFooter* footer_ = nullptr;
 };
 
 inline QString PrintErrorText() {

@@ -1,5 +1,7 @@
 #include "print/print_plan.h"
 
+#include "data/fixed_texts.h"
+#include "data/program_numbers.h"
 #include "data/setting_data.h"
 #include "data/text_checks.h"
 
@@ -50,6 +52,39 @@ QList<PageJob> PagesToPrint(PrintKind kind, int first, int last, int programInde
         break;
     }
     return pages;
+}
+
+Printout MakePrintout(const SettingData& data, PrintKind kind, int first, int last,
+                      int programIndex) {
+    return {kind, PagesToPrint(kind, first, last, programIndex),
+            PrintoutName(data, kind, programIndex)};
+}
+
+QString KindTitle(PrintKind kind, int programIndex) {
+    switch (kind) {
+    case PrintKind::AllSettingData:
+        return QStringLiteral("All setting data");
+    case PrintKind::FileInformation:
+        return QStringLiteral("File information");
+    case PrintKind::AllPrograms:
+        return QStringLiteral("All programs");
+    case PrintKind::OneProgram:
+        break;
+    }
+    return QStringLiteral("Program ") + ProgramNoText(programIndex + 1);
+}
+
+QString PrintoutName(const SettingData& data, PrintKind kind, int programIndex) {
+    const QString project = data.Project.Name.isEmpty() ? NewFileMarker() : data.Project.Name;
+    return project + QStringLiteral(" - ") + KindTitle(kind, programIndex);
+}
+
+int SheetCount(const SettingData& data, const QList<PageJob>& pages) {
+    int sheets = 0;
+    for (const PageJob& page : pages)
+        if (page.Type != PageJob::Page::Sentence || page.Arg == 0 || data.SlotCountUsed() == 512)
+            ++sheets;
+    return sheets;
 }
 
 std::optional<int> CheckTypedPage(const QString& text, int lastPage) {

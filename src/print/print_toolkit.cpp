@@ -1,6 +1,7 @@
 #include "print/print_toolkit.h"
 
 #include <QDate>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPaintDevice>
@@ -47,10 +48,23 @@ bool PrintToolkit::PrintSetup() {
     font_.setBold(false);
     font_.setItalic(false);
     SetFontSize(SetupPoints);
-    lineWidth_ = 1;
+    // Every position and cell width was measured in this face; a stand-in the system picks
+    // instead (DejaVu Sans where the condensed face is missing) runs texts past their lines.
+    if (!faceChecked_) {
+        const QString got = QFontInfo(font_).family();
+        if (got != PrintFontFamily()) {
+            detail_ = QStringLiteral("The font \"%1\" is not installed (the system offers \"%2\" "
+                                     "in its place).")
+                          .arg(PrintFontFamily(), got);
+            failed_ = true;
+            return false;
+        }
+        faceChecked_ = true;
+    }
+    // The line width is the page header's; set-up leaves it as it is.
     const QFontMetricsF metrics(font_, &device_);
     LineHeight = qRound(metrics.height() * MmPerInch / device_.logicalDpiY());
-    PrintableWidth = qRound(device_.width() * MmPerInch / device_.logicalDpiX() - 10);
+    PrintableWidth = qRound(AreaWidthMm() - 10);
     return true;
 }
 
@@ -82,9 +96,21 @@ bool PrintToolkit::EndDocument() {
     return !failed_;
 }
 
+double PrintToolkit::AreaWidthMm() const {
+    return device_.width() * MmPerInch / device_.logicalDpiX();
+}
+
+double PrintToolkit::AreaHeightMm() const {
+    return device_.height() * MmPerInch / device_.logicalDpiY();
+}
+
 double PrintToolkit::TextWidthMm(const QString& text) const {
     return QFontMetricsF(font_, &device_).horizontalAdvance(text) * MmPerInch /
            device_.logicalDpiX();
+}
+
+double PrintToolkit::TextHeightMm() const {
+    return QFontMetricsF(font_, &device_).height() * MmPerInch / device_.logicalDpiY();
 }
 
 // The print position is the top of the text, as a printer's current position always was.
@@ -151,8 +177,7 @@ void PrintToolkit::PrintCellText(int column, int row, const QString& text) {
 void PrintToolkit::PrintCellTextWrapped(int column, int row, const QString& text) {
     const double x = column * Grid.ColumnWidth + Grid.GridLeft;
     double y = row * Grid.RowHeight + Grid.GridTop;
-    const double lineStep =
-        QFontMetricsF(font_, &device_).height() * MmPerInch / device_.logicalDpiY();
+    const double lineStep = TextHeightMm();
     painter_.setPen(Qt::black);
     QString rest = text;
     while (true) {

@@ -38,7 +38,9 @@ public:
     explicit PrintToolkit(QPaintDevice& device, std::function<bool()> newPage = {});
     ~PrintToolkit();
 
-    // The 9 point face, the metrics. False when the device cannot be painted on.
+    // The 9 point face, the metrics. False when the device cannot be painted on, or when the
+    // system gives another face for the one the layout was measured with (its texts would cross
+    // their cells): FailureDetail() then says so.
     bool PrintSetup();
     // The date (the system locale's short form) at (150, LineHeight), the title at 16 points at
     // (80, 3 x LineHeight), bold italic.
@@ -57,8 +59,17 @@ public:
     int PrintableWidth = 0; // printable width less 10 mm, rounded
 
     bool Failed() const { return failed_; }
-    // The printed width of text in the current face.
+    // Why the set-up failed when the reason is not the printer's own; "" otherwise.
+    const QString& FailureDetail() const { return detail_; }
+    // Text with its top at (x, y) mm in the current face, outside any grid.
+    void PrintTextAt(double xMm, double yMm, const QString& text) { TextAt(xMm, yMm, text); }
+    double FontSize() const { return font_.pointSizeF(); }
+    // The printable area, mm.
+    double AreaWidthMm() const;
+    double AreaHeightMm() const;
+    // The printed width of text in the current face, and the height of its line.
     double TextWidthMm(const QString& text) const;
+    double TextHeightMm() const;
 
 private:
     bool Ready() const { return painter_.isActive() && !failed_; }
@@ -75,6 +86,8 @@ private:
     double lineWidth_ = 1; // 600 dpi dots
     bool pageOpen_ = false;
     bool failed_ = false;
+    bool faceChecked_ = false;
+    QString detail_;
     int pages_ = 0;
 };
 

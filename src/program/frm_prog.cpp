@@ -4,7 +4,7 @@
 #include "data/program_numbers.h"
 #include "platform/code_page.h"
 #include "platform/prompter.h"
-#include "print/print_host.h"
+#include "print/ui/print_host.h"
 #include "program/frm_step.h"
 #include "program/window_placement.h"
 #include "ui_frm_prog.h"
@@ -41,8 +41,9 @@ void RetainSpace(QWidget* w) {
 
 } // namespace
 
-frmProg::frmProg(Document& doc, Prompter& prompter, QWidget* parent)
-    : QMdiSubWindow(parent), ui(std::make_unique<Ui::frmProg>()), doc_(doc), prompter_(prompter) {
+frmProg::frmProg(Document& doc, Prompter& prompter, PrintHost* print, QWidget* parent)
+    : QMdiSubWindow(parent), ui(std::make_unique<Ui::frmProg>()), doc_(doc), prompter_(prompter),
+      print_(print) {
     setObjectName(QStringLiteral("frmProg"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* content = new QWidget(this);
@@ -159,6 +160,7 @@ void frmProg::SyncSpinners() {
 void frmProg::Open(int programNo) {
     programNo_ = std::clamp(programNo, 1, ProgramCount);
     Load();
+    opener_.Remember(*this);
     // A closed subwindow hides its content too; both must show again.
     widget()->show();
     show();
@@ -348,8 +350,8 @@ void frmProg::vsAutoVol_Change(int index) {
 
 // The printout is made from CurrentSetting: edits not applied yet are not printed.
 void frmProg::cmdPrint_Click() {
-    if (PrintHost* host = FindPrintHost(this))
-        host->ShowPrintDialog(PrintKind::OneProgram, ProgramIndex());
+    if (print_)
+        print_->ShowPrintDialog(PrintKind::OneProgram, ProgramIndex());
 }
 
 void frmProg::cmdProgStep_Click() {
@@ -426,6 +428,8 @@ void frmProg::closeEvent(QCloseEvent* event) {
         emit Closed(programNo_);
     }
     QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted())
+        opener_.GiveBack(*this);
 }
 
 bool frmProg::eventFilter(QObject* watched, QEvent* event) {

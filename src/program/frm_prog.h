@@ -2,6 +2,7 @@
 
 #include "data/program_checks.h"
 #include "platform/ui/close_guard.h"
+#include "program/opener.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -16,6 +17,7 @@ class frmProg;
 namespace kr471 {
 
 class Document;
+class PrintHost;
 class Prompter;
 class frmStep;
 
@@ -24,7 +26,9 @@ class frmStep;
 class frmProg : public QMdiSubWindow {
     Q_OBJECT
 public:
-    frmProg(Document& doc, Prompter& prompter, QWidget* parent = nullptr);
+    // print: where Print goes (the main window); nullptr: nowhere.
+    frmProg(Document& doc, Prompter& prompter, PrintHost* print = nullptr,
+            QWidget* parent = nullptr);
     ~frmProg() override;
 
     // Loads the window for program n (1..64) and shows it.
@@ -79,7 +83,9 @@ private:
     std::unique_ptr<Ui::frmProg> ui;
     Document& doc_;
     Prompter& prompter_;
+    PrintHost* print_;
     CloseGuard closeGuard_;
+    Opener opener_;
     QButtonGroup* optPrgInt_;
     QButtonGroup* optPrgBusy_;
     QPointer<frmStep> stepWindow_;

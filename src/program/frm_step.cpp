@@ -129,6 +129,7 @@ void frmStep::FocusBox(int index) {
 
 void frmStep::Open(int programNo, const QString& methodName) {
     Load(programNo, methodName);
+    opener_.Remember(*this);
     // A closed subwindow hides its content too; both must show again.
     widget()->show();
     show();
@@ -297,6 +298,8 @@ void frmStep::closeEvent(QCloseEvent* event) {
     if (!closeGuard_.Forced())
         doc_.RevertEdits(SecSteps);
     QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted())
+        opener_.GiveBack(*this);
 }
 
 bool frmStep::eventFilter(QObject* watched, QEvent* event) {

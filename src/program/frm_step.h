@@ -3,6 +3,7 @@
 #include "data/setting_data.h"
 #include "data/step_codes.h"
 #include "platform/ui/close_guard.h"
+#include "program/opener.h"
 
 #include <QMdiSubWindow>
 
@@ -60,6 +61,7 @@ private:
     Document& doc_;
     Prompter& prompter_;
     CloseGuard closeGuard_;
+    Opener opener_;
     int programNo_ = 1;
     int currentStep_ = 0;
     bool checking_ = false;

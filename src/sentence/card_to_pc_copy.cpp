@@ -7,14 +7,24 @@
 #include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/prompter.h"
+#include "sentence/call_unless_stopped.h"
 #include "sentence/sentence_table.h"
 
 #include <QList>
 #include <QSet>
+#include <cerrno>
+#include <cstring>
 
 namespace kr471 {
 
 namespace {
+
+using Plan = CardToPcJob::Plan;
+using Planned = CardToPcJob::Planned;
+using Where = CardToPcJob::Where;
+
+// Larger than any card; a file read whole must fit in memory.
+constexpr qint64 LargestFile = qint64(1) << 30;
 
 // The sentence files All sentence takes: these two spellings only, as the unit writes them.
 bool IsCopiedSentenceName(const QString& name) {
@@ -38,7 +48,246 @@ FsValue<QSet<QString>> PresentNames(const FileSystem& fs, const QString& folder)
     return FsValue<QSet<QString>>::Done(std::move(names));
 }
 
+FsResult MakeFolder(FileSystem& fs, const QString& folder) {
+    return fs.FolderExists(folder) ? FsResult::Done() : fs.CreateFolder(folder);
+}
+
+Plan Refusal(const QString& text, PromptIcon icon, InputAfter after) {
+    Plan plan;
+    plan.message = text;
+    plan.icon = icon;
+    plan.after = after;
+    return plan;
+}
+
+Plan SystemError(const QString& text, InputAfter after = InputAfter::Kept) {
+    return Refusal(text, PromptIcon::Information, after);
+}
+
+Plan Incorrect() {
+    return Refusal(IncorrectValueText(), PromptIcon::None, InputAfter::Emptied);
+}
+
+// A card pulled since the slot was last looked at, or one that stopped answering: "" when the
+// card's top folder can be read, else why not.
+QString CardUnreadable(const FileSystem& fs, const QString& card) {
+    const FsValue<QStringList> top = fs.ListFiles(card, QStringLiteral("*"));
+    return top ? QString() : top.ErrorText;
+}
+
+// Makes target's CONTENTS folder when the card has one, and lists what to copy: what the PC
+// holds already, in any letter case, is left out.
+FsValue<QList<Planned>> PlanFiles(FileSystem& fs, const QString& card, const QString& target) {
+    using Result = FsValue<QList<Planned>>;
+    QList<Planned> files;
+    const auto plan = [&](const QString& source, const QString& to, const QString& name) {
+        const FsValue<qint64> size = fs.FileSize(source);
+        if (size)
+            files.append({source, JoinPath(to, name), name, size.Value});
+        return size ? QString() : size.ErrorText;
+    };
+
+    const QString settingName = QString::fromLatin1(CardSettingName);
+    const FsValue<QString> cardSetting = FindFileName(fs, card, settingName);
+    if (!cardSetting)
+        return Result::Failed(cardSetting.ErrorText);
+    const FsValue<QSet<QString>> inTarget = PresentNames(fs, target);
+    if (!inTarget)
+        return Result::Failed(inTarget.ErrorText);
+    if (!cardSetting.Value.isEmpty() && !inTarget.Value.contains(settingName.toLower()))
+        if (const QString error = plan(JoinPath(card, cardSetting.Value), target, settingName);
+            !error.isEmpty())
+            return Result::Failed(error);
+
+    const QString contents = QString::fromLatin1(CardContentsName);
+    const QString cardContents = JoinPath(card, contents) + u'/';
+    if (!fs.FolderExists(cardContents))
+        return Result::Done(files);
+    const QString targetContents = JoinPath(target, contents) + u'/';
+    if (const FsResult made = MakeFolder(fs, targetContents); !made)
+        return Result::Failed(made.ErrorText);
+    const FsValue<QStringList> onCard = fs.ListFiles(cardContents, QStringLiteral("*"));
+    if (!onCard)
+        return Result::Failed(onCard.ErrorText);
+    const FsValue<QSet<QString>> present = PresentNames(fs, targetContents);
+    if (!present)
+        return Result::Failed(present.ErrorText);
+    QSet<QString> taken = present.Value;
+    for (const QString& name : onCard.Value) {
+        // Two card files that differ only in letter case would land on one name on Windows.
+        if (!IsCopiedSentenceName(name) || taken.contains(name.toLower()))
+            continue;
+        taken.insert(name.toLower());
+        if (const QString error = plan(JoinPath(cardContents, name), targetContents, name);
+            !error.isEmpty())
+            return Result::Failed(error);
+    }
+    return Result::Done(files);
+}
+
+Plan PlanAll(FileSystem& fs, const QString& folderName, const Where& where) {
+    if (const QString why = CardUnreadable(fs, where.card); !why.isEmpty())
+        return SystemError(why);
+    const QString target =
+        folderName.isEmpty() ? where.destination : JoinPath(where.destination, folderName) + u'/';
+    if (const FsResult made = MakeFolder(fs, target); !made)
+        return SystemError(made.ErrorText);
+    const FsValue<QList<Planned>> files = PlanFiles(fs, where.card, target);
+    if (!files)
+        return SystemError(files.ErrorText);
+    Plan plan;
+    plan.files = files.Value;
+    return plan;
+}
+
+Plan PlanSelected(FileSystem& fs, const QString& name, const Where& where) {
+    if (const QString why = CardUnreadable(fs, where.card); !why.isEmpty())
+        return SystemError(why, InputAfter::Emptied);
+    const QString cardContents = JoinPath(where.card, QString::fromLatin1(CardContentsName)) + u'/';
+    if (!fs.FolderExists(cardContents))
+        return Refusal(QString::fromLatin1(NoContentsFolderText), PromptIcon::None,
+                       InputAfter::Kept);
+    const bool sentence = EndsWithIgnoringCase(name, ".MP2");
+    if (name.isEmpty() || (!sentence && !EndsWithIgnoringCase(name, ".CSV")))
+        return Incorrect();
+
+    const QString from = sentence ? cardContents : where.card;
+    const FsValue<QString> found = FindFileName(fs, from, name);
+    if (!found)
+        return SystemError(found.ErrorText, InputAfter::Emptied);
+    QString source = found.Value.isEmpty() ? QString() : JoinPath(from, found.Value);
+    // A folder of that name passes here, and its copy then fails with the system's reason.
+    if (source.isEmpty() && !sentence && fs.FolderExists(JoinPath(from, name)))
+        source = JoinPath(from, name);
+    if (source.isEmpty())
+        return Incorrect();
+
+    const FsValue<QString> onPc = FindFileName(fs, where.destination, name);
+    if (!onPc)
+        return SystemError(onPc.ErrorText, InputAfter::Emptied);
+    if (!onPc.Value.isEmpty())
+        return Refusal(QString::fromLatin1(FileAlreadyThereText) + name, PromptIcon::None,
+                       InputAfter::Kept);
+    const FsValue<qint64> size = fs.FileSize(source);
+    Plan plan;
+    plan.files = {{source, JoinPath(where.destination, name), name, size ? size.Value : 0}};
+    return plan;
+}
+
 } // namespace
+
+CardToPcJob::CardToPcJob(FileSystem& fs, Command command, QString input, Where where)
+    : fs_(fs), command_(command), input_(std::move(input)), where_(std::move(where)) {}
+
+QString CardToPcJob::Title() const {
+    return QStringLiteral("Card -> PC");
+}
+
+void CardToPcJob::Run(JobProgress& progress, Prompter& prompter) {
+    after_ = InputAfter::Kept;
+    // The box is checked as the focus leaves it; the button may be reached without that.
+    if (!IsFileNameText(input_)) {
+        prompter.Message(IncorrectValueText());
+        after_ = InputAfter::Emptied;
+        return;
+    }
+    if (command_ == Command::All)
+        CopyAll(progress, prompter);
+    else
+        CopySelected(progress, prompter);
+}
+
+bool CardToPcJob::MakePlan(Plan (*make)(FileSystem&, const QString&, const Where&),
+                           JobProgress& progress, Plan& plan) const {
+    // A copy of everything the plan needs: the job may be gone when a given-up call ends.
+    std::optional<Plan> made = CallUnlessStopped<Plan>(
+        [&fs = fs_, make, input = input_, where = where_] { return make(fs, input, where); },
+        [&progress] { return progress.StopWanted(); });
+    if (!made)
+        return false;
+    plan = std::move(*made);
+    return true;
+}
+
+CardToPcJob::Ended CardToPcJob::CopyPlanned(const QList<Planned>& files, JobProgress& progress,
+                                            Prompter& prompter) {
+    qint64 total = 0;
+    for (const Planned& f : files)
+        total += f.size;
+    progress.Begin(int(files.size()), total);
+    const auto stopWanted = [&progress] { return progress.StopWanted(); };
+    for (const Planned& f : files) {
+        if (progress.StopWanted())
+            return Ended::Stopped;
+        progress.StartFile(f.name);
+        std::optional<FsValue<QByteArray>> read = CallUnlessStopped<FsValue<QByteArray>>(
+            [&fs = fs_, source = f.source] { return fs.ReadFile(source, LargestFile); },
+            stopWanted);
+        // A stop wanted while the card was read: nothing of the file reaches the PC.
+        if (!read || progress.StopWanted())
+            return Ended::Stopped;
+        FsResult written = FsResult::Done();
+        if (!*read)
+            written = FsResult::Failed(read->ErrorText);
+        else if (read->Value.size() > LargestFile)
+            written = FsResult::Failed(QString::fromLocal8Bit(std::strerror(EFBIG)));
+        else
+            written = fs_.WriteFileAtomic(f.target, read->Value);
+        if (!written) {
+            prompter.Message(written.ErrorText, PromptIcon::Information);
+            return Ended::Failed;
+        }
+        progress.Advance(f.size);
+        progress.FinishFile(f.size);
+    }
+    return Ended::Done;
+}
+
+void CardToPcJob::CopyAll(JobProgress& progress, Prompter& prompter) {
+    if (input_ == u'.' || input_ == QLatin1String("..")) {
+        prompter.Message(IncorrectValueText());
+        after_ = InputAfter::Emptied;
+        return;
+    }
+    if (where_.card.isEmpty() || !where_.cardReady) {
+        prompter.Message(QString::fromLatin1(SlotNotReadyText));
+        return;
+    }
+    Plan plan;
+    if (!MakePlan(&PlanAll, progress, plan))
+        return;
+    if (!plan.message.isEmpty()) {
+        prompter.Message(plan.message, plan.icon);
+        return;
+    }
+    if (CopyPlanned(plan.files, progress, prompter) == Ended::Done)
+        prompter.Message(QString::fromLatin1(FileCopyCompleteText));
+}
+
+void CardToPcJob::CopySelected(JobProgress& progress, Prompter& prompter) {
+    if (where_.card.isEmpty() || !where_.cardReady) {
+        prompter.Message(QString::fromLatin1(SlotNotReadyText));
+        return;
+    }
+    Plan plan;
+    if (!MakePlan(&PlanSelected, progress, plan))
+        return;
+    if (!plan.message.isEmpty()) {
+        prompter.Message(plan.message, plan.icon);
+        after_ = plan.after;
+        return;
+    }
+    switch (CopyPlanned(plan.files, progress, prompter)) {
+    case Ended::Done:
+        prompter.Message(QString::fromLatin1(FileCopyCompleteText));
+        break;
+    case Ended::Failed:
+        after_ = InputAfter::Emptied;
+        break;
+    case Ended::Stopped:
+        break;
+    }
+}
 
 CardToPcCopy::CardToPcCopy(const Document& doc, FileSystem& fs, Prompter& prompter)
     : doc_(doc), fs_(fs), prompter_(prompter), destination_(doc.ProgramFolderSlash()) {}
@@ -60,189 +309,10 @@ bool CardToPcCopy::CheckName(const QString& text) {
     return false;
 }
 
-void CardToPcCopy::ShowError(const QString& text) {
-    prompter_.Message(text, PromptIcon::Information);
-}
-
-bool CardToPcCopy::SlotReady() {
-    if (!doc_.CardSlot.isEmpty() && doc_.CardSlotReady)
-        return true;
-    prompter_.Message(QString::fromLatin1(SlotNotReadyText));
-    return false;
-}
-
-bool CardToPcCopy::CardReadable() {
-    // A card pulled since the slot was last looked at, or one that stopped answering.
-    const FsValue<QStringList> top = fs_.ListFiles(doc_.CardSlot, QStringLiteral("*"));
-    if (!top)
-        ShowError(top.ErrorText);
-    return bool(top);
-}
-
-CardToPcCopy::Ended CardToPcCopy::CopyPlanned(const QList<Planned>& files, CopyWatcher& watcher) {
-    qint64 total = 0;
-    for (const Planned& f : files)
-        total += f.size;
-    watcher.Begin(int(files.size()), total);
-    const auto progress = [&watcher](qint64 done, qint64) {
-        watcher.Advance(done);
-        return watcher.StopWanted() ? CopyAnswer::Stop : CopyAnswer::GoOn;
-    };
-    Ended ended = Ended::Done;
-    for (const Planned& f : files) {
-        if (watcher.StopWanted()) {
-            ended = Ended::Stopped;
-            break;
-        }
-        watcher.StartFile(f.name);
-        const FsResult copied = fs_.CopyFile(f.source, f.target, progress);
-        if (!copied) {
-            ended = watcher.StopWanted() ? Ended::Stopped : Ended::Failed;
-            watcher.End();
-            if (ended == Ended::Failed)
-                ShowError(copied.ErrorText);
-            return ended;
-        }
-        watcher.FinishFile(f.size);
-    }
-    watcher.End();
-    return ended;
-}
-
-FsValue<QList<CardToPcCopy::Planned>> CardToPcCopy::PrepareAll(const QString& target) {
-    using Result = FsValue<QList<Planned>>;
-    const QString card = doc_.CardSlot;
-    // What is to be copied is known before the first byte moves, so that the progress window
-    // can count files and bytes.
-    QList<Planned> files;
-    const auto plan = [&](const QString& source, const QString& to, const QString& name) {
-        const FsValue<qint64> size = fs_.FileSize(source);
-        if (size)
-            files.append({source, JoinPath(to, name), name, size.Value});
-        return size ? QString() : size.ErrorText;
-    };
-
-    const QString settingName = QString::fromLatin1(CardSettingName);
-    const FsValue<QString> cardSetting = FindFileName(fs_, card, settingName);
-    if (!cardSetting)
-        return Result::Failed(cardSetting.ErrorText);
-    const FsValue<QSet<QString>> inTarget = PresentNames(fs_, target);
-    if (!inTarget)
-        return Result::Failed(inTarget.ErrorText);
-    if (!cardSetting.Value.isEmpty() && !inTarget.Value.contains(settingName.toLower()))
-        if (const QString error = plan(JoinPath(card, cardSetting.Value), target, settingName);
-            !error.isEmpty())
-            return Result::Failed(error);
-
-    const QString contents = QString::fromLatin1(CardContentsName);
-    const QString cardContents = JoinPath(card, contents) + u'/';
-    if (!fs_.FolderExists(cardContents))
-        return Result::Done(files);
-    const QString targetContents = JoinPath(target, contents) + u'/';
-    if (const FsResult made = MakeFolder(targetContents); !made)
-        return Result::Failed(made.ErrorText);
-    const FsValue<QStringList> onCard = fs_.ListFiles(cardContents, QStringLiteral("*"));
-    if (!onCard)
-        return Result::Failed(onCard.ErrorText);
-    const FsValue<QSet<QString>> present = PresentNames(fs_, targetContents);
-    if (!present)
-        return Result::Failed(present.ErrorText);
-    QSet<QString> taken = present.Value;
-    for (const QString& name : onCard.Value) {
-        // Two card files that differ only in letter case would land on one name on Windows.
-        if (!IsCopiedSentenceName(name) || taken.contains(name.toLower()))
-            continue;
-        taken.insert(name.toLower());
-        if (const QString error = plan(JoinPath(cardContents, name), targetContents, name);
-            !error.isEmpty())
-            return Result::Failed(error);
-    }
-    return Result::Done(files);
-}
-
-FsResult CardToPcCopy::MakeFolder(const QString& folder) {
-    return fs_.FolderExists(folder) ? FsResult::Done() : fs_.CreateFolder(folder);
-}
-
-InputAfter CardToPcCopy::CopyAll(const QString& folderName, CopyWatcher& watcher) {
-    // The box is checked as the focus leaves it; the button may be reached without that.
-    if (!CheckName(folderName))
-        return InputAfter::Emptied;
-    if (folderName == u'.' || folderName == QLatin1String("..")) {
-        prompter_.Message(IncorrectValueText());
-        return InputAfter::Emptied;
-    }
-    if (!SlotReady() || !CardReadable())
-        return InputAfter::Kept;
-    const QString target =
-        folderName.isEmpty() ? destination_ : JoinPath(destination_, folderName) + u'/';
-    if (const FsResult made = MakeFolder(target); !made) {
-        ShowError(made.ErrorText);
-        return InputAfter::Kept;
-    }
-    const FsValue<QList<Planned>> files = PrepareAll(target);
-    if (!files)
-        ShowError(files.ErrorText);
-    else if (CopyPlanned(files.Value, watcher) == Ended::Done)
-        prompter_.Message(QString::fromLatin1(FileCopyCompleteText));
-    return InputAfter::Kept;
-}
-
-InputAfter CardToPcCopy::CopySelected(const QString& name, CopyWatcher& watcher) {
-    if (!CheckName(name))
-        return InputAfter::Emptied;
-    if (!SlotReady())
-        return InputAfter::Kept;
-    if (!CardReadable())
-        return InputAfter::Emptied;
-    const QString card = doc_.CardSlot;
-    const QString cardContents = JoinPath(card, QString::fromLatin1(CardContentsName)) + u'/';
-    if (!fs_.FolderExists(cardContents)) {
-        prompter_.Message(QString::fromLatin1(NoContentsFolderText));
-        return InputAfter::Kept;
-    }
-    const auto refuse = [this] {
-        prompter_.Message(IncorrectValueText());
-        return InputAfter::Emptied;
-    };
-    const bool sentence = EndsWithIgnoringCase(name, ".MP2");
-    if (name.isEmpty() || (!sentence && !EndsWithIgnoringCase(name, ".CSV")))
-        return refuse();
-
-    const QString from = sentence ? cardContents : card;
-    const FsValue<QString> found = FindFileName(fs_, from, name);
-    if (!found) {
-        ShowError(found.ErrorText);
-        return InputAfter::Emptied;
-    }
-    QString source = found.Value.isEmpty() ? QString() : JoinPath(from, found.Value);
-    // A folder of that name passes here, and its copy then fails with the system's reason.
-    if (source.isEmpty() && !sentence && fs_.FolderExists(JoinPath(from, name)))
-        source = JoinPath(from, name);
-    if (source.isEmpty())
-        return refuse();
-
-    const FsValue<QString> onPc = FindFileName(fs_, destination_, name);
-    if (!onPc) {
-        ShowError(onPc.ErrorText);
-        return InputAfter::Emptied;
-    }
-    if (!onPc.Value.isEmpty()) {
-        prompter_.Message(QString::fromLatin1(FileAlreadyThereText) + name);
-        return InputAfter::Kept;
-    }
-    const FsValue<qint64> size = fs_.FileSize(source);
-    const QList<Planned> files{{source, JoinPath(destination_, name), name, size ? size.Value : 0}};
-    switch (CopyPlanned(files, watcher)) {
-    case Ended::Done:
-        prompter_.Message(QString::fromLatin1(FileCopyCompleteText));
-        return InputAfter::Kept;
-    case Ended::Failed:
-        return InputAfter::Emptied;
-    case Ended::Stopped:
-        break;
-    }
-    return InputAfter::Kept;
+std::unique_ptr<CardToPcJob> CardToPcCopy::MakeJob(CardToPcJob::Command command,
+                                                   const QString& input) const {
+    return std::make_unique<CardToPcJob>(
+        fs_, command, input, CardToPcJob::Where{doc_.CardSlot, doc_.CardSlotReady, destination_});
 }
 
 } // namespace kr471

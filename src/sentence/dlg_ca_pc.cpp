@@ -1,56 +1,19 @@
 #include "sentence/dlg_ca_pc.h"
 
-#include "platform/ui/transfer_progress.h"
 #include "sentence/frm_set_path.h"
 
 #include "ui_dlg_ca_pc.h"
 
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTextDocument>
 
 namespace kr471 {
 
-namespace {
-
-// The progress window over a copy, and the frame's display box showing the file being copied.
-class WindowWatcher : public CopyWatcher {
-public:
-    WindowWatcher(QWidget* parent, QLineEdit* display, const bool& closeWanted)
-        : progress_(parent, QStringLiteral("Card -> PC"), true), display_(display),
-          closeWanted_(closeWanted) {}
-
-    void Begin(int fileCount, qint64 totalBytes) override {
-        progress_.Begin(fileCount, totalBytes);
-    }
-    void StartFile(const QString& name) override {
-        display_->setText(name);
-        progress_.StartFile(name);
-    }
-    void Advance(qint64 fileDone) override { progress_.Advance(fileDone); }
-    void FinishFile(qint64 fileSize) override {
-        display_->clear();
-        progress_.FinishFile(fileSize);
-    }
-    void End() override {
-        display_->clear();
-        progress_.End();
-    }
-    bool StopWanted() const override { return closeWanted_ || progress_.Cancelled(); }
-
-private:
-    TransferProgress progress_;
-    QLineEdit* display_;
-    const bool& closeWanted_;
-};
-
-} // namespace
-
 dlgCaPc::dlgCaPc(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& drives,
                  QWidget* parent)
     : QDialog(parent), doc_(doc), fs_(fs), prompter_(prompter), drives_(drives),
       copy_(doc, fs, prompter), showModal_([](QDialog& d) { d.exec(); }),
-      ui(std::make_unique<Ui::dlgCaPc>()) {
+      ui(std::make_unique<Ui::dlgCaPc>()), runner_(this, prompter) {
     ui->setupUi(this);
     setWindowTitle(QString::fromLatin1(CardToPcTitle));
     ShowPath();
@@ -111,18 +74,15 @@ void dlgCaPc::ShowPath() {
     ui->lblCaPcPath->setToolTip(Qt::convertFromPlainText(copy_.Destination()));
 }
 
-void dlgCaPc::RunCopy(QLineEdit* input, QLineEdit* display,
-                      const std::function<InputAfter(CopyWatcher&)>& copy) {
-    if (copying_)
+void dlgCaPc::RunCopy(QLineEdit* input, QLineEdit* display, CardToPcJob::Command command) {
+    if (runner_.Running())
         return;
-    InputAfter after = InputAfter::Kept;
-    {
-        const QScopedValueRollback<bool> busy(copying_, true);
-        WindowWatcher watcher(this, display, closeWanted_);
-        after = copy(watcher);
-    }
+    const std::unique_ptr<CardToPcJob> job = copy_.MakeJob(command, input->text());
+    // The frame's display box names the file being copied, as the progress window does.
+    runner_.SetFileShown([display](const QString& name) { display->setText(name); });
+    runner_.Run(*job);
     display->clear();
-    if (after == InputAfter::Emptied) {
+    if (job->After() == InputAfter::Emptied) {
         const QSignalBlocker quiet(input);
         input->clear();
     }
@@ -131,20 +91,17 @@ void dlgCaPc::RunCopy(QLineEdit* input, QLineEdit* display,
 }
 
 void dlgCaPc::cmdCaPcAll_Click() {
-    RunCopy(ui->txtCaPcAllInp, ui->txtCaPcAll, [this](CopyWatcher& watcher) {
-        return copy_.CopyAll(ui->txtCaPcAllInp->text(), watcher);
-    });
+    RunCopy(ui->txtCaPcAllInp, ui->txtCaPcAll, CardToPcJob::Command::All);
 }
 
 void dlgCaPc::cmdCaPcSel_Click() {
-    RunCopy(ui->txtCaPcSelInp, ui->txtCaPcSel, [this](CopyWatcher& watcher) {
-        return copy_.CopySelected(ui->txtCaPcSelInp->text(), watcher);
-    });
+    RunCopy(ui->txtCaPcSelInp, ui->txtCaPcSel, CardToPcJob::Command::Selected);
 }
 
 void dlgCaPc::done(int result) {
-    if (copying_) {
+    if (runner_.Running()) {
         closeWanted_ = true;
+        runner_.RequestStop();
         return;
     }
     QDialog::done(result);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/job_runner.h"
 #include "sentence/card_to_pc_copy.h"
 
 #include <QDialog>
@@ -36,7 +37,9 @@ public:
     void Open();
     const CardToPcCopy& Copy() const { return copy_; }
     // True while a copy runs; a close asked for meanwhile stops the copy and closes afterwards.
-    bool Copying() const { return copying_; }
+    bool Copying() const { return runner_.Running(); }
+    // What runs the copies; tests look at its progress window.
+    JobRunner& Runner() { return runner_; }
 
 protected:
     void done(int result) override;
@@ -48,10 +51,9 @@ private:
     void txtCaPcAllInp_LostFocus();
     void txtCaPcSelInp_Change();
     void ShowPath();
-    // Runs one of the copies; the window stays painted and can be asked to close meanwhile.
-    // input and display: the frame's two boxes.
-    void RunCopy(QLineEdit* input, QLineEdit* display,
-                 const std::function<InputAfter(CopyWatcher&)>& copy);
+    // Runs one of the copies as a job; the window stays painted and can be asked to close
+    // meanwhile. input and display: the frame's two boxes.
+    void RunCopy(QLineEdit* input, QLineEdit* display, CardToPcJob::Command command);
 
     Document& doc_;
     FileSystem& fs_;
@@ -60,7 +62,7 @@ private:
     CardToPcCopy copy_;
     ShowModal showModal_;
     std::unique_ptr<Ui::dlgCaPc> ui;
-    bool copying_ = false;
+    JobRunner runner_;
     bool closeWanted_ = false;
 };
 

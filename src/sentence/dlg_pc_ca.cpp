@@ -11,6 +11,7 @@
 #include "sentence/frm_set_path.h"
 #include "widgets/box_grid.h"
 #include "widgets/check_line_edit.h"
+#include "widgets/screen_fit.h"
 
 #include "ui_dlg_pc_ca.h"
 
@@ -136,6 +137,7 @@ dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
     actListen = MakeListenAction(this);
     connect(actListen, &QAction::triggered, this, [this] { Listen(table_.CurrentSlot()); });
     Sync();
+    FitIntoScreen(*this);
 }
 
 dlgPcCa::~dlgPcCa() {
@@ -265,11 +267,14 @@ void dlgPcCa::Listen(int index) {
 bool dlgPcCa::TxtPcCa_Drop(int index, QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
     const QString path = FirstLocalFile(drop->mimeData());
-    if (path.isEmpty() || index >= table_.SlotCount()) {
+    // The file is copied: a move would have the file manager delete it after the drop.
+    if (path.isEmpty() || index >= table_.SlotCount() ||
+        !drop->possibleActions().testFlag(Qt::CopyAction)) {
         drop->ignore(); // no drop is possible here
         return true;
     }
-    drop->acceptProposedAction();
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
     if (event->type() != QEvent::Drop)
         return true;
     const QString refusal = CardSoundRefusal(fs_, path);
@@ -294,6 +299,9 @@ void dlgPcCa::ConvertDropped(int index, const QString& path, const QString& refu
     const DropChoice choice =
         OfferConversion(this, fs_, prompter_, path, refusal, made.path(),
                         [this](const QString& name) { return SentenceNameInUse(name); });
+    // The question and the conversion's progress window had the keyboard; the window manager
+    // need not hand it back to the dialog when they go.
+    activateWindow();
     if (choice.What == DropChoice::Nothing)
         return;
     table_.Drop(index, choice.What == DropChoice::Converted ? choice.Path : path);

@@ -1,8 +1,11 @@
 #include "sentence/sentence_table.h"
 
+#include "platform/code_page.h"
+
 #include "data/document.h"
 #include "data/fixed_texts.h"
 #include "data/text_checks.h"
+#include "platform/code_page.h"
 #include "platform/drive_list.h"
 #include "platform/file_system.h"
 #include "platform/prompter.h"
@@ -77,7 +80,9 @@ void SentenceTable::SetBox(int index, const QString& text) {
 void SentenceTable::BoxTextChanged(int index, const QString& text) {
     boxes_[std::size_t(index)] = text;
     applyEnabled_ = true;
-    if (!IsFileNameText(text)) {
+    // A character the setting file's code page cannot hold would come back from the file as
+    // "?", and its sound file would no longer be found.
+    if (!IsFileNameText(text) || !IsCodePageText(text)) {
         // The slot itself is cleared when the box is next committed.
         boxes_[std::size_t(index)].clear();
         prompter_.Message(IncorrectValueText());
@@ -166,6 +171,9 @@ void SentenceTable::Drop(int index, const QString& path) {
         return;
     SetBox(index, *name);
     FocusBox(index);
+    // Refused as a typed name is: the box was emptied, and there is nothing to copy.
+    if (boxes_[std::size_t(index)] != *name)
+        return;
     files_.CopyToSoundTmp(path);
 }
 

@@ -2,7 +2,9 @@
 
 #include "card/card_drives.h"
 #include "card/card_mp2.h"
+#include "card/card_timers.h"
 #include "data/document.h"
+#include "platform/drive_lister.h"
 #include "platform/linux_drive_list.h"
 #include "platform/linux_file_system.h"
 #include "platform/mount_watcher.h"
@@ -10,6 +12,7 @@
 #include "platform/single_instance.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/qt_prompter.h"
+#include "print/ui/printers.h"
 #include "shell/frm_main.h"
 #include "shell/last_folder.h"
 
@@ -27,10 +30,14 @@ struct Application::Parts {
     QtFileDialogs dialogs;
     LinuxDriveList drives;
     CardDrives cards{doc, drives};
+    DriveLister lister{drives};
     LastFolder folders;
+    CupsPrinters printers;
+    CardTimers timers;
     MountWatcher watcher;
     SingleInstance instance;
-    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, folders}};
+    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders, printers, timers,
+                               [] { return QDBusConnection::systemBus(); }}};
 };
 
 Application::Application() : parts_(std::make_unique<Parts>()) {}

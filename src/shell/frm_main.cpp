@@ -4,15 +4,17 @@
 #include "data/fixed_texts.h"
 
 #include "card/card_drives.h"
+#include "card/card_timers.h"
 #include "data/document.h"
 #include "editor/card_tab.h"
 #include "editor/card_write_command.h"
 #include "editor/frm_edit.h"
+#include "platform/drive_lister.h"
 #include "platform/mount_watcher.h"
 #include "platform/prompter.h"
 #include "platform/single_instance.h"
-#include "print/frm_print_page.h"
-#include "print/printers.h"
+#include "print/ui/frm_print_page.h"
+#include "print/ui/printers.h"
 #include "sentence/dlg_ca_pc.h"
 #include "shell/frm_about.h"
 #include "shell/frm_pj_name.h"
@@ -52,8 +54,9 @@ QMenu* Submenu(QWidget* parent, const QString& caption, const char* name) {
 
 frmMain::frmMain(const ShellServices& services, QWidget* parent)
     : QMainWindow(parent), doc_(services.doc), prompter_(services.prompter), fs_(services.fs),
-      dialogs_(services.dialogs), cards_(services.cards), folders_(services.folders),
-      printers_(std::make_unique<CupsPrinters>()) {
+      dialogs_(services.dialogs), cards_(services.cards), lister_(services.lister),
+      folders_(services.folders), printers_(services.printers), timers_(services.timers),
+      diskBus_(services.diskBus) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ApplicationIcon());
     mdi_ = new QMdiArea(this);
@@ -69,8 +72,10 @@ frmMain::frmMain(const ShellServices& services, QWidget* parent)
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(3000);
+    timers_.Add(Timer1);
     connect(&Timer1, &QTimer::timeout, this, &frmMain::CloseSplash);
     connect(&cards_, &CardDrives::ItemsChanged, this, &frmMain::ShowCardItems);
+    connect(&lister_, &DriveLister::Listed, this, &frmMain::DrivesListed);
     connect(&doc_, &Document::SurveillanceChanged, mnuSvSet, &QAction::setChecked);
 
     setWindowTitle(QStringLiteral("NORVEX KR-471"));
@@ -184,7 +189,6 @@ bool frmMain::Load(SingleInstance& instance) {
     doc_.CardSlotReady = false;
     doc_.SettingFilePath.clear();
     doc_.SentenceFolder = doc_.ProgramFolderSlash();
-    doc_.CardSlotReady = cards_.ListCardDrives();
 
     show();
     splash_ = new frmSplash();
@@ -193,9 +197,9 @@ bool frmMain::Load(SingleInstance& instance) {
     splash_->show();
     Timer1.start();
 
-    // The drive list is read a second time on purpose, as the start-up always did; its answer
-    // is not used.
-    cards_.ListCardDrives();
+    // The window does not wait for the volumes: the card slot menu fills in when the list comes,
+    // and until then the slot is not ready. One list: a second one would tell nothing new.
+    lister_.Request();
     return true;
 }
 
@@ -242,16 +246,26 @@ void frmMain::WatchDevices(MountWatcher& watcher) {
 }
 
 void frmMain::DeviceArrived() {
-    cards_.ListCardDrives();
+    lister_.Request(false);
 }
 
 void frmMain::DeviceRemoved() {
-    const bool disable = cards_.DeviceRemoved();
+    lister_.Request(true);
+}
+
+void frmMain::DrivesListed(const QList<DriveInfo>& drives, bool removal) {
+    if (!removal) {
+        cards_.ListCardDrives(drives);
+        emit CardSlotListed();
+        return;
+    }
+    const bool disable = cards_.DeviceRemoved(drives);
     if (disable && editor_ && doc_.EditorOpen)
         editor_->DisableCardButtons();
     if (!doc_.CardSlotReady && editor_)
         if (dlgCaPc* copy = editor_->Cards()->CardToPcDialog())
             copy->reject();
+    emit CardSlotListed();
 }
 
 void frmMain::ShowCardItems() {
@@ -306,18 +320,16 @@ void frmMain::EnableProjectButtons(bool enabled) {
 }
 
 void frmMain::CardWriteCommand() {
-    // The menu item is shown only while a project is open; a second write cannot start while
-    // one runs.
-    if (!editor_ || writingCard_)
+    // The menu item is shown only while a project is open. While the write runs no input reaches
+    // this window, so no second write starts and the window is not closed under it.
+    if (!editor_)
         return;
-    writingCard_ = true;
     RunCardWrite(doc_, cards_, fs_, prompter_, editor_);
-    writingCard_ = false;
 }
 
 void frmMain::ShowPrintDialog(PrintKind kind, int programIndex) {
-    frmPrintPage dialog(PrintServices{doc_, prompter_, dialogs_, *printers_}, kind, programIndex,
-                        this);
+    frmPrintPage dialog(PrintServices{doc_, prompter_, dialogs_, printers_, fs_}, kind,
+                        programIndex, this);
     dialog.exec();
 }
 
@@ -333,11 +345,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // A card write runs to its end: a card left half written is worse than a late close.
-    if (writingCard_) {
-        event->ignore();
-        return;
-    }
     // The project editor closes first and asks its own questions.
     if (editorWindow_ && !editorWindow_->close()) {
         event->ignore();

@@ -1,15 +1,17 @@
 #pragma once
 
-#include "card/card_format.h"
 #include "editor/editor_host.h"
+#include "platform/drive_list.h"
 #include "platform/ui/close_guard.h"
-#include "print/print_host.h"
+#include "print/ui/print_host.h"
 
+#include <QDBusConnection>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QMdiArea;
@@ -20,7 +22,9 @@ class QToolBar;
 namespace kr471 {
 
 class CardDrives;
+class CardTimers;
 class Document;
+class DriveLister;
 class FileDialogs;
 class FileSystem;
 class KeyStatePanels;
@@ -39,12 +43,19 @@ struct ShellServices {
     FileSystem& fs;
     FileDialogs& dialogs;
     CardDrives& cards;
+    // Lists the drives off the window's thread, for cards.
+    DriveLister& lister;
     LastFolder& folders;
+    Printers& printers;
+    // The card timers the format keeps still; Timer1 joins them.
+    CardTimers& timers;
+    // Where the disk service is asked, once a card is formatted.
+    std::function<QDBusConnection()> diskBus;
 };
 
 // The application's frame: menus, toolbar, status bar, the document area holding the project
 // editor, and the splash window at start.
-class frmMain : public QMainWindow, public EditorHost, public PrintHost, public CardTimerOwner {
+class frmMain : public QMainWindow, public EditorHost, public PrintHost {
     Q_OBJECT
 public:
     explicit frmMain(const ShellServices& services, QWidget* parent = nullptr);
@@ -56,10 +67,14 @@ public:
     void WatchDevices(MountWatcher& watcher);
 
     void OpenSettingFile();
+    // A setting file named at start or handed over by a later start, opened as Open opens the
+    // file chosen in its dialog. False, doing nothing, while a project is open.
+    bool OpenAtStart(const QString& path);
     void ShowProjectEditor();
     void ShowAboutBox();
     void SaveAsCommand();
 
+    // A fresh drive list is asked for; the card slot follows when it comes.
     void DeviceArrived();
     void DeviceRemoved();
 
@@ -73,15 +88,17 @@ public:
     // PrintHost: "Print Setting" modally, for the File menu, the toolbar and the program editors.
     void ShowPrintDialog(PrintKind kind, int programIndex) override;
 
-    // CardTimerOwner: Timer1 keeps still while a card is formatted.
-    void StopCardTimer() override { Timer1.stop(); }
-    void StartCardTimer() override { Timer1.start(); }
-
     frmEdit* Editor() const;
     frmSplash* Splash() const;
+    // Timer1, which closes the splash and keeps still while a card is formatted.
+    const QTimer& SplashTimer() const { return Timer1; }
 
     // The path Open hands to ShowProjectEditor ("" for New).
     QString OpenPath;
+
+signals:
+    // A drive list has come and the card slot menu shows it.
+    void CardSlotListed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -99,9 +116,11 @@ private:
     void mnuConvert_Click();
     void TbrMain_ButtonClick(const QString& key);
     void ShowCardItems();
+    void DrivesListed(const QList<DriveInfo>& drives, bool removal);
     void CloseSplash();
     void PlaceSplash();
     void EditorClosed();
+    void OpenChosenFile(const QString& path);
     bool SaveTo(const QString& path);
 
     Document& doc_;
@@ -109,8 +128,11 @@ private:
     FileSystem& fs_;
     FileDialogs& dialogs_;
     CardDrives& cards_;
+    DriveLister& lister_;
     LastFolder& folders_;
-    std::unique_ptr<Printers> printers_;
+    Printers& printers_;
+    CardTimers& timers_;
+    std::function<QDBusConnection()> diskBus_;
 
     QMdiArea* mdi_ = nullptr;
     QMenu* mnuFile = nullptr;
@@ -134,7 +156,6 @@ private:
     KeyStatePanels* keyPanels_ = nullptr;
     QTimer Timer1;
     CloseGuard closeGuard_;
-    bool writingCard_ = false;
 
     QPointer<frmSplash> splash_;
     QPointer<frmEdit> editor_;

@@ -6,6 +6,7 @@
 #include "data/document.h"
 #include "data/setting_reader.h"
 #include "data/setting_writer.h"
+#include "editor/editor_host.h"
 #include "editor/frm_edit.h"
 #include "platform/prompter.h"
 #include "platform/ui/file_dialogs.h"
@@ -54,6 +55,14 @@ void frmMain::mnuOpen_Click() {
     OpenSettingFile();
 }
 
+bool frmMain::OpenAtStart(const QString& path) {
+    if (editor_)
+        return false;
+    doc_.NewSetting();
+    OpenChosenFile(path);
+    return true;
+}
+
 void frmMain::OpenSettingFile() {
     // The program folder is the hidden per-user data folder, where no user keeps files.
     const QString path = dialogs_.OpenFileName(this, OpenSettingFilters(), folders_.Folder());
@@ -61,6 +70,10 @@ void frmMain::OpenSettingFile() {
         doc_.SettingFilePath.clear();
         return;
     }
+    OpenChosenFile(path);
+}
+
+void frmMain::OpenChosenFile(const QString& path) {
     folders_.Remember(path);
     const ReadResult read = ReadSettingFile(doc_, path, fs_);
     switch (read.Outcome) {
@@ -90,7 +103,8 @@ void frmMain::ShowProjectEditor() {
         OpenPath = NewFileMarker();
     doc_.SettingFilePath = OpenPath;
 
-    auto* editor = new frmEdit(doc_, prompter_, fs_, *this, mdi_);
+    auto* editor = new frmEdit(
+        EditorServices{doc_, prompter_, fs_, *this, cards_, timers_, this, diskBus_}, mdi_);
     editor->setObjectName(QStringLiteral("frmEdit"));
     editor_ = editor;
     connect(editor, &frmEdit::Closed, this, &frmMain::EditorClosed);

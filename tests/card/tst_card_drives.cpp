@@ -82,6 +82,8 @@ private slots:
     void removingTheSelectedCard();
     void removingAnotherCard();
     void removingTheLastCard();
+    void goneCardFoundAfterAListingInBetween_data();
+    void goneCardFoundAfterAListingInBetween();
     void namedChecksAnswerFalseForUnknownDrive();
 };
 
@@ -401,6 +403,39 @@ void TestCardDrives::removingTheLastCard() {
     QVERIFY(cards.DeviceRemoved());
     QCOMPARE(Captions(cards), Padded({"Nothing"}));
     QVERIFY(cards.Items()[0].shown);
+    QVERIFY(Checked(cards).isEmpty());
+    QCOMPARE(doc.CardSlot, "");
+    QVERIFY(!doc.CardSlotReady);
+}
+
+// The selected card goes and another comes; the list is rebuilt for the one that came before the
+// removal is handled, which takes the check mark off. The removal still finds the selected card
+// gone: it follows its drive, not its menu item.
+void TestCardDrives::goneCardFoundAfterAListingInBetween_data() {
+    QTest::addColumn<bool>("listsOnItsOwn");
+    QTest::newRow("lists taken on another thread") << false;
+    QTest::newRow("lists taken here") << true;
+}
+
+void TestCardDrives::goneCardFoundAfterAListingInBetween() {
+    QFETCH(bool, listsOnItsOwn);
+    Document doc(QDir::tempPath());
+    FakeDriveList list;
+    list.drives = {Card("/media/a"), Card("/media/b")};
+    CardDrives cards(doc, list);
+    cards.ListCardDrives();
+    cards.ChooseCardItem(1);
+    QCOMPARE(doc.CardSlot, "/media/b");
+    QVERIFY(doc.CardSlotReady);
+
+    list.drives = {Card("/media/a"), Card("/media/c")};
+    if (listsOnItsOwn)
+        cards.ListCardDrives();
+    else
+        cards.ListCardDrives(list.drives);
+    QVERIFY(Checked(cards).isEmpty());
+    QVERIFY(listsOnItsOwn ? cards.DeviceRemoved() : cards.DeviceRemoved(list.drives));
+    QCOMPARE(Captions(cards), Padded({"/media/a", "/media/c"}));
     QVERIFY(Checked(cards).isEmpty());
     QCOMPARE(doc.CardSlot, "");
     QVERIFY(!doc.CardSlotReady);

@@ -49,18 +49,43 @@ QByteArray BlankCardFile(const QString& programFolder, bool surveillance) {
     return WriteCardRecords(blank);
 }
 
-// A script standing in for one of the format's programs: it logs its name and arguments, and
-// fails with a message where told to.
-QString Recorder(const QString& folder, const QString& name, bool fails) {
+// A script standing in for one of the format's programs: it logs its name and arguments, runs
+// then what it is given, and fails with a message where told to.
+QString Recorder(const QString& folder, const QString& name, bool fails,
+                 const QByteArray& then = {}) {
     const QString path = folder + '/' + name;
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write("#!/bin/sh\necho \"" + name.toUtf8() + " $*\" >> \"" + folder.toUtf8() + "/log\"\n" +
+            then + '\n' +
             (fails ? QByteArray("echo \"" + name.toUtf8() + ": it went wrong\" >&2\nexit 3\n")
                    : QByteArray("exit 0\n")));
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
+}
+
+// The first word of every line the recorders logged.
+QStringList Ran(const QString& folder) {
+    QStringList ran;
+    for (const QString& l :
+         QString::fromUtf8(ReadBytes(folder + "/log")).split('\n', Qt::SkipEmptyParts))
+        ran << l.section(' ', 0, 0);
+    return ran;
+}
+
+// A FUSE card in a made-up reader: its mount table says it is mounted, whoever asks.
+FormatTarget FakeFuseCard(const QString& folder) {
+    FormatTarget target;
+    target.drive.name = folder + QStringLiteral("/card");
+    target.drive.source = folder + QStringLiteral("/card.img");
+    target.mount.fsType = QStringLiteral("fuse");
+    target.mount.options = QStringLiteral("rw");
+    WriteBytes(target.drive.source, QByteArray(4096, '\0'));
+    WriteBytes(folder + QStringLiteral("/mountinfo"), "48 28 0:43 / " + target.drive.name.toUtf8() +
+                                                          " rw - fuse " +
+                                                          target.drive.source.toUtf8() + " rw\n");
+    return target;
 }
 
 } // namespace
@@ -77,6 +102,10 @@ private slots:
     void CommandsGetArgumentLists();
     void AFailingCommandStopsTheFormatWithItsText_data();
     void AFailingCommandStopsTheFormatWithItsText();
+    void AReadOnlyCardIsRefusedBeforeAnythingIsErased();
+    void MkfsWaitsUntilTheFuseDaemonLetsGoOfTheImage_data();
+    void MkfsWaitsUntilTheFuseDaemonLetsGoOfTheImage();
+    void AFormatOutOfTimeMountsTheCardAgain();
 
 private:
     QTemporaryDir tmp_;
@@ -269,11 +298,104 @@ void TestCardFormatImages::AFailingCommandStopsTheFormatWithItsText() {
     QCOMPARE(outcome.result, FormatOutcome::Failed);
     QCOMPARE(outcome.error,
              failing + QStringLiteral(": ") + failing + QStringLiteral(": it went wrong"));
-    QStringList log;
-    for (const QString& l :
-         QString::fromUtf8(ReadBytes(bin + "/log")).split('\n', Qt::SkipEmptyParts))
-        log << l.section(' ', 0, 0);
-    QCOMPARE(log, ran);
+    QCOMPARE(Ran(bin), ran);
+}
+
+// A card whose lock is on, or that the system mounted read-only, would be erased and then fail
+// at the blank setting file: it is refused before anything is touched.
+void TestCardFormatImages::AReadOnlyCardIsRefusedBeforeAnythingIsErased() {
+    KR471_MOUNT_CARD(card, tmp_.path(), "locked", 16, 16, "LOCKED");
+    WriteBytes(card.MountPoint() + QStringLiteral("/KR471.CSV"), "kept");
+    QVERIFY(card.Unmount());
+    QVERIFY(card.Mount(true));
+    const QByteArray before = ReadBytes(card.Image());
+    OwnMountsDriveList drives({card.MountPoint()});
+    const std::optional<FormatTarget> asked = FindFormatTarget(drives, card.MountPoint());
+    QVERIFY(asked);
+    MkfsFormat mkfs;
+    bool rewritten = false;
+    FormatRun run(drives, *asked, nullptr, mkfs, [&](const QString&) { return rewritten = true; });
+    QStringList stages;
+    QString detail;
+    connect(&run, &FormatRun::Stage, this, [&](const QString& t) { stages << t; });
+    connect(&run, &FormatRun::DetailChanged, this, [&](const QString& t) { detail = t; });
+    run.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(run.Ended(), 30000);
+    QCOMPARE(stages, (QStringList{" Format FAT16 file system " + card.MountPoint(),
+                                  " KR-471 format error"}));
+    QCOMPARE(detail, "the card is mounted read-only at " + card.MountPoint() +
+                         " (Read-only file system); nothing was erased");
+    QVERIFY(!rewritten);
+    QVERIFY(FindFormatTarget(drives, card.MountPoint())); // still mounted
+    QCOMPARE(ReadBytes(card.Image()), before);
+    QCOMPARE(ReadBytes(card.MountPoint() + QStringLiteral("/KR471.CSV")), QByteArray("kept"));
+}
+
+// The FUSE daemon may still hold the image after the unmount has returned, writing what it kept:
+// mkfs.fat waits until it has let go, and gives up with the card mounted again if it never does.
+void TestCardFormatImages::MkfsWaitsUntilTheFuseDaemonLetsGoOfTheImage_data() {
+    QTest::addColumn<bool>("letsGo");
+    QTest::addColumn<QStringList>("ran");
+    QTest::newRow("lets go") << true << QStringList{"fusermount3", "mkfs.fat", "fusefat"};
+    QTest::newRow("never lets go") << false << QStringList{"fusermount3", "fusefat"};
+}
+
+void TestCardFormatImages::MkfsWaitsUntilTheFuseDaemonLetsGoOfTheImage() {
+    QFETCH(bool, letsGo);
+    QFETCH(QStringList, ran);
+    QTemporaryDir own;
+    const QString bin = own.path();
+    const FormatTarget target = FakeFuseCard(bin);
+    const QByteArray image = target.drive.source.toUtf8();
+    const QByteArray release = (bin + QStringLiteral("/release")).toUtf8();
+    MkfsFormat::Programs programs;
+    // The unmount returns while a daemon still has the image open, until the test lets it go.
+    programs.fusermount = Recorder(bin, "fusermount3", false,
+                                   "sh -c 'echo $$ > \"$1\".pid; while [ ! -e \"$1\" ] && [ -d "
+                                   "\"${1%/*}\" ]; do sleep 0.05; done' holder \"" +
+                                       release + "\" 3<\"" + image + "\" >/dev/null 2>&1 &");
+    // mkfs.fat says whether anyone still had the image open when it ran.
+    programs.mkfs = Recorder(bin, "mkfs.fat", false,
+                             "for fd in /proc/[0-9]*/fd/*; do [ \"$(readlink \"$fd\")\" = \"" +
+                                 image + "\" ] && echo held >> \"" + bin.toUtf8() + "/log\"; done");
+    programs.fusefat = Recorder(bin, "fusefat", false);
+    MkfsFormat mkfs(programs, bin + QStringLiteral("/mountinfo"));
+    mkfs.SetWaitLimit(letsGo ? 60000 : 500);
+    std::optional<FormatOutcome> done;
+    connect(&mkfs, &VolumeFormat::Done, this, [&](const FormatOutcome& o) { done = o; });
+    mkfs.Start(target, QStringLiteral("KR471"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromUtf8(release) + ".pid"), 10000);
+    if (letsGo)
+        WriteBytes(QString::fromUtf8(release), "go");
+    QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 70000);
+    WriteBytes(QString::fromUtf8(release), "go");
+    QCOMPARE(Ran(bin), ran);
+    if (letsGo) {
+        QCOMPARE(done->result, FormatOutcome::Formatted);
+    } else {
+        QCOMPARE(done->result, FormatOutcome::Failed);
+        QCOMPARE(done->error, "unmount: " + target.drive.source + " is still open");
+    }
+}
+
+// The time limit stops a format half-way: the card it took off comes back.
+void TestCardFormatImages::AFormatOutOfTimeMountsTheCardAgain() {
+    QTemporaryDir own;
+    const QString bin = own.path();
+    const FormatTarget target = FakeFuseCard(bin);
+    MkfsFormat::Programs programs;
+    programs.fusermount = Recorder(bin, "fusermount3", false);
+    programs.mkfs = Recorder(bin, "mkfs.fat", false, "exec sleep 600");
+    programs.fusefat = Recorder(bin, "fusefat", false);
+    MkfsFormat mkfs(programs, bin + QStringLiteral("/mountinfo"));
+    bool done = false;
+    connect(&mkfs, &VolumeFormat::Done, this, [&] { done = true; });
+    mkfs.Start(target, QStringLiteral("KR471"));
+    QTRY_COMPARE_WITH_TIMEOUT(Ran(bin), (QStringList{"fusermount3", "mkfs.fat"}), 10000);
+    mkfs.Abandon();
+    QTRY_COMPARE_WITH_TIMEOUT(Ran(bin), (QStringList{"fusermount3", "mkfs.fat", "fusefat"}), 10000);
+    QVERIFY(!done);
+    QVERIFY(QString::fromUtf8(ReadBytes(bin + "/log")).contains("fusefat -o rw+,fsname="));
 }
 
 QTEST_GUILESS_MAIN(TestCardFormatImages)

@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,20 +50,16 @@ pid_t CardDaemon(const QString& image) {
     return 0;
 }
 
-// Pulls the card (its file system's daemon goes) as soon as the window hears of a copy's bytes.
-struct PullingProgress : CardWriteProgress {
+// Pulls the card (its file system's daemon goes) as soon as a copy has moved bytes.
+struct PullingProgress : NoProgress {
     QString image;
     bool pulled = false;
-    void Begin(CardPass, int, qint64) override {}
-    void StartFile(const QString&) override {}
     void Advance(qint64 done) override {
         if (pulled || done == 0)
             return;
         if (const pid_t daemon = CardDaemon(image))
             pulled = ::kill(daemon, SIGKILL) == 0;
     }
-    void FinishFile(qint64) override {}
-    void End() override {}
 };
 
 // The program folder with its tone and a project, the mounted card, and the writer.
@@ -175,6 +174,29 @@ private slots:
         QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
     }
 
+    // A card file whose name differs from the table's in letter case only ("f05.mp2" for
+    // "F05.MP2", as another computer may leave it) is replaced, not deleted and lost: the card
+    // answers for either name, and a name it was asked by stays in the system's cache after the
+    // delete, so that creating the file under that name fails.
+    void aFileNamedInLowerCaseIsReplaced() {
+        KR471_MOUNT_CARD(card, tmp_.path(), "cased", 16, 16, "CASED");
+        CardSetup s(tmp_.path(), card.MountPoint());
+        const QString contents = card.MountPoint() + QStringLiteral("/CONTENTS/");
+        QVERIFY(QDir().mkpath(contents));
+        // Made under that name, not renamed: fusefat loses a file's clusters on a rename that
+        // changes only the letter case.
+        WriteBytes(contents + "f05.mp2", Sentence("five, old"));
+        QVERIFY(card.Unmount());
+        QVERIFY(card.Mount());
+        s.Use(4, "F05.MP2", Sentence("five"));
+        QVERIFY(s.writer.WriteCard(true));
+        QCOMPARE(s.prompter.Texts(), QStringList{CardWriteCompleteText});
+        QCOMPARE(Entries(contents), (QStringList{"SIN1KHZ.MP2", "f05.mp2"}));
+        QCOMPARE(ReadBytes(contents + "f05.mp2"), Sentence("five"));
+        QVERIFY(card.Unmount());
+        QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
+    }
+
     void freeSpaceEqualToTheNeedIsRefused() {
         KR471_MOUNT_CARD(card, tmp_.path(), "small", 1, 12, "SMALL");
         CardSetup s(tmp_.path(), card.MountPoint());
@@ -191,20 +213,23 @@ private slots:
         QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
     }
 
-    void cardUnmountedMidWriteEndsWithTheSystemsText() {
+    // The user pulls the card while the missing-file list is up: the write finds that the card
+    // it checked is gone before it copies anything more.
+    void cardUnmountedDuringTheMissingFileList() {
         KR471_MOUNT_CARD(card, tmp_.path(), "pulled", 16, 16, "PULLED");
         CardSetup s(tmp_.path(), card.MountPoint());
         s.Use(0, "ONE.MP2", Sentence("one"));
         s.doc.CurrentSetting.Slots[1].FileName = QStringLiteral("GONE.MP2");
-        // The user pulls the card while the missing-file list is up.
         bool pulled = false;
         s.writer.SetMissingFilesView([&](const QStringList&) { pulled = card.Unmount(); });
         QVERIFY(!s.writer.WriteCard(true));
         QVERIFY2(pulled, qPrintable(card.Error()));
-        QCOMPARE(s.prompter.All().size(), 1);
-        QCOMPARE(s.prompter.All()[0].Icon, PromptIcon::Information);
-        QVERIFY(!s.prompter.Texts()[0].isEmpty());
-        QVERIFY(s.prompter.Texts()[0] != QString::fromLatin1(CardWriteCompleteText));
+        QCOMPARE(s.prompter.Texts(), QStringList{SlotNotReadyText});
+        QCOMPARE(s.prompter.All()[0].Detail,
+                 "The card at " + card.MountPoint() +
+                     " is not the one the write checked: it was taken out or replaced.");
+        QVERIFY(!QFile::exists(card.MountPoint() + "/CONTENTS/ONE.MP2"));
+        QVERIFY(!s.doc.CardSlotReady);
         QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
     }
 
@@ -217,13 +242,18 @@ private slots:
         s.Use(1, "NEXT.MP2", Sentence("next"));
         PullingProgress pull;
         pull.image = card.Image();
-        s.writer.SetProgress(&pull);
-        QVERIFY(!s.writer.WriteCard(true));
+        QVERIFY(!s.writer.WriteCard(true, pull));
         QVERIFY2(pull.pulled, "the card's daemon was not found");
-        QCOMPARE(s.prompter.All().size(), 1);
+        // The system's text, and under it what to do. The call under way when the daemon went
+        // answers ECONNABORTED, any later one ENOTCONN.
+        QCOMPARE(s.prompter.Texts().size(), 1);
+        QVERIFY2((QStringList{QString::fromLocal8Bit(strerror(ECONNABORTED)),
+                              QString::fromLocal8Bit(strerror(ENOTCONN))})
+                     .contains(s.prompter.Texts()[0]),
+                 qPrintable(s.prompter.Texts()[0]));
         QCOMPARE(s.prompter.All()[0].Icon, PromptIcon::Information);
-        QVERIFY(!s.prompter.Texts()[0].isEmpty());
-        QVERIFY(s.prompter.Texts()[0] != QString::fromLatin1(CardWriteCompleteText));
+        QCOMPARE(s.prompter.All()[0].Detail,
+                 QStringLiteral("The card write stopped before its end. Write the card again."));
     }
 
 private:

@@ -6,11 +6,10 @@
 #include "helpers/fake_file_system.h"
 #include "helpers/scripted_prompter.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <QTimer>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -82,57 +81,30 @@ struct Fixture {
     }
 };
 
-// Every call the write makes to the window's progress, in order.
-struct RecordedProgress : CardWriteProgress {
-    explicit RecordedProgress(const ScriptedPrompter* shown = nullptr) : shown_(shown) {}
+// Every call the write makes to its progress, in order.
+struct RecordedProgress : NoProgress {
     QStringList calls;
     QList<qint64> advanced;
-    int messagesBeforeEnd = -1; // messages shown when End came
-    const ScriptedPrompter* shown_;
-    void Begin(CardPass pass, int files, qint64 bytes) override {
-        calls << QStringLiteral("%1 %2 files %3 bytes")
-                     .arg(pass == CardPass::Write ? "write" : "check")
-                     .arg(files)
-                     .arg(bytes);
+    void Begin(int files, qint64 bytes) override {
+        calls << QStringLiteral("begin %1 files %2 bytes").arg(files).arg(bytes);
     }
     void StartFile(const QString& name) override { calls << "start " + name; }
     void Advance(qint64 done) override { advanced << done; }
     void FinishFile(qint64 size) override { calls << QStringLiteral("finish %1").arg(size); }
-    void End() override {
-        calls << QStringLiteral("end");
-        if (shown_)
-            messagesBeforeEnd = int(shown_->All().size());
-    }
 };
 
-// A card whose copies stall after their first chunk until the user-interface thread has handled
-// an event; a copy run on that thread itself gives up after two seconds and fails.
-class StallingCopies : public FakeFileSystem {
-public:
-    std::atomic<bool> uiRan{false};
-    std::atomic<bool> copiedOnUiThread{false};
-    FsResult CopyFile(const QString& source, const QString& target, const CopyProgress& progress,
-                      CopySync sync) override {
-        if (QThread::currentThread() == qApp->thread())
-            copiedOnUiThread = true;
-        bool first = true;
-        return FakeFileSystem::CopyFile(
-            source, target,
-            [&](qint64 done, qint64 total) {
-                const CopyAnswer answer = progress ? progress(done, total) : CopyAnswer::GoOn;
-                if (first) {
-                    first = false;
-                    uiRan = false;
-                    QTimer::singleShot(0, qApp, [this] { uiRan = true; });
-                    for (int i = 0; i < 200 && !uiRan; ++i)
-                        QThread::msleep(10);
-                    if (!uiRan)
-                        return CopyAnswer::Stop;
-                    QThread::msleep(150); // long enough for the window to hear of the first chunk
-                }
-                return answer;
-            },
-            sync);
+// A mount table of one line for the card, which the test can swap for another volume.
+struct MountTable {
+    QTemporaryDir dir;
+    QString Path() const { return dir.filePath("mountinfo"); }
+    void Mount(int id, const QString& source) const {
+        QFile f(Path());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                               "%1 1 0:%1 / %2 rw - fuse %3 rw\n")
+                    .arg(id)
+                    .arg(Card, source)
+                    .toUtf8());
     }
 };
 
@@ -325,12 +297,47 @@ private slots:
         QCOMPARE(f.fs.VolumeSyncs(), 1);
     }
 
-    void toneThatDoesNotFitStopsOnAFreshCard() {
+    // Free space equal to the tone's size is not room for it: a fresh card stops there, a card
+    // that holds a tone gets it replaced without the free space counted down.
+    void toneWithoutRoom_data() {
+        QTest::addColumn<bool>("onCard");
+        QTest::newRow("fresh card") << false;
+        QTest::newRow("tone on the card") << true;
+    }
+    void toneWithoutRoom() {
+        QFETCH(bool, onCard);
         Fixture f;
+        if (onCard)
+            f.fs.AddFile(Contents + "SIN1KHZ.MP2", "old tone");
         f.SetFree(Tone.size());
-        QVERIFY(!f.writer.WriteCard(true));
-        QCOMPARE(f.prompter.Texts(), QStringList{TooLargeText});
+        QCOMPARE(f.writer.WriteCard(true), onCard);
+        QCOMPARE(f.prompter.Texts(), QStringList{onCard ? CardWriteCompleteText : TooLargeText});
         QVERIFY(f.fs.HasFile(Card + "/KR471.CSV"));
+        QCOMPARE(f.fs.Bytes(Contents + "SIN1KHZ.MP2"), onCard ? Tone : QByteArray("<missing>"));
+        QCOMPARE(f.cards.CardFreeSpace, qint64(Tone.size()));
+    }
+
+    // Without room, a tone the unit would not play is passed over without a word, as the
+    // sentence files that follow are; with room it is named.
+    void unplayableToneIsNamedOnlyWhenThereIsRoom_data() {
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<QStringList>("texts");
+        const QByteArray bad = Frame(0x44, 0xC4, "48 kHz tone");
+        QTest::newRow("room") << qint64(bad.size() + 1)
+                              << QStringList{"Filesystem error :SIN1KHZ.MP2",
+                                             CardWriteCompleteText};
+        QTest::newRow("no room") << qint64(bad.size()) << QStringList{CardWriteCompleteText};
+    }
+    void unplayableToneIsNamedOnlyWhenThereIsRoom() {
+        QFETCH(qint64, free);
+        QFETCH(QStringList, texts);
+        Fixture f;
+        f.fs.AddFile(Program + "/SIN1KHZ.MP2", Frame(0x44, 0xC4, "48 kHz tone"));
+        f.SetFree(free);
+        QVERIFY(f.writer.WriteCard(true));
+        QCOMPARE(f.prompter.Texts(), texts);
+        QVERIFY(!f.fs.HasFile(Contents + "SIN1KHZ.MP2"));
+        QCOMPARE(f.writer.Refusals().size(), 1);
     }
 
     void missingSentenceFilesAreListedThenPassedOver() {
@@ -399,6 +406,9 @@ private slots:
         QVERIFY(!f.writer.WriteCard(true));
         QCOMPARE(f.prompter.Texts(), QStringList{ErrorText(error)});
         QCOMPARE(f.prompter.All()[0].Icon, PromptIcon::Information);
+        // Under the system's text: the card is not the project now.
+        QCOMPARE(f.prompter.All()[0].Detail,
+                 QStringLiteral("The card write stopped before its end. Write the card again."));
         QCOMPARE(f.CardFiles(), kept);
     }
 
@@ -450,61 +460,141 @@ private slots:
 
     void progressCountsEveryFileOfBothPasses() {
         Fixture f;
-        RecordedProgress progress(&f.prompter);
-        f.writer.SetProgress(&progress);
+        RecordedProgress progress;
         f.Use(0, "HELLO.MP2", Mono);
         f.Use(1, "STEREO.MP2", Stereo);
         const qint64 records = WriteCardRecords(f.doc).size();
         const qint64 tone = Tone.size(), mono = Mono.size(), stereo = Stereo.size();
-        QVERIFY(f.writer.WriteCard(true));
+        f.fs.SetCopyChunk(4);
+        QVERIFY(f.writer.WriteCard(true, progress));
         const auto n = [](qint64 v) { return QString::number(v); };
         QCOMPARE(progress.calls,
-                 (QStringList{"write 4 files " + n(records + tone + mono + stereo) + " bytes",
+                 (QStringList{"begin 4 files " + n(records + tone + mono + stereo) + " bytes",
                               "start KR471.CSV", "finish " + n(records), "start SIN1KHZ.MP2",
                               "finish " + n(tone), "start HELLO.MP2", "finish " + n(mono),
                               // refused, but counted as done: the bar still reaches its end
                               "start STEREO.MP2", "finish " + n(stereo),
-                              "check 3 files " + n(records + tone + mono) + " bytes",
-                              "start KR471.CSV", "finish " + n(records), "start SIN1KHZ.MP2",
-                              "finish " + n(tone), "start HELLO.MP2", "finish " + n(mono), "end"}));
+                              "begin 3 files " + n(records + tone + mono) + " bytes",
+                              "start Checking on the card: KR471.CSV", "finish " + n(records),
+                              "start Checking on the card: SIN1KHZ.MP2", "finish " + n(tone),
+                              "start Checking on the card: HELLO.MP2", "finish " + n(mono)}));
+        // The bytes of a copy are told as they go.
+        QVERIFY(progress.advanced.contains(4));
         QVERIFY(progress.advanced.contains(mono));
-        // The progress window is gone before the done message shows.
-        QCOMPARE(f.prompter.Texts().last(), QString(CardWriteCompleteText));
-        QCOMPARE(progress.messagesBeforeEnd, f.prompter.All().size() - 1);
-
-        // A write that stops ends its progress too.
-        progress.calls.clear();
-        f.prompter.Clear();
-        f.prompter.Answer(PromptAnswer::Cancel);
-        QVERIFY(!f.writer.WriteCard(true));
-        QCOMPARE(progress.calls.size(), 2);
-        QVERIFY(progress.calls[0].startsWith("write 4 files"));
-        QCOMPARE(progress.calls[1], QStringLiteral("end"));
     }
 
-    // The window keeps handling its events while a copy waits on the card, and hears how far
-    // the copy is.
-    void copiesRunOffTheWindowsThread() {
-        StallingCopies fs;
-        fs.AddVolume(Card, 128 * 1024 * 1024);
-        fs.AddFolder(Card);
-        fs.AddFile(Program + QStringLiteral("/SIN1KHZ.MP2"), Tone);
-        fs.SetCopyChunk(4);
-        FakeDriveList drives;
-        drives.drives = {CardDrive(Card)};
-        drives.drives[0].freeBytes = 64 * 1024 * 1024;
-        ScriptedPrompter prompter;
-        Document doc{Program};
-        doc.CardSlot = Card;
-        CardDrives cards{doc, drives};
-        CardWriter writer{doc, cards, fs, prompter};
-        RecordedProgress progress;
-        writer.SetProgress(&progress);
-        QVERIFY(writer.WriteCard(true));
-        QCOMPARE(prompter.Texts(), QStringList{CardWriteCompleteText});
-        QVERIFY(!fs.copiedOnUiThread);
-        QCOMPARE(fs.Bytes(Contents + "SIN1KHZ.MP2"), Tone);
-        QVERIFY2(progress.advanced.contains(4), "the first chunk was never shown");
+    // The card's folders are listed once per write, however many files go in: a listing of
+    // CONTENTS for every file made a card of 512 small files take minutes.
+    void theCardIsListedOncePerWrite() {
+        Fixture f;
+        f.SetAttribute(CardAttr512Slots);
+        for (int slot = 0; slot < 40; ++slot) {
+            const QString name = QStringLiteral("S%1.MP2").arg(slot, 3, 10, QChar('0'));
+            f.Use(slot, name, Mono);
+            if (slot % 2)
+                f.fs.AddFile(Contents + name.toLower(), "old"); // replaced under its own name
+        }
+        f.prompter.Answer(PromptAnswer::Ok);
+        f.fs.AddFile(Card + "/KR471.CSV", "old");
+        QVERIFY(f.writer.WriteCard(true));
+        QCOMPARE(f.fs.Listings(Contents), 1);
+        QCOMPARE(f.fs.Listings(Card), 1);
+        QCOMPARE(f.fs.Listings(Project), 1);
+        QCOMPARE(f.CardFiles().size(), 40 + 2);
+        QCOMPARE(f.fs.Bytes(Contents + "s001.mp2"), Mono);
+        QCOMPARE(f.fs.Bytes(Contents + "S002.MP2"), Mono);
+    }
+
+    // The card is swapped for another volume at the same place while the user is asked: nothing
+    // is written to the volume that came instead.
+    void aCardSwappedWhileAskedIsNotWritten_data() {
+        QTest::addColumn<bool>("swapped");
+        QTest::newRow("same card") << false;
+        QTest::newRow("swapped") << true;
+    }
+    void aCardSwappedWhileAskedIsNotWritten() {
+        QFETCH(bool, swapped);
+        Fixture f;
+        MountTable table;
+        table.Mount(40, "/dev/sdb1");
+        f.writer.SetMountInfo(table.Path());
+        f.fs.AddFile(Card + "/KR471.CSV", "old");
+        f.Use(0, "HELLO.MP2", Mono);
+        f.prompter.AnswerAfter(PromptAnswer::Ok, [&] {
+            if (swapped)
+                table.Mount(41, "/dev/sdc1");
+        });
+        QCOMPARE(f.writer.WriteCard(true), !swapped);
+        if (!swapped) {
+            QCOMPARE(f.prompter.Texts(),
+                     (QStringList{OverwriteSettingQuestion, CardWriteCompleteText}));
+            return;
+        }
+        QCOMPARE(f.prompter.Texts(), (QStringList{OverwriteSettingQuestion, SlotNotReadyText}));
+        QCOMPARE(f.prompter.All()[1].Detail,
+                 "The card at " + Card +
+                     " is not the one the write checked: it was taken out or replaced.");
+        QCOMPARE(f.fs.Bytes(Card + "/KR471.CSV"), QByteArray("old"));
+        QCOMPARE(f.CardFiles(), QStringList{"KR471.CSV"});
+        QVERIFY(!f.doc.CardSlotReady);
+    }
+
+    // The same while the missing-file list is up: the sentence files go nowhere.
+    void aCardSwappedDuringTheMissingFileListIsNotWritten() {
+        Fixture f;
+        MountTable table;
+        table.Mount(40, "/dev/sdb1");
+        f.writer.SetMountInfo(table.Path());
+        f.Use(0, "HELLO.MP2", Mono);
+        f.doc.CurrentSetting.Slots[1].FileName = QStringLiteral("GONE.MP2");
+        f.writer.SetMissingFilesView([&](const QStringList&) { table.Mount(41, "/dev/sdb1"); });
+        QVERIFY(!f.writer.WriteCard(true));
+        QCOMPARE(f.prompter.Texts(), QStringList{SlotNotReadyText});
+        QVERIFY(!f.fs.HasFile(Contents + "HELLO.MP2"));
+    }
+
+    // A card that keeps no attributes (a FAT card served in user space) cannot be protected:
+    // the write goes on, and the done message says that the protection is missing.
+    void writeProtectionOnACardWithoutAttributes_data() {
+        QTest::addColumn<int>("error");
+        QTest::newRow("no permission bits") << ENOSYS;
+        QTest::newRow("no FAT attributes") << ENOTTY;
+    }
+    void writeProtectionOnACardWithoutAttributes() {
+        QFETCH(int, error);
+        Fixture f;
+        f.SetAttribute(DefaultCardAttribute | CardAttrWriteProtect);
+        f.Use(0, "HELLO.MP2", Mono);
+        f.fs.SetAttributesUnsupported(error);
+        QVERIFY(f.writer.WriteCard(true));
+        QVERIFY(f.prompter.All()[0].Detail.isEmpty());
+        for (int again = 0; again < 2; ++again) {
+            f.prompter.Clear();
+            f.prompter.Answer(PromptAnswer::Ok);
+            QVERIFY(f.writer.WriteCard(true));
+            QCOMPARE(f.prompter.Texts(),
+                     (QStringList{OverwriteSettingQuestion, CardWriteCompleteText}));
+            QCOMPARE(f.prompter.All()[1].Detail,
+                     QStringLiteral("This card cannot hold the read-only mark: its setting file "
+                                    "is not write-protected."));
+            QCOMPARE(f.fs.Bytes(Contents + "HELLO.MP2"), Mono);
+        }
+    }
+
+    // The card's state as the write found it is the document's afterwards: the sizes, less the
+    // tone written, and a card that is not ready any more.
+    void theSlotCheckLeavesTheCardsState() {
+        Fixture f(10'000'000);
+        QVERIFY(f.writer.WriteCard(true));
+        QVERIFY(f.doc.CardSlotReady);
+        QCOMPARE(f.cards.CardFreeSpace, qint64(10'000'000 - Tone.size()));
+        QCOMPARE(f.cards.CardTotalSize, qint64(128 * 1024 * 1024));
+
+        f.drives.drives[0].ready = false;
+        f.prompter.Clear();
+        QVERIFY(!f.writer.WriteCard(true));
+        QCOMPARE(f.prompter.Texts(), QStringList{SlotNotReadyText});
+        QVERIFY(!f.doc.CardSlotReady);
     }
 
     void questionNamesTheWholeMountPoint() {

@@ -18,10 +18,11 @@ namespace {
 
 const QString Card = QStringLiteral("/media/alice/KR471");
 
-QString MountLine(const QString& id, const QString& source) {
-    return id + QStringLiteral(" 28 8:17 / ") + Card +
-           QStringLiteral(" rw,nosuid,nodev,relatime - vfat ") + source +
-           QStringLiteral(" rw,fmask=0022\n");
+QString MountLine(const QString& id, const QString& source, const QString& mode = "rw",
+                  const QString& fsMode = "rw") {
+    return id + QStringLiteral(" 28 8:17 / ") + Card + ' ' + mode +
+           QStringLiteral(",nosuid,nodev,relatime - vfat ") + source + ' ' + fsMode +
+           QStringLiteral(",fmask=0022\n");
 }
 
 // Makes an image file with mkfs.fat and its arguments (and a block count where given, to use
@@ -68,10 +69,10 @@ struct Setup {
         drives.drives = {d};
         SetMount(QStringLiteral("36"));
     }
-    void SetMount(const QString& id) {
+    void SetMount(const QString& id, const QString& mode = "rw", const QString& fsMode = "rw") {
         QFile f(mountInfo);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(id.isEmpty() ? QByteArray() : MountLine(id, image).toUtf8());
+            f.write(id.isEmpty() ? QByteArray() : MountLine(id, image, mode, fsMode).toUtf8());
     }
     FormatTarget Asked() { return *FindFormatTarget(drives, Card, mountInfo); }
     // Runs the format to its end; false when it did not end within the wait.
@@ -127,6 +128,8 @@ void TestFormatRun::ChangedCardsAreNeverFormatted_data() {
     QTest::newRow("an internal disk") << "internal" << false;
     QTest::newRow("a network drive") << "network" << false;
     QTest::newRow("not ready") << "not ready" << false;
+    QTest::newRow("mounted read-only") << "read-only" << false;
+    QTest::newRow("file system read-only") << "fs read-only" << false;
 }
 
 void TestFormatRun::ChangedCardsAreNeverFormatted() {
@@ -157,11 +160,18 @@ void TestFormatRun::ChangedCardsAreNeverFormatted() {
         now.type = DriveType::Network;
     else if (change == "not ready")
         now.ready = false;
+    else if (change == "read-only")
+        s.SetMount(QStringLiteral("36"), QStringLiteral("ro"));
+    else if (change == "fs read-only")
+        s.SetMount(QStringLiteral("36"), QStringLiteral("rw"), QStringLiteral("ro"));
 
     QVERIFY(s.Run(asked, &s.udisks));
     QCOMPARE(s.udisks.Starts + s.mkfs.Starts > 0, formatted);
     QCOMPARE(s.stages, formatted ? SucceededStages : FailedStages);
     QCOMPARE(s.detail.isEmpty(), formatted);
+    if (change.contains("read-only"))
+        QCOMPARE(s.detail, QStringLiteral("the card is mounted read-only at /media/alice/KR471 "
+                                          "(Read-only file system); nothing was erased"));
 }
 
 void TestFormatRun::TheDiskServiceGoesFirstAndMkfsWhereItCannot() {

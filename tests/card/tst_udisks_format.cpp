@@ -23,18 +23,20 @@ namespace {
 const QString Device = QStringLiteral("/dev/sdz1");
 const QString Object = QStringLiteral("/org/freedesktop/UDisks2/block_devices/sdz1");
 
-// A stand-in for the disk service: it knows one device, records every call and answers Format
-// as the test says.
+// A stand-in for the disk service: it knows one device, records every call with whether the
+// caller lets polkit ask the user, and refuses a method or leaves Format unanswered as the test
+// says.
 class DiskService : public QDBusVirtualObject {
 public:
-    enum class FormatAnswer { Done, NotAuthorized, Never };
-    FormatAnswer formatAnswer = FormatAnswer::Done;
+    QString refused;          // this method answers "not authorized"
+    bool formatNever = false; // Format gets no answer
     QString mountedAt = QStringLiteral("/media/alice/KR4711");
 
     struct Call {
         QString path;
         QString member; // interface and method
         QVariantList args;
+        bool interactive = false;
     };
     QList<Call> calls;
     QList<QDBusMessage> unanswered;
@@ -46,19 +48,19 @@ public:
         QVariantList args;
         for (const QVariant& a : m.arguments())
             args << Plain(a);
-        calls.append({m.path(), m.interface() + '.' + m.member(), args});
+        calls.append({m.path(), m.interface() + '.' + m.member(), args,
+                      m.isInteractiveAuthorizationAllowed()});
         const QString member = m.member();
         if (member == QLatin1String("ResolveDevice")) {
             QList<QDBusObjectPath> found;
             if (args.value(0).toMap().value("path").toString() == Device)
                 found << QDBusObjectPath(Object);
             connection.send(m.createReply(QVariant::fromValue(found)));
-        } else if (member == QLatin1String("Format") &&
-                   formatAnswer == FormatAnswer::NotAuthorized) {
+        } else if (member == refused) {
             connection.send(m.createErrorReply(
                 QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain"),
                 QStringLiteral("Not authorized to perform operation")));
-        } else if (member == QLatin1String("Format") && formatAnswer == FormatAnswer::Never) {
+        } else if (member == QLatin1String("Format") && formatNever) {
             unanswered << m;
         } else if (member == QLatin1String("Mount")) {
             connection.send(m.createReply(mountedAt));
@@ -88,6 +90,13 @@ public:
         return v;
     }
 
+    QStringList Methods() const {
+        QStringList methods;
+        for (const Call& c : calls)
+            methods << c.member.section('.', -1);
+        return methods;
+    }
+
 private:
     QDBusConnection bus_;
 };
@@ -104,7 +113,8 @@ private slots:
     void cleanup();
     void UnmountFormatMountInThisOrder();
     void AVolumeItDoesNotKnowIsLeftToMkfs();
-    void ARefusedFormatEndsWithTheServicesText();
+    void ARefusalEndsWithTheServicesTextAndTheCardMounted_data();
+    void ARefusalEndsWithTheServicesTextAndTheCardMounted();
     void AFormatThatNeverAnswersRunsOutOfTime();
     void NoServiceOnTheBusIsLeftToMkfs();
     void ARealDaemonSeesTheCardsOfTheMachine();
@@ -168,7 +178,7 @@ std::optional<FormatOutcome> TestUdisksFormat::RunAlone(const QString& source) {
     target.drive.name = QStringLiteral("/media/alice/KR471");
     target.drive.source = source;
     udisks.Start(target, QStringLiteral("KR471"));
-    QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
+    (void)QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
     return outcome;
 }
 
@@ -190,6 +200,9 @@ void TestUdisksFormat::UnmountFormatMountInThisOrder() {
     QCOMPARE(calls[3].member, QStringLiteral("org.freedesktop.UDisks2.Filesystem.Mount"));
     for (int i = 1; i < 4; ++i)
         QCOMPARE(calls[i].path, Object);
+    // Each call lets the service ask polkit for the user's password.
+    for (const DiskService::Call& c : calls)
+        QVERIFY2(c.interactive, qPrintable(c.member + " forbids asking the user"));
 }
 
 void TestUdisksFormat::AVolumeItDoesNotKnowIsLeftToMkfs() {
@@ -199,18 +212,32 @@ void TestUdisksFormat::AVolumeItDoesNotKnowIsLeftToMkfs() {
     QCOMPARE(service_->calls.size(), 1); // asked, nothing touched
 }
 
-void TestUdisksFormat::ARefusedFormatEndsWithTheServicesText() {
-    service_->formatAnswer = DiskService::FormatAnswer::NotAuthorized;
+void TestUdisksFormat::ARefusalEndsWithTheServicesTextAndTheCardMounted_data() {
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QStringList>("methods");
+    // Refused before the card was taken off: nothing more is asked.
+    QTest::newRow("Unmount") << "Unmount" << QStringList{"ResolveDevice", "Unmount"};
+    // Refused after: the card, never formatted, is mounted again.
+    QTest::newRow("Format") << "Format"
+                            << QStringList{"ResolveDevice", "Unmount", "Format", "Mount"};
+    QTest::newRow("Mount") << "Mount" << QStringList{"ResolveDevice", "Unmount", "Format", "Mount"};
+}
+
+void TestUdisksFormat::ARefusalEndsWithTheServicesTextAndTheCardMounted() {
+    QFETCH(QString, refused);
+    QFETCH(QStringList, methods);
+    service_->refused = refused;
     const std::optional<FormatOutcome> outcome = RunAlone(Device);
     QVERIFY(outcome);
     QCOMPARE(outcome->result, FormatOutcome::Failed);
-    QCOMPARE(outcome->error, QStringLiteral("UDisks2 Format: Not authorized to perform operation"));
-    QCOMPARE(service_->calls.size(), 3); // not mounted after a refusal: it was never unformatted
-    QCOMPARE(service_->calls.last().member, QStringLiteral("org.freedesktop.UDisks2.Block.Format"));
+    QCOMPARE(outcome->error, "UDisks2 " + refused + ": Not authorized to perform operation");
+    QTRY_COMPARE(service_->Methods(), methods);
+    for (const DiskService::Call& c : service_->calls)
+        QVERIFY2(c.interactive, qPrintable(c.member + " forbids asking the user"));
 }
 
 void TestUdisksFormat::AFormatThatNeverAnswersRunsOutOfTime() {
-    service_->formatAnswer = DiskService::FormatAnswer::Never;
+    service_->formatNever = true;
     QTemporaryDir dir;
     const QString mountInfo = dir.filePath("mountinfo");
     QFile f(mountInfo);
@@ -242,10 +269,12 @@ void TestUdisksFormat::AFormatThatNeverAnswersRunsOutOfTime() {
     QCOMPARE(mkfs.Starts, 0);
     QVERIFY(!rewritten);
 
-    // An answer that comes after all changes nothing.
+    // The service ends the format after all: the card it took off is mounted again, and the
+    // run, which has ended, rewrites nothing.
+    QCOMPARE(service_->Methods(), (QStringList{"ResolveDevice", "Unmount", "Format"}));
     QDBusConnection(serviceName_).send(service_->unanswered.first().createReply());
-    QTest::qWait(200);
-    QCOMPARE(service_->calls.size(), 3); // no Mount
+    QTRY_COMPARE(service_->Methods(), (QStringList{"ResolveDevice", "Unmount", "Format", "Mount"}));
+    QVERIFY(service_->calls.last().interactive);
     QVERIFY(!rewritten);
 }
 

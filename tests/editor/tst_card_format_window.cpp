@@ -1,10 +1,13 @@
+#include "card/card_drives.h"
 #include "card/card_format.h"
+#include "card/card_timers.h"
 #include "card/format_run.h"
 #include "card/recording_format.h"
 #include "card/test_card.h"
 #include "data/document.h"
 #include "editor/card_tab.h"
 #include "editor/dlg_fmt.h"
+#include "editor/editor_host.h"
 #include "helpers/fake_drive_list.h"
 #include "helpers/file_bytes.h"
 #include "helpers/find_child.h"
@@ -26,13 +29,14 @@ namespace {
 
 const QString Card = QStringLiteral("/media/alice/KR471");
 
-// A window holding a card timer, as the main window and the project editor do.
-class TimerWindow : public QWidget, public CardTimerOwner {
+// The project editor's side that the Card Edit tab does not use here.
+class QuietHost : public EditorHost {
 public:
-    QStringList* log = nullptr;
-    QString name;
-    void StopCardTimer() override { *log << "stop " + name; }
-    void StartCardTimer() override { *log << "start " + name; }
+    void ShowProjectMenus(bool) override {}
+    void EnableProjectButtons(bool) override {}
+    void AskProjectName() override {}
+    void SaveCommand() override {}
+    void CardWriteCommand() override {}
 };
 
 // The card in a reader at Card, in the drive list and in a mount table of the test's own.
@@ -212,46 +216,45 @@ void TestCardFormatWindow::TheTabsStartButtonFormatsTheCard() {
     LinuxFileSystem fs;
     OwnMountsDriveList drives({card.MountPoint()});
 
-    // The tab inside the project editor inside the main window, each with its timer.
-    QStringList log;
-    TimerWindow main;
-    main.log = &log;
-    main.name = "main";
-    auto* editor = new TimerWindow;
-    editor->log = &log;
-    editor->name = "editor";
-    editor->setParent(&main);
-    auto* tab = new CardTab(doc, prompter, fs, editor, editor);
-    tab->SetDriveList(drives);
-    (new QVBoxLayout(editor))->addWidget(tab);
-    (new QVBoxLayout(&main))->addWidget(editor);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    // The tab inside the project editor, beside the main window's card timer.
+    QTimer mainTimer;
+    mainTimer.setInterval(3000);
+    CardDrives cards(doc, drives);
+    CardTimers timers;
+    timers.Add(mainTimer);
+    mainTimer.start();
+    QuietHost host;
+    QWidget editor;
+    auto* tab = new CardTab(EditorServices{doc, prompter, fs, host, cards, timers, nullptr,
+                                           [] { return QDBusConnection(QStringLiteral("none")); }},
+                            &editor, &editor);
+    (new QVBoxLayout(&editor))->addWidget(tab);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
 
     doc.CardSlotReady = true;
     tab->EnableCardButtons(true);
     tab->StartCardTimer();
-    bool tabTimerStill = false;
+    const auto still = [&] {
+        return QStringLiteral("tab %1, main %2")
+            .arg(tab->CardTimerRunning() ? "runs" : "still",
+                 mainTimer.isActive() ? "runs" : "still");
+    };
     QStringList seen;
-    prompter.AnswerAfter(PromptAnswer::Ok, [&] {
-        seen << log.join(',');
-        tabTimerStill = !tab->CardTimerRunning();
-    });
+    prompter.AnswerAfter(PromptAnswer::Ok, [&] { seen << still(); });
     WhenShown<dlgFMT>([&](dlgFMT* dialog) {
         auto* exit = dialog->findChild<QPushButton*>("cmdOK");
         QVERIFY(exit);
         QVERIFY(QTest::qWaitFor([&] { return exit->isEnabled(); }, 30000));
-        seen << log.join(',') << dialog->findChild<QLabel*>("lblFMT")->text();
+        seen << still() << dialog->findChild<QLabel*>("lblFMT")->text();
         exit->click();
     });
     Child<QPushButton>(tab, "cmdTCaFormat")->click();
 
     QCOMPARE(prompter.Texts(), QStringList{"Format start drive: " + card.MountPoint()});
-    QCOMPARE(seen, (QStringList{"stop editor,stop main", "stop editor,stop main",
+    QCOMPARE(seen, (QStringList{"tab still, main still", "tab still, main still",
                                 " KR-471 format complete"}));
-    QCOMPARE(log, (QStringList{"stop editor", "stop main", "start editor", "start main"}));
-    QVERIFY2(tabTimerStill, "the tab's card timer ran during the question");
-    QVERIFY(tab->CardTimerRunning());
+    QCOMPARE(still(), QString("tab runs, main runs"));
     QCOMPARE(QDir(card.MountPoint()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              (QStringList{"CONTENTS", "KR471.CSV", "LOBBY"}));
     QVERIFY(QDir(card.MountPoint() + "/CONTENTS").isEmpty());

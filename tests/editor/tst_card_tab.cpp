@@ -2,7 +2,7 @@
 #include "editor/card_tab.h"
 #include "editor/editor_host.h"
 #include "editor/frm_edit.h"
-#include "helpers/fake_drive_list.h"
+#include "helpers/editor_parts.h"
 #include "helpers/find_child.h"
 #include "helpers/scripted_prompter.h"
 #include "platform/linux_file_system.h"
@@ -23,7 +23,7 @@
 
 using namespace kr471;
 using kr471::test::Child;
-using kr471::test::FakeDriveList;
+using kr471::test::EditorParts;
 using kr471::test::ScriptedPrompter;
 
 namespace {
@@ -45,15 +45,16 @@ struct Editor {
     ScriptedPrompter prompter;
     LinuxFileSystem fs;
     QuietHost host;
+    EditorParts parts{doc};
     QMdiArea mdi;
     frmEdit* edit = nullptr;
 
     explicit Editor(int attribute = DefaultCardAttribute | CardAttr512Slots,
-                    const QList<int>& usedSlots = {}) {
+                    const QList<int>& usedSlots = {}, const QString& cardName = "STATION") {
         doc.NewSetting();
         for (SettingData* copy : {&doc.WorkSetting, &doc.CurrentSetting}) {
             copy->Project.Name = "Station";
-            copy->Card.Name = "STATION";
+            copy->Card.Name = cardName;
             copy->Card.Attribute = attribute;
             for (int slot : usedSlots)
                 copy->Slots[std::size_t(slot)] =
@@ -63,7 +64,7 @@ struct Editor {
         doc.TakeSnapshot();
         doc.SettingFilePath = "New File";
         QDir(dir.path()).mkdir("Station");
-        edit = new frmEdit(doc, prompter, fs, host, &mdi);
+        edit = new frmEdit(parts.Services(doc, prompter, fs, host), &mdi);
         loaded = edit->Load("New File");
         edit->show();
         Child<QTabWidget>(edit, "MainTab")->setCurrentIndex(2);
@@ -91,6 +92,7 @@ private slots:
     void GoingDownTo128Slots();
     void CardButtonsFollowTheCard();
     void CardNameBox();
+    void LongStoredCardNameShownWhole();
     void CardWriteAsksTheMainWindow();
 };
 
@@ -101,10 +103,10 @@ void TestCardTab::StartOpensTheSentenceTableEditor() {
     doc.SettingFilePath = "New File";
     ScriptedPrompter prompter;
     LinuxFileSystem fs;
-    FakeDriveList drives;
+    QuietHost host;
+    EditorParts parts(doc);
     QWidget editor;
-    auto* tab = new CardTab(doc, prompter, fs, &editor, &editor);
-    tab->SetDriveList(drives);
+    auto* tab = new CardTab(parts.Services(doc, prompter, fs, host), &editor, &editor);
     (new QVBoxLayout(&editor))->addWidget(tab);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -154,15 +156,23 @@ void TestCardTab::ClosingTheProjectClosesIt() {
     ScriptedPrompter prompter;
     LinuxFileSystem fs;
     QuietHost host;
+    EditorParts parts(doc);
     QMdiArea mdi;
-    auto* edit = new frmEdit(doc, prompter, fs, host, &mdi);
+    auto* edit = new frmEdit(parts.Services(doc, prompter, fs, host), &mdi);
     QVERIFY(edit->Load("New File"));
+    // In the main window's document area, as the application places it.
+    mdi.addSubWindow(edit);
+    mdi.show();
     edit->show();
     Child<QTabWidget>(edit, "MainTab")->setCurrentIndex(2);
     Child<QPushButton>(edit, "cmdTPcCa")->click();
     QPointer<dlgPcCa> dialog = edit->Cards()->SentenceDialog();
     QVERIFY(dialog && dialog->isVisible());
     QVERIFY(!edit->isEnabled());
+    QVERIFY(dialog->isEnabled());
+    // Held over the window the editor lies in, so that the window manager never lifts that one
+    // over it.
+    QCOMPARE(dialog->windowHandle()->transientParent(), mdi.windowHandle());
     QVERIFY(edit->close());
     QTRY_VERIFY(!dialog);
     QVERIFY(prompter.All().isEmpty());
@@ -272,10 +282,21 @@ void TestCardTab::CardButtonsFollowTheCard() {
     QTRY_VERIFY_WITH_TIMEOUT(card->isEnabled() && write->isEnabled() && format->isEnabled(),
                              within);
     QVERIFY(toCard->isEnabled());
+    auto* slot = e.Get<QLabel>("lblTCaSlot");
+    QCOMPARE(slot->text(), QString("/media/u/KR471"));
+    // The card was taken out; CardSlot keeps the drive, the label no longer names it.
     e.doc.CardSlotReady = false;
     QTRY_VERIFY_WITH_TIMEOUT(!card->isEnabled() && !write->isEnabled() && !format->isEnabled(),
                              within);
     QVERIFY(toCard->isEnabled());
+    QCOMPARE(slot->text(), QString());
+
+    // The main window disables the buttons at once when the card's drive goes.
+    e.doc.CardSlotReady = true;
+    QTRY_VERIFY_WITH_TIMEOUT(card->isEnabled() && slot->text() == "/media/u/KR471", within);
+    e.edit->DisableCardButtons();
+    QVERIFY(!card->isEnabled() && !write->isEnabled() && !format->isEnabled());
+    QCOMPARE(slot->text(), QString());
 
     // The format stops the timer while it runs.
     e.edit->Cards()->StopCardTimer();
@@ -304,6 +325,23 @@ void TestCardTab::CardNameBox() {
     QCOMPARE(e.doc.CurrentSetting.Card.Name, QString("HALL-B"));
     box->insert(QString::fromUtf8("\u00C9")); // in the code page
     QCOMPARE(e.doc.CurrentSetting.Card.Name, QString::fromUtf8("HALL-B\u00C9"));
+}
+
+// A card name from a file longer than the box lets one type is shown whole and kept as it is;
+// typing still cannot make it longer.
+void TestCardTab::LongStoredCardNameShownWhole() {
+    Editor e(DefaultCardAttribute | CardAttr512Slots, {}, "NORTH-HALL-12");
+    auto* box = e.Get<QLineEdit>("txtTCaName");
+    QCOMPARE(box->text(), QString("NORTH-HALL-12"));
+    QCOMPARE(e.doc.WorkSetting.Card.Name, QString("NORTH-HALL-12"));
+    QCOMPARE(e.doc.CurrentSetting.Card.Name, QString("NORTH-HALL-12"));
+    QVERIFY(e.doc.EditsEqual(SecAll));
+    QVERIFY(e.doc.SnapshotEqual());
+    box->end(false);
+    QTest::keyClicks(box, "X");
+    QCOMPARE(box->text(), QString("NORTH-HALL-12"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(e.doc.CurrentSetting.Card.Name, QString("NORTH-HALL-1"));
 }
 
 void TestCardTab::CardWriteAsksTheMainWindow() {

@@ -4,6 +4,7 @@
 #include "editor/file_labels.h"
 #include "editor/frm_edit.h"
 #include "editor/program_tab.h"
+#include "helpers/editor_parts.h"
 #include "helpers/find_child.h"
 #include "helpers/scripted_keys.h"
 #include "helpers/scripted_modals.h"
@@ -59,6 +60,7 @@ struct Editor {
     ScriptedPrompter prompter;
     LinuxFileSystem fs;
     FakeHost host;
+    EditorParts parts{doc};
     QMdiArea mdi;
     frmEdit* edit = nullptr;
 
@@ -66,7 +68,7 @@ struct Editor {
         host.doc = &doc;
         doc.CurrentSetting.Project.Name = name;
         doc.SettingFilePath = QStringLiteral("New File");
-        edit = new frmEdit(doc, prompter, fs, host, &mdi);
+        edit = new frmEdit(parts.Services(doc, prompter, fs, host), &mdi);
     }
     ~Editor() { delete edit; }
 

@@ -3,6 +3,9 @@
 #include "platform/drive_list.h"
 
 #include <QList>
+#include <QMutex>
+#include <QWaitCondition>
+#include <atomic>
 
 namespace kr471::test {
 
@@ -19,11 +22,26 @@ inline DriveInfo CardDrive(const QString& name, bool ready = true) {
     return d;
 }
 
-// A drive list the test makes up and changes as it goes.
+// A drive list the test makes up and changes as it goes. Tests that list on another thread
+// change it with Set() and may hold a listing until they let it go.
 class FakeDriveList : public DriveList {
 public:
     QList<DriveInfo> drives;
-    QList<DriveInfo> ListDrives() override { return drives; }
+
+    QList<DriveInfo> ListDrives() override {
+        QMutexLocker lock(&lock_);
+        ++listings_;
+        ++waiting_;
+        changed_.wakeAll();
+        while (held_)
+            changed_.wait(&lock_);
+        --waiting_;
+        return drives;
+    }
+    void Set(const QList<DriveInfo>& now) {
+        const QMutexLocker lock(&lock_);
+        drives = now;
+    }
     DriveInfo* Named(const QString& name) {
         for (DriveInfo& d : drives)
             if (d.name == name)
@@ -33,6 +51,27 @@ public:
     void Remove(const QString& name) {
         drives.removeIf([&](const DriveInfo& d) { return d.name == name; });
     }
+
+    // Listings from now on wait until Release().
+    void Hold() {
+        const QMutexLocker lock(&lock_);
+        held_ = true;
+    }
+    void Release() {
+        const QMutexLocker lock(&lock_);
+        held_ = false;
+        changed_.wakeAll();
+    }
+    // Listings begun so far, and those held at this moment.
+    int Listings() const { return listings_; }
+    int Waiting() const { return waiting_; }
+
+private:
+    QMutex lock_;
+    QWaitCondition changed_;
+    bool held_ = false;
+    std::atomic<int> listings_ = 0;
+    std::atomic<int> waiting_ = 0;
 };
 
 } // namespace kr471::test

@@ -51,6 +51,7 @@ void FakeFileSystem::AddFile(const QString& path, const QByteArray& bytes) {
     const QString p = Clean(path);
     AddFolder(ParentOf(p));
     files_.insert(p, bytes);
+    medium_.remove(p);
 }
 
 QByteArray FakeFileSystem::Bytes(const QString& path) const {
@@ -154,6 +155,8 @@ FsResult FakeFileSystem::SetReadOnly(const QString& path, bool readOnly) {
         return Fail(lost);
     if (!files_.contains(p) && !folders_.contains(p))
         return Fail(ENOENT);
+    if (attributesError_)
+        return FsResult::NotSupported(ErrorText(attributesError_));
     if (readOnly)
         readOnly_.insert(p);
     else
@@ -194,6 +197,7 @@ FsResult FakeFileSystem::CopyFile(const QString& source, const QString& target,
         return Fail(error);
     const QByteArray bytes = files_.value(from);
     files_.insert(to, {});
+    medium_.remove(to);
     const auto fail = [&](int error) {
         files_.remove(to);
         return Fail(error);
@@ -230,13 +234,32 @@ FsResult FakeFileSystem::DeleteFiles(const QString& folder, const QString& patte
             continue;
         }
         files_.remove(p);
+        medium_.remove(p);
     }
     return result;
+}
+
+FsResult FakeFileSystem::DeleteFile(const QString& path) {
+    const QString p = Clean(path);
+    if (const int lost = LostError(p))
+        return Fail(lost);
+    if (!files_.contains(p))
+        return Fail(folders_.contains(p) ? EISDIR : ENOENT);
+    if (readOnly_.contains(p))
+        return Fail(EACCES);
+    files_.remove(p);
+    medium_.remove(p);
+    return FsResult::Done();
+}
+
+int FakeFileSystem::Listings(const QString& folder) const {
+    return listings_.value(Clean(folder));
 }
 
 FsValue<QStringList> FakeFileSystem::ListFiles(const QString& folder,
                                                const QString& pattern) const {
     const QString dir = Clean(folder);
+    ++listings_[dir];
     if (const int lost = LostError(dir))
         return FsValue<QStringList>::Failed(ErrorText(lost));
     if (!folders_.contains(dir))
@@ -281,6 +304,7 @@ FsResult FakeFileSystem::WriteFileAtomic(const QString& path, const QByteArray& 
     if (const Volume* volume = VolumeOf(p); volume && FreeBytes(volume->mountPoint) < bytes.size())
         return Fail(ENOSPC);
     files_.insert(p, bytes);
+    medium_.remove(p);
     return FsResult::Done();
 }
 
@@ -303,12 +327,15 @@ FsResult FakeFileSystem::SyncVolume(const QString& path) {
         return Fail(syncError_);
     ++volumeSyncs_;
     for (auto it = corrupt_.cbegin(); it != corrupt_.cend(); ++it)
-        files_[Clean(it.key())] = it.value();
+        medium_[Clean(it.key())] = it.value();
     corrupt_.clear();
     return FsResult::Done();
 }
 
 FsValue<QByteArray> FakeFileSystem::ReadFromMedium(const QString& path, qint64 maxBytes) const {
+    const QString p = Clean(path);
+    if (!LostError(p) && files_.contains(p) && medium_.contains(p))
+        return FsValue<QByteArray>::Done(medium_.value(p).left(maxBytes + 1));
     return ReadFile(path, maxBytes);
 }
 

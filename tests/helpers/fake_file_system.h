@@ -33,6 +33,11 @@ public:
     int WritesDone() const { return writesDone_; }
     // Bytes a copy moves before it reports its progress.
     void SetCopyChunk(qint64 bytes) { chunk_ = bytes; }
+    // From now on SetReadOnly answers that the volume keeps no attributes (error: ENOSYS as
+    // through FUSE, ENOTTY as the FAT ioctl on a volume that is no kernel FAT); 0 ends it.
+    void SetAttributesUnsupported(int error) { attributesError_ = error; }
+    // How often a folder was listed (ListFiles, DeleteFiles).
+    int Listings(const QString& folder) const;
 
     bool FileExists(const QString& path) const override;
     bool FolderExists(const QString& path) const override;
@@ -44,6 +49,7 @@ public:
                       const CopyProgress& progress = {},
                       CopySync sync = CopySync::FileAndFolder) override;
     FsResult DeleteFiles(const QString& folder, const QString& pattern) override;
+    FsResult DeleteFile(const QString& path) override;
     FsValue<QStringList> ListFiles(const QString& folder, const QString& pattern) const override;
     FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) override;
     FsValue<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const override;
@@ -54,8 +60,10 @@ public:
     FsResult SyncVolume(const QString& path) override;
     FsResult SyncFolder(const QString& folder) override;
     void FailSync(int error) { syncError_ = error; }
+    // What the medium holds: the bytes a CorruptAtSync put there, else what was written.
     FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const override;
-    // The next SyncVolume finds path holding bytes: the medium kept what the cache did not.
+    // After the next SyncVolume the medium holds bytes at path, while every read that may be
+    // answered from the cache (ReadFile) still sees what was written.
     void CorruptAtSync(const QString& path, const QByteArray& bytes) { corrupt_[path] = bytes; }
     int VolumeSyncs() const { return volumeSyncs_; }
 
@@ -84,7 +92,10 @@ private:
     qint64 chunk_ = 64 * 1024;
     int syncError_ = 0;
     QHash<QString, QByteArray> corrupt_;
+    QHash<QString, QByteArray> medium_; // where the medium differs from the cache
     int volumeSyncs_ = 0;
+    int attributesError_ = 0;
+    mutable QHash<QString, int> listings_;
     int partsMade_ = 0;
 };
 

@@ -12,6 +12,8 @@ namespace kr471::test {
 // A FUSE volume mounted from an image file that answers a look at its root folder and never a
 // question about its space, as a volume whose device or daemon hangs. It is killed and unmounted
 // when the object goes, which also lets every process stuck on it go.
+// A volume whose reads hang holds CONTENTS/HUNG.MP2 (4096 bytes), which can be listed and opened
+// but never read; ReadBegun() turns true once a read of it is inside the volume.
 class HungVolume {
 public:
     // Why it cannot be mounted here, or "" when it can.
@@ -23,15 +25,23 @@ public:
         return {};
     }
 
-    explicit HungVolume(const QString& folder)
+    enum class Hangs { OnSpace, OnRead };
+
+    explicit HungVolume(const QString& folder, Hangs hangs = Hangs::OnSpace)
         : image_(folder + QStringLiteral("/hung.img")),
-          mountPoint_(folder + QStringLiteral("/hung")) {
+          mountPoint_(folder + QStringLiteral("/hung")),
+          readMark_(folder + QStringLiteral("/hung.reading")) {
         QDir().mkpath(mountPoint_);
         mountPoint_ = QDir(mountPoint_).canonicalPath();
         QFile image(image_);
         if (image.open(QIODevice::WriteOnly))
             image.resize(1024 * 1024);
         daemon_.setProcessChannelMode(QProcess::MergedChannels);
+        if (hangs == Hangs::OnRead) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HUNG_VOLUME_READ_MARK"), readMark_);
+            daemon_.setProcessEnvironment(env);
+        }
         daemon_.start(QStringLiteral(KR471_HUNG_VOLUME),
                       {"-f", "-s", "-o", "fsname=" + image_, mountPoint_});
         for (QDeadlineTimer wait(5000); !wait.hasExpired(); QThread::msleep(20))
@@ -53,6 +63,7 @@ public:
     const QString& Error() const { return error_; }
     const QString& MountPoint() const { return mountPoint_; }
     const QString& Image() const { return image_; }
+    bool ReadBegun() const { return QFile::exists(readMark_); }
 
     // The mount table's line for it.
     QByteArray MountLine() const {
@@ -70,6 +81,7 @@ private:
 
     QString image_;
     QString mountPoint_;
+    QString readMark_;
     QString error_;
     QProcess daemon_;
     bool mounted_ = false;
@@ -78,9 +90,9 @@ private:
 } // namespace kr471::test
 
 // Mounts a hung volume; skips the test with the reason where that cannot be done here.
-#define KR471_MOUNT_HUNG_VOLUME(var, folder)                                                       \
+#define KR471_MOUNT_HUNG_VOLUME(var, ...)                                                          \
     if (const QString why = kr471::test::HungVolume::Unusable(); !why.isEmpty())                   \
         QSKIP(qPrintable(why));                                                                    \
-    kr471::test::HungVolume var(folder);                                                           \
+    kr471::test::HungVolume var(__VA_ARGS__);                                                      \
     if (!var.Up())                                                                                 \
         QSKIP(qPrintable(QStringLiteral("cannot mount a FUSE volume here: ") + var.Error()));

@@ -1,5 +1,7 @@
 // The Linux drive list on a made-up machine: its own mount table, sysfs tree, udev database and
-// device nodes, with a statvfs that records which mount points are asked.
+// device nodes, with a statvfs that records which mount points are asked. libudev reads the made-up
+// sysfs and udev database at /sys and /run, where they are bound in a mount namespace of this test
+// alone, so nothing stays mounted when the test ends, however it ends.
 #include "platform/fat_boot_sector.h"
 #include "platform/linux_drive_list.h"
 #include "platform/mount_table.h"
@@ -11,8 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace kr471;
 
@@ -24,16 +30,82 @@ struct Partition {
     qint64 sectors = 131072;
 };
 
+// Why this process has no mount namespace of its own; "" when it has one.
+QString& NamespaceFailure() {
+    static QString failure = QStringLiteral("not tried");
+    return failure;
+}
+
+bool WriteProcFile(const char* path, const QByteArray& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    return written;
+}
+
+// A mount namespace of this process's own, where binds over /sys and /run touch no other
+// process. As root directly; as another user inside a user namespace of its own (which needs a
+// process with one thread: before Qt starts any).
+void EnterMountNamespace() {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            NamespaceFailure() = QStringLiteral("no mount namespace can be made here: ") +
+                                 QString::fromLocal8Bit(strerror(errno));
+            return;
+        }
+        WriteProcFile("/proc/self/setgroups", "deny");
+        WriteProcFile("/proc/self/uid_map",
+                      QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1");
+        WriteProcFile("/proc/self/gid_map",
+                      QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1");
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        NamespaceFailure() = QStringLiteral("the mounts cannot be made private: ") +
+                             QString::fromLocal8Bit(strerror(errno));
+        return;
+    }
+    NamespaceFailure().clear();
+}
+
+// Binds a folder over another for as long as it lives; the binds of several machines stack.
+class Bind {
+public:
+    Bind(const QString& from, const QString& onto) : onto_(onto) {
+        ok_ = NamespaceFailure().isEmpty() &&
+              ::mount(QFile::encodeName(from).constData(), QFile::encodeName(onto).constData(),
+                      nullptr, MS_BIND | MS_REC, nullptr) == 0;
+    }
+    ~Bind() {
+        if (ok_)
+            ::umount2(QFile::encodeName(onto_).constData(), MNT_DETACH);
+    }
+    Bind(const Bind&) = delete;
+    Bind& operator=(const Bind&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    QString onto_;
+    bool ok_ = false;
+};
+
 class FakeMachine {
 public:
     FakeMachine() {
         paths.mountInfo = Path("mountinfo");
-        paths.sysRoot = Path("sys");
-        paths.udevData = Path("udev");
         paths.devRoot = Path("dev");
-        for (const char* d : {"sys/dev/block", "sys/bus", "udev", "dev"})
+        for (const char* d :
+             {"sys/dev/block", "sys/bus", "sys/class/block", "run/udev/data", "dev"})
             QDir().mkpath(Path(d));
+        sys_.emplace(Path("sys"), "/sys");
+        run_.emplace(Path("run"), "/run");
     }
+
+    // The made-up sysfs and udev database are where libudev looks.
+    bool Seen() const { return sys_->Ok() && run_->Ok(); }
 
     QString Path(const QString& relative) const { return root_.filePath(relative); }
 
@@ -49,25 +121,25 @@ public:
     void Disk(const QString& devPath, const QString& majMin, bool removable, qint64 sectors,
               const QList<Partition>& partitions = {}) const {
         const QString dir = "sys/devices/" + devPath;
+        Block(devPath, majMin, "disk");
         Write(dir + "/removable", removable ? "1\n" : "0\n");
         Write(dir + "/size", QByteArray::number(sectors) + '\n');
-        Link("sys/dev/block/" + majMin, "../../devices/" + devPath);
         for (const Partition& p : partitions) {
+            Block(devPath + '/' + p.name, p.majMin, "partition");
             Write(dir + '/' + p.name + "/partition", "1\n");
             Write(dir + '/' + p.name + "/size", QByteArray::number(p.sectors) + '\n');
-            Link("sys/dev/block/" + p.majMin, "../../devices/" + devPath + '/' + p.name);
         }
     }
 
     // Marks sys/devices/DEVPATH as a device of a bus (usb, mmc, pci, ...).
     void Bus(const QString& devPath, const QString& bus) const {
         QDir().mkpath(Path("sys/bus/" + bus));
-        QDir().mkpath(Path("sys/devices/" + devPath));
+        Write("sys/devices/" + devPath + "/uevent", "");
         Link("sys/devices/" + devPath + "/subsystem", Path("sys/bus/" + bus));
     }
 
     void Udev(const QString& majMin, const QByteArray& properties) const {
-        Write("udev/b" + majMin, properties);
+        Write("run/udev/data/b" + majMin, properties);
     }
 
     void Mount(const QString& majMin, const QString& mountPoint, const QString& type,
@@ -110,9 +182,24 @@ public:
     QHash<QString, qint64> blocks;
 
 private:
+    // A block device's folder as the kernel makes it: its uevent, its class and its number.
+    void Block(const QString& devPath, const QString& majMin, const char* type) const {
+        const QString name = devPath.mid(devPath.lastIndexOf('/') + 1);
+        const QStringList number = majMin.split(':');
+        Write("sys/devices/" + devPath + "/uevent",
+              QStringLiteral("MAJOR=%1\nMINOR=%2\nDEVNAME=%3\nDEVTYPE=%4\n")
+                  .arg(number.value(0), number.value(1), name, QLatin1String(type))
+                  .toUtf8());
+        Link("sys/devices/" + devPath + "/subsystem", Path("sys/class/block"));
+        Link("sys/class/block/" + name, "../../devices/" + devPath);
+        Link("sys/dev/block/" + majMin, "../../devices/" + devPath);
+    }
+
     QTemporaryDir root_;
     QByteArray table_;
     int id_ = 20;
+    std::optional<Bind> sys_;
+    std::optional<Bind> run_;
 };
 
 bool MakeImage(const QString& path, int fat, const QString& label, int mib = 64) {
@@ -161,18 +248,24 @@ private slots:
     void mountTableLines();
     void bootSectors_data();
     void bootSectors();
-    void volumeLabels_data();
-    void volumeLabels();
+    void fatVolumes_data();
+    void fatVolumes();
 
 private:
     FakeMachine m_;
+    QTemporaryDir volumes_;
     QList<DriveInfo> listed_;
 };
 
 void TestDriveList::initTestCase() {
+    if (!NamespaceFailure().isEmpty())
+        QSKIP(qPrintable(NamespaceFailure()));
+    QVERIFY2(!QDir::tempPath().startsWith("/run/") && !QDir::tempPath().startsWith("/sys/"),
+             "the temporary folder must lie outside /run and /sys, which the test binds over");
     if (!HaveMkfsFat())
         QSKIP("mkfs.fat is not installed (Debian: dosfstools)");
     FakeMachine& m = m_;
+    QVERIFY(m.Seen());
 
     // The internal disk: / on sda2, the EFI partition and a data partition beside it.
     m.Bus(Pci, "pci");
@@ -603,6 +696,7 @@ void TestDriveList::mountTableLines() {
 void TestDriveList::bootSectors_data() {
     QTest::addColumn<QByteArray>("sector");
     QTest::addColumn<int>("fat"); // 0: no FAT boot sector
+    QTest::addColumn<int>("mib");
 
     const auto made = [](int mib, int fat) {
         QTemporaryDir dir;
@@ -613,91 +707,103 @@ void TestDriveList::bootSectors_data() {
         return file.read(512);
     };
     if (HaveMkfsFat()) {
-        QTest::newRow("FAT12") << made(64, 12) << 16;
-        QTest::newRow("FAT16") << made(64, 16) << 16;
-        QTest::newRow("FAT32") << made(64, 32) << 32;
+        QTest::newRow("FAT12") << made(64, 12) << 16 << 64;
+        QTest::newRow("FAT16") << made(64, 16) << 16 << 64;
+        QTest::newRow("FAT32") << made(64, 32) << 32 << 64;
         // Small enough that mkfs.fat writes the sector count in the 16-bit field.
-        QTest::newRow("FAT32 of 16 MiB") << made(16, 32) << 32;
+        QTest::newRow("FAT32 of 16 MiB") << made(16, 32) << 32 << 16;
         const QByteArray fat16 = made(64, 16);
-        QTest::newRow("one byte short") << fat16.left(511) << 0;
+        QTest::newRow("one byte short") << fat16.left(511) << 0 << 0;
         QByteArray unsigned16 = fat16;
         unsigned16[510] = 0;
-        QTest::newRow("no signature") << unsigned16 << 0;
+        QTest::newRow("no signature") << unsigned16 << 0 << 0;
         QByteArray noFatSize = fat16;
         for (const int at : {22, 23, 36, 37, 38, 39})
             noFatSize[at] = 0; // neither the 16-bit nor the 32-bit FAT size
-        QTest::newRow("no FAT size at all") << noFatSize << 0;
+        QTest::newRow("no FAT size at all") << noFatSize << 0 << 0;
         QByteArray oddSector = fat16;
         oddSector[11] = char(0x00);
         oddSector[12] = char(0x03); // 768 bytes a sector
-        QTest::newRow("sector size not a power of two") << oddSector << 0;
+        QTest::newRow("sector size not a power of two") << oddSector << 0 << 0;
         QByteArray noClusterSize = fat16;
         noClusterSize[13] = 0;
-        QTest::newRow("no cluster size") << noClusterSize << 0;
+        QTest::newRow("no cluster size") << noClusterSize << 0 << 0;
     }
-    QTest::newRow("empty") << QByteArray() << 0;
-    QTest::newRow("zeros") << QByteArray(512, '\0') << 0;
+    QTest::newRow("empty") << QByteArray() << 0 << 0;
+    QTest::newRow("zeros") << QByteArray(512, '\0') << 0 << 0;
     QByteArray garbage(512, '\xff');
     garbage[0] = char(0xEB);
     garbage[510] = char(0x55);
     garbage[511] = char(0xAA);
-    QTest::newRow("signed garbage") << garbage << 0;
+    QTest::newRow("signed garbage") << garbage << 0 << 0;
 }
 
 void TestDriveList::bootSectors() {
     QFETCH(QByteArray, sector);
     QFETCH(int, fat);
+    QFETCH(int, mib);
     const std::optional<FatBootSector> boot = ParseFatBootSector(sector);
     QCOMPARE(boot.has_value(), fat != 0);
     if (boot) {
         QCOMPARE(boot->fat32, fat == 32);
-        QCOMPARE(boot->bootLabel, "KR471");
+        QCOMPARE(qint64(boot->totalSectors) * boot->bytesPerSector, qint64(mib) * 1024 * 1024);
     }
 }
 
-namespace {
-
-// One 32-byte root folder entry.
-QByteArray Entry(quint8 first, const char* rest, quint8 attributes) {
-    QByteArray e(32, '\0');
-    e[0] = char(first);
-    const QByteArray name = QByteArray(rest).leftJustified(10, ' ', true);
-    e.replace(1, 10, name);
-    e[11] = char(attributes);
-    return e;
+// What libblkid tells of a volume: FAT or not, FAT32 or not, and its label.
+void TestDriveList::fatVolumes_data() {
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<bool>("fat");
+    QTest::addColumn<bool>("fat32");
+    QTest::addColumn<QString>("label");
+    if (!HaveMkfsFat())
+        QSKIP("mkfs.fat is not installed (Debian: dosfstools)");
+    QVERIFY(volumes_.isValid());
+    const auto made = [this](const QString& name, int fat, const QString& label, int mib = 64) {
+        const QString image = volumes_.filePath(name);
+        if (!MakeImage(image, fat, label, mib))
+            qFatal("cannot make %s", qPrintable(name));
+        return image;
+    };
+    QTest::newRow("FAT12") << made("12.img", 12, "SMALL", 8) << true << false << "SMALL";
+    QTest::newRow("FAT16") << made("16.img", 16, "KR471") << true << false << "KR471";
+    QTest::newRow("FAT32") << made("32.img", 32, "BIG CARD") << true << true << "BIG CARD";
+    QTest::newRow("no label") << made("none.img", 16, "NO NAME") << true << false << "";
+    // A label given later sits in the root folder, where the unit and every system read it.
+    const QString relabelled = made("relabelled.img", 16, "OLDNAME");
+    QProcess mlabel;
+    mlabel.start("mlabel", {"-i", relabelled, "::NEWNAME"});
+    if (mlabel.waitForFinished(30000) && mlabel.exitCode() == 0)
+        QTest::newRow("label set by mlabel") << relabelled << true << false << "NEWNAME";
+    const QString zeros = volumes_.filePath("zeros.img");
+    QFile file(zeros);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1024 * 1024, '\0'));
+    file.close();
+    QTest::newRow("zeros") << zeros << false << false << "";
+    QTest::newRow("missing") << volumes_.filePath("missing.img") << false << false << "";
+    QTest::newRow("a folder") << volumes_.path() << false << false << "";
 }
 
-QByteArray Label(const char* text) {
-    return Entry(quint8(text[0]), text + 1, 0x08);
-}
-
-} // namespace
-
-// The root folder entries of a FAT volume, and which of them names the volume.
-void TestDriveList::volumeLabels_data() {
-    QTest::addColumn<QByteArray>("entries");
-    QTest::addColumn<QString>("label"); // "-" when there is none
-    const QByteArray deletedLabel = Entry(0xE5, "LDCARD", 0x08);
-    const QByteArray longNamePart = Entry(0x41, "LONGNAME", 0x0F);
-    const QByteArray file = Entry('K', "R471   CSV", 0x20);
-    const QByteArray end(32, '\0');
-    QTest::newRow("live label") << Label("KR471") << "KR471";
-    QTest::newRow("after a file") << file + Label("KR471") << "KR471";
-    QTest::newRow("deleted alone") << deletedLabel << "-";
-    QTest::newRow("deleted before a live one") << deletedLabel + Label("NEWCARD") << "NEWCARD";
-    QTest::newRow("long-name part alone") << longNamePart << "-";
-    QTest::newRow("long-name part before the label") << longNamePart + Label("KR471") << "KR471";
-    QTest::newRow("after the end marker") << end + Label("KR471") << "-";
-    QTest::newRow("files only") << file + file << "-";
-    QTest::newRow("label cut short") << Label("KR471").left(31) << "-";
-}
-
-void TestDriveList::volumeLabels() {
-    QFETCH(QByteArray, entries);
+void TestDriveList::fatVolumes() {
+    QFETCH(QString, image);
+    QFETCH(bool, fat);
+    QFETCH(bool, fat32);
     QFETCH(QString, label);
-    const std::optional<QString> found = FindVolumeLabel(entries);
-    QCOMPARE(found.value_or("-"), label);
+    const std::optional<FatVolume> volume = ReadFatVolume(image);
+    QCOMPARE(volume.has_value(), fat);
+    if (volume) {
+        QCOMPARE(volume->fat32, fat32);
+        QCOMPARE(volume->label, label);
+    }
 }
 
-QTEST_GUILESS_MAIN(TestDriveList)
+int main(int argc, char** argv) {
+    EnterMountNamespace();
+    // libudev reads only files on sysfs unless told otherwise; the made-up tree is on /tmp.
+    qputenv("SYSTEMD_DEVICE_VERIFY_SYSFS", "0");
+    QCoreApplication app(argc, argv);
+    TestDriveList test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_drive_list.moc"

@@ -18,6 +18,7 @@ struct PdfWord {
 
 struct PdfText {
     int Pages = 0;
+    double Width = 0, Height = 0; // of the first page, mm
     QList<PdfWord> Words;
 
     QList<PdfWord> OnPage(int page) const {
@@ -56,20 +57,23 @@ inline PdfText ReadPdfText(const QString& pdf) {
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     constexpr double MmPerPoint = 25.4 / 72;
     static const QRegularExpression tag(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        R"re(<page width="([\d.]+)" height="([\d.]+)"|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     for (auto it = tag.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++out.Pages;
+            if (++out.Pages == 1) {
+                out.Width = m.captured(1).toDouble() * MmPerPoint;
+                out.Height = m.captured(2).toDouble() * MmPerPoint;
+            }
             continue;
         }
         PdfWord w;
         w.Page = out.Pages - 1;
-        w.Left = m.captured(1).toDouble() * MmPerPoint;
-        w.Top = m.captured(2).toDouble() * MmPerPoint;
-        w.Right = m.captured(3).toDouble() * MmPerPoint;
-        w.Bottom = m.captured(4).toDouble() * MmPerPoint;
-        w.Text = m.captured(5).replace(QLatin1String("&amp;"), QLatin1String("&"));
+        w.Left = m.captured(3).toDouble() * MmPerPoint;
+        w.Top = m.captured(4).toDouble() * MmPerPoint;
+        w.Right = m.captured(5).toDouble() * MmPerPoint;
+        w.Bottom = m.captured(6).toDouble() * MmPerPoint;
+        w.Text = m.captured(7).replace(QLatin1String("&amp;"), QLatin1String("&"));
         out.Words.append(w);
     }
     return out;

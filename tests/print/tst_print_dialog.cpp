@@ -1,8 +1,11 @@
 #include "helpers/scripted_file_dialogs.h"
+#include "helpers/scripted_modals.h"
 #include "helpers/scripted_prompter.h"
 #include "pdf_words.h"
-#include "print/frm_print_page.h"
-#include "print/printers.h"
+#include "platform/linux_file_system.h"
+#include "print/ui/frm_print_page.h"
+#include "print/ui/preview_window.h"
+#include "print/ui/printers.h"
 #include "print_fixture.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -28,23 +32,33 @@ public:
     QString DefaultName() const override { return "Laser"; }
     bool ShowSetup(QWidget*, const QString& name, QPrinter& printer) override {
         SetupShownFor = name;
-        if (SetupAnswer)
+        if (SetupAnswer) {
             printer.setPageOrientation(QPageLayout::Landscape);
+            if (SetupMarginMm > 0)
+                printer.setPageMargins(
+                    QMarginsF(SetupMarginMm, SetupMarginMm, SetupMarginMm, SetupMarginMm),
+                    QPageLayout::Millimeter);
+        }
         return SetupAnswer;
     }
     void MakeUserDefault(const QString& name) override { MadeDefault.append(name); }
     bool Print(const QString& name, QPrinter& printer, const Document&, Prompter&,
-               const QList<PageJob>& pages) override {
+               const Printout& printout) override {
         PrintedOn = name;
+        PrintedOnWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         PrintedOrientation = printer.pageLayout().orientation();
-        Printed.append(pages);
+        PrintedName = printout.Name;
+        Printed.append(printout.Pages);
         return PrintWorks;
     }
 
     bool SetupAnswer = true;
+    double SetupMarginMm = 0; // 0: the printer's own margins stay
     bool PrintWorks = true;
     QString SetupShownFor;
     QString PrintedOn;
+    QString PrintedName;
+    bool PrintedOnWindowThread = true;
     QPageLayout::Orientation PrintedOrientation = QPageLayout::Portrait;
     QStringList MadeDefault;
     QList<QList<PageJob>> Printed;
@@ -79,6 +93,15 @@ private slots:
     void printSettingMakesTheUsersDefault();
     void settingsStayWithTheirPrinter_data();
     void settingsStayWithTheirPrinter();
+    void gonePrinterShowsTheError();
+    void printerKeptForTheNextDialog_data();
+    void printerKeptForTheNextDialog();
+    void printoutNamedAfterProjectAndKind_data();
+    void printoutNamedAfterProjectAndKind();
+    void pdfEntryFollowsPrintSetting_data();
+    void pdfEntryFollowsPrintSetting();
+    void allProgramsPrintPortrait();
+    void previewPrintsOnTheChosenPrinter();
 
 private:
     frmPrintPage* Open(PrintKind kind, bool slots512, int programIndex = 0);
@@ -95,6 +118,7 @@ private:
     ScriptedPrompter prompter_;
     ScriptedFileDialogs dialogs_;
     FakePrinters printers_;
+    LinuxFileSystem fs_;
     std::unique_ptr<Document> doc_;
     std::unique_ptr<frmPrintPage> dialog_;
 };
@@ -112,8 +136,8 @@ void TestPrintDialog::cleanup() {
 frmPrintPage* TestPrintDialog::Open(PrintKind kind, bool slots512, int programIndex) {
     doc_ = PrintDocument(dir_.path(), slots512);
     doc_->SettingFileFolder = dir_.path() + '/';
-    dialog_ = std::make_unique<frmPrintPage>(PrintServices{*doc_, prompter_, dialogs_, printers_},
-                                             kind, programIndex);
+    dialog_ = std::make_unique<frmPrintPage>(
+        PrintServices{*doc_, prompter_, dialogs_, printers_, fs_}, kind, programIndex);
     dialog_->show();
     QApplication::setActiveWindow(dialog_.get());
     if (!QTest::qWaitForWindowActive(dialog_.get()))
@@ -166,8 +190,9 @@ void TestPrintDialog::loads() {
         QCOMPARE(bar->value(), last);
         QVERIFY(!bar->isEnabled());
     }
+    // Disabled boxes are empty; their bars stand on page 1.
     for (const char* name : {"txtPage", "txtStart", "txtEnd"}) {
-        QCOMPARE(Child<QLineEdit>(name)->text(), QString("1"));
+        QCOMPARE(Child<QLineEdit>(name)->text(), QString());
         QVERIFY(!Child<QLineEdit>(name)->isEnabled());
     }
     auto* printers = Child<QComboBox>("cmbPrinter");
@@ -272,6 +297,8 @@ void TestPrintDialog::pagesOfTheRange() {
     Child<QPushButton>("cmdPrint")->click();
     QCOMPARE(printers_.Printed, QList<QList<PageJob>>{pages});
     QCOMPARE(printers_.PrintedOn, QString("Laser"));
+    // A printer queue may be slow: the window's thread does not wait on it.
+    QVERIFY(!printers_.PrintedOnWindowThread);
     QVERIFY(!dialog_->isVisible()); // a printout unloads the dialog
     QCOMPARE(dialog_->result(), int(QDialog::Accepted));
 }
@@ -371,6 +398,137 @@ void TestPrintDialog::settingsStayWithTheirPrinter() {
     Child<QPushButton>("cmdPrint")->click();
     QCOMPARE(printers_.PrintedOn, QString(switchPrinter ? "Office" : "Laser"));
     QCOMPARE(int(printers_.PrintedOrientation), orientation);
+}
+
+// A printer that has gone since the dialog listed it prints nowhere else.
+void TestPrintDialog::gonePrinterShowsTheError() {
+    auto doc = PrintDocument(dir_.path(), false);
+    prompter_.Clear();
+    CupsPrinters printers;
+    QPrinter printer(QPrinter::HighResolution);
+    QVERIFY(!printers.Print(QStringLiteral("no printer of this name"), printer, *doc, prompter_,
+                            {PrintKind::OneProgram, {{PageJob::Page::Program, 0}}, "x"}));
+    QCOMPARE(prompter_.Texts(), QStringList{"Print error! Can not print out."});
+    prompter_.Clear();
+}
+
+// The printer the dialog was left on is where the next one opens while the program runs, PDF
+// entry included; the default is only the first dialog's.
+void TestPrintDialog::printerKeptForTheNextDialog_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("setting");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("Office after Print Setting") << 0 << true << "Office";
+    QTest::newRow("Office, only chosen") << 0 << false << "Office";
+    QTest::newRow("PDF file") << 2 << false << "PDF file";
+}
+
+void TestPrintDialog::printerKeptForTheNextDialog() {
+    QFETCH(int, entry);
+    QFETCH(bool, setting);
+    QFETCH(QString, next);
+    Open(PrintKind::OneProgram, false);
+    auto* list = Child<QComboBox>("cmbPrinter");
+    list->setCurrentIndex(entry);
+    emit list->activated(entry);
+    if (setting)
+        Child<QPushButton>("cmdProp")->click();
+    Child<QPushButton>("cmdCancel")->click();
+    QVERIFY(!dialog_->isVisible());
+    Open(PrintKind::AllSettingData, false);
+    QCOMPARE(Child<QComboBox>("cmbPrinter")->currentText(), next);
+    QCOMPARE(dialog_->SelectedPrinter(), next);
+}
+
+void TestPrintDialog::printoutNamedAfterProjectAndKind_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("all setting data") << 0 << "Station"
+                                      << "Station - All setting data";
+    QTest::newRow("file information") << 1 << "Station"
+                                      << "Station - File information";
+    QTest::newRow("all programs") << 2 << "Station"
+                                  << "Station - All programs";
+    QTest::newRow("one program") << 4 << "Station"
+                                 << "Station - Program P042";
+    QTest::newRow("no project name") << 4 << ""
+                                     << "New File - Program P042";
+}
+
+void TestPrintDialog::printoutNamedAfterProjectAndKind() {
+    QFETCH(int, kind);
+    QFETCH(QString, project);
+    QFETCH(QString, name);
+    Open(PrintKind(kind), false, 41);
+    doc_->CurrentSetting.Project.Name = project;
+    Child<QPushButton>("cmdPrint")->click();
+    QCOMPARE(printers_.PrintedName, name);
+}
+
+// The PDF entry prints on the sheet Print Setting chose for it (orientation, margins), and
+// Preview shows that very sheet; all programs stay portrait.
+void TestPrintDialog::pdfEntryFollowsPrintSetting_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("one program") << 4 << true;
+    QTest::newRow("all programs") << 2 << false;
+}
+
+void TestPrintDialog::pdfEntryFollowsPrintSetting() {
+    QFETCH(int, kind);
+    QFETCH(bool, landscape);
+    Open(PrintKind(kind), false);
+    auto* list = Child<QComboBox>("cmbPrinter");
+    list->setCurrentIndex(2);
+    emit list->activated(2);
+    printers_.SetupMarginMm = 3.53;
+    Child<QPushButton>("cmdProp")->click();
+
+    QPageLayout previewed;
+    WhenShown<PreviewWindow>([&](PreviewWindow* preview) {
+        previewed = preview->Sheet().pageLayout();
+        preview->reject();
+    });
+    Child<QPushButton>("cmdPreview")->click();
+    QVERIFY(dialog_->isVisible());
+
+    const QString pdf = dir_.filePath(QStringLiteral("set.pdf"));
+    dialogs_.NextFileName(pdf);
+    Child<QPushButton>("cmdPrint")->click();
+    const PdfText text = ReadPdfText(pdf);
+    QCOMPARE(text.Width > text.Height, landscape);
+    QCOMPARE(previewed.orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QCOMPARE(previewed.margins(QPageLayout::Millimeter).left(), 3.53);
+    // The value column at 68 mm from the printable area's edge, 3.53 mm in.
+    QVERIFY(qAbs(text.Find(0, QStringLiteral("P001")).Left - (3.53 + 68)) < 0.3);
+}
+
+void TestPrintDialog::allProgramsPrintPortrait() {
+    Open(PrintKind::AllPrograms, false);
+    Child<QPushButton>("cmdProp")->click(); // landscape chosen
+    Child<QPushButton>("cmdPrint")->click();
+    QCOMPARE(printers_.PrintedOn, QString("Laser"));
+    QCOMPARE(printers_.PrintedOrientation, QPageLayout::Portrait);
+}
+
+// Preview's Print prints where Print does, with the same settings: no second choice of printer.
+void TestPrintDialog::previewPrintsOnTheChosenPrinter() {
+    Open(PrintKind::OneProgram, false, 3);
+    auto* list = Child<QComboBox>("cmbPrinter");
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    Child<QPushButton>("cmdProp")->click(); // landscape on Office
+    WhenShown<PreviewWindow>([](PreviewWindow* preview) {
+        QAction* print = preview->findChild<QAction*>(QStringLiteral("actPrint"));
+        QVERIFY(print);
+        print->trigger();
+    });
+    Child<QPushButton>("cmdPreview")->click();
+    QCOMPARE(printers_.PrintedOn, QString("Office"));
+    QCOMPARE(printers_.PrintedOrientation, QPageLayout::Landscape);
+    QCOMPARE(printers_.Printed, (QList<QList<PageJob>>{{{Page::Program, 3}}}));
+    QVERIFY(!dialog_->isVisible());
 }
 
 QTEST_MAIN(TestPrintDialog)

@@ -1,20 +1,29 @@
+#include "card/test_card.h"
 #include "data/document.h"
 #include "helpers/scripted_prompter.h"
 #include "pdf_words.h"
+#include "platform/linux_file_system.h"
 #include "print/page_printers.h"
 #include "print/page_texts.h"
 #include "print/print_pages.h"
 #include "print/print_toolkit.h"
-#include "print/printers.h"
 #include "print_fixture.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
-#include <QPrinter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -49,23 +58,34 @@ private slots:
     void allSettingDataPages_data();
     void allSettingDataPages();
     void noPrinterShowsTheError();
-    void gonePrinterShowsTheError();
     void drawsOnAnImage();
+    void gridLineWidths_data();
+    void gridLineWidths();
+    void footerOverlapsNothing_data();
+    void footerOverlapsNothing();
+    void existingPdfSurvivesAFullDisk();
+    void fullDiskLeavesNoPart();
+    void onlyFilesAreTargets_data();
+    void onlyFilesAreTargets();
 
 private:
-    PdfText Print(const Document& doc, const QList<PageJob>& pages);
+    PdfText Print(const Document& doc, const QList<PageJob>& pages, bool footer = false);
     QTemporaryDir dir_;
     ScriptedPrompter prompter_;
+    LinuxFileSystem fs_;
 };
 
 void TestPrintPages::initTestCase() {
     QVERIFY(dir_.isValid());
 }
 
-PdfText TestPrintPages::Print(const Document& doc, const QList<PageJob>& pages) {
+// The pages as the layout places them; the footer only where a test asks for it.
+PdfText TestPrintPages::Print(const Document& doc, const QList<PageJob>& pages, bool footer) {
     const QString pdf = dir_.filePath(QStringLiteral("pages.pdf"));
     QFile::remove(pdf);
-    if (!PrintPagesToPdf(pdf, doc, prompter_, pages)) {
+    const Printout printout{PrintKind::AllSettingData, pages, QStringLiteral("Station - Test"),
+                            footer};
+    if (PrintPagesToPdf(pdf, fs_, doc, prompter_, printout).Outcome != PdfOutcome::Written) {
         QTest::qFail("the pages were not printed", __FILE__, __LINE__);
         return {};
     }
@@ -335,25 +355,17 @@ void TestPrintPages::allSettingDataPages() {
     QCOMPARE(pdf.Has(66, QStringLiteral("A257-A264")), slots512);
 }
 
+// A device that cannot be painted on (here an image of no size) is a printer error: the page
+// printer tells the user once, and the next one does not start.
 void TestPrintPages::noPrinterShowsTheError() {
     auto doc = PrintDocument(dir_.path(), false);
     prompter_.Clear();
-    QVERIFY(!PrintPagesToPdf(dir_.filePath(QStringLiteral("no/such/folder/x.pdf")), *doc, prompter_,
-                             {{PageJob::Page::Info, 0}, {PageJob::Page::Program, 0}}));
-    // The first page printer tells the user once; the printout stops there.
+    QImage nothing;
+    PrintToolkit kit(nothing);
+    PagePrinters printers(kit, *doc, prompter_);
+    QVERIFY(!printers.PrintInfoPage());
     QCOMPARE(prompter_.Texts(), QStringList{"Print error! Can not print out."});
-    prompter_.Clear();
-}
-
-// A printer that has gone since the dialog listed it prints nowhere else.
-void TestPrintPages::gonePrinterShowsTheError() {
-    auto doc = PrintDocument(dir_.path(), false);
-    prompter_.Clear();
-    CupsPrinters printers;
-    QPrinter printer(QPrinter::HighResolution);
-    QVERIFY(!printers.Print(QStringLiteral("no printer of this name"), printer, *doc, prompter_,
-                            {{PageJob::Page::Program, 0}}));
-    QCOMPARE(prompter_.Texts(), QStringList{"Print error! Can not print out."});
+    QVERIFY(!kit.EndDocument());
     prompter_.Clear();
 }
 
@@ -376,6 +388,217 @@ void TestPrintPages::drawsOnAnImage() {
     QVERIFY(!dark(240, 1500));
     QVERIFY(dark(1000, 1000)); // its top at 100 mm
     QVERIFY(!dark(1000, 990));
+}
+
+namespace {
+
+// The dark dots of a line of pixels of the first page, rendered at 600 dpi without smoothing:
+// from (x, y) mm on the sheet, w mm to the right (h 0) or h mm down (w 0).
+int DarkDots(const QString& pdf, double x, double y, double w, double h) {
+    const auto dots = [](double mm) { return QString::number(qRound(mm * 600 / 25.4)); };
+    const QString out = QFileInfo(pdf).path() + QStringLiteral("/dots");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {"-r",
+                                         "600",
+                                         "-aa",
+                                         "no",
+                                         "-aaVector",
+                                         "no",
+                                         "-gray",
+                                         "-f",
+                                         "1",
+                                         "-l",
+                                         "1",
+                                         "-x",
+                                         dots(x),
+                                         "-y",
+                                         dots(y),
+                                         "-W",
+                                         w > 0 ? dots(w) : "1",
+                                         "-H",
+                                         h > 0 ? dots(h) : "1",
+                                         "-singlefile",
+                                         pdf,
+                                         out});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return -1;
+    const QImage image(out + QStringLiteral(".pgm"));
+    int dark = 0;
+    for (int j = 0; j < image.height(); ++j)
+        for (int i = 0; i < image.width(); ++i)
+            dark += qGray(image.pixel(i, j)) < 128;
+    return dark;
+}
+
+} // namespace
+
+// The header sets the line width to 3 dots of 600 dpi and nothing sets it back: the grid's
+// border is drawn 6 dots wide (0.254 mm), its inner lines 3 (0.127 mm), on every page.
+void TestPrintPages::gridLineWidths_data() {
+    QTest::addColumn<int>("page");          // 0 program, 1 sentence
+    QTest::addColumn<QList<double>>("cut"); // x, y, w, h on the sheet, mm
+    QTest::addColumn<int>("dots");
+    // The label grid's left side at 25 mm, across its second row.
+    QTest::newRow("program border")
+        << 0 << QList<double>{OnSheet(23.5), OnSheet(35.5), 2.5, 0} << 6;
+    // The step grid's first inner column line at 35 mm, across its first row.
+    QTest::newRow("program inner line")
+        << 0 << QList<double>{OnSheet(33.5), OnSheet(101), 2.5, 0} << 3;
+    // The value grid's first inner row line at 40 mm, down its right end.
+    QTest::newRow("program inner row line")
+        << 0 << QList<double>{OnSheet(93), OnSheet(38), 0, 4} << 3;
+    QTest::newRow("sentence border") << 1 << QList<double>{OnSheet(23), OnSheet(40), 4, 0} << 6;
+    QTest::newRow("sentence inner line") << 1 << QList<double>{OnSheet(43), OnSheet(40), 4, 0} << 3;
+}
+
+void TestPrintPages::gridLineWidths() {
+    QFETCH(int, page);
+    QFETCH(QList<double>, cut);
+    QFETCH(int, dots);
+    auto doc = PrintDocument(dir_.path(), true);
+    Print(*doc,
+          {page == 0 ? PageJob{PageJob::Page::Program, 0} : PageJob{PageJob::Page::Sentence, 0}});
+    const int dark =
+        DarkDots(dir_.filePath(QStringLiteral("pages.pdf")), cut[0], cut[1], cut[2], cut[3]);
+    // One dot either way for where the line falls on the dot grid.
+    QVERIFY2(qAbs(dark - dots) <= 1, qPrintable(QStringLiteral("%1 dots").arg(dark)));
+}
+
+// The footer sits in the bottom margin under everything the layout places, on every sheet, and
+// moves nothing: every other word is where it is without the footer.
+void TestPrintPages::footerOverlapsNothing_data() {
+    QTest::addColumn<bool>("slots512");
+    QTest::addColumn<int>("sheets");
+    QTest::newRow("128 slots") << false << 66;
+    QTest::newRow("512 slots") << true << 67;
+}
+
+void TestPrintPages::footerOverlapsNothing() {
+    QFETCH(bool, slots512);
+    QFETCH(int, sheets);
+    auto doc = PrintDocument(dir_.path(), slots512);
+    SettingData& d = doc->CurrentSetting;
+    d.Project.Explanation = QStringLiteral("word ").repeated(60).trimmed();
+    for (int i = 0; i < SlotCount; ++i)
+        d.Slots[i].FileName = QStringLiteral("S%1.MP2").arg(i + 1, 7, 10, QChar('0'));
+    for (int p = 0; p < ProgramCount; ++p)
+        for (int s = 0; s < StepCount; ++s)
+            d.Steps[p][s] = QStringLiteral("2215");
+    // A kind-0 print of the whole document: 67 pages ask for 66 sheets on a 128-slot card.
+    const QList<PageJob> pages = PagesToPrint(PrintKind::AllSettingData, 1, 67, 0);
+    const PdfText plain = Print(*doc, pages, false);
+    const PdfText footed = Print(*doc, pages, true);
+    QCOMPARE(footed.Pages, sheets);
+    QCOMPARE(plain.Pages, sheets);
+
+    const double sheetBottom = 297;
+    for (int page = 0; page < sheets; ++page) {
+        const QList<PdfWord> before = plain.OnPage(page);
+        QList<PdfWord> rest = footed.OnPage(page);
+        // Every word of the page is where it is without the footer.
+        double lowest = 0;
+        for (const PdfWord& w : before) {
+            const auto same = std::find_if(rest.begin(), rest.end(), [&](const PdfWord& f) {
+                return f.Text == w.Text && f.Left == w.Left && f.Top == w.Top;
+            });
+            QVERIFY2(same != rest.end(), qPrintable(w.Text + " moved"));
+            rest.erase(same);
+            lowest = qMax(lowest, w.Bottom);
+        }
+        // What is left is the footer: below every text and the lowest grid line (185 mm on the
+        // sentence page), on the sheet.
+        lowest = qMax(lowest, OnSheet(185));
+        std::sort(rest.begin(), rest.end(), [](auto& a, auto& b) { return a.Left < b.Left; });
+        QStringList footer;
+        for (const PdfWord& w : rest) {
+            QVERIFY(w.Top > lowest);
+            QVERIFY(w.Bottom < sheetBottom - PdfMarginMm + Tolerance);
+            QVERIFY(w.Right < 210 - PdfMarginMm);
+            footer << w.Text;
+        }
+        QCOMPARE(footer.join(u' '),
+                 QStringLiteral("Station - Test Page %1 of %2").arg(page + 1).arg(sheets));
+    }
+}
+
+namespace {
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The files of a card but its volume label, which fusefat shows as a file in the root folder.
+QStringList FilesOn(const QString& mountPoint) {
+    QStringList files = QDir(mountPoint).entryList(QDir::Files | QDir::Hidden);
+    files.removeIf([](const QString& name) { return name == name.toUpper(); });
+    return files;
+}
+
+// Fills the volume at folder but for about room bytes.
+bool Fill(const QString& folder, qint64 room) {
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(4096, 'x');
+    qint64 free = QStorageInfo(folder).bytesAvailable();
+    while (free > room && filler.write(block.left(int(qMin<qint64>(4096, free - room)))) > 0)
+        free -= 4096;
+    filler.close();
+    return true;
+}
+
+} // namespace
+
+// A printout that does not fit leaves the PDF that was there as it was, and nothing beside it.
+void TestPrintPages::existingPdfSurvivesAFullDisk() {
+    KR471_MOUNT_CARD(card, dir_.path(), QStringLiteral("full"), 2, 12, QStringLiteral("FULL"));
+    auto doc = PrintDocument(dir_.path(), true);
+    const QString target = card.MountPoint() + QStringLiteral("/station.pdf");
+    const Printout one{PrintKind::OneProgram, {{PageJob::Page::Program, 0}}, "Station - P001"};
+    QCOMPARE(PrintPagesToPdf(target, fs_, *doc, prompter_, one).Outcome, PdfOutcome::Written);
+    const QByteArray before = Contents(target);
+    QVERIFY(before.startsWith("%PDF"));
+    QVERIFY(Fill(card.MountPoint(), 16 * 1024));
+
+    const Printout all = MakePrintout(doc->CurrentSetting, PrintKind::AllSettingData, 1, 67, 0);
+    const PdfResult result = PrintPagesToPdf(target, fs_, *doc, prompter_, all);
+    QCOMPARE(result.Outcome, PdfOutcome::FileFailed);
+    QVERIFY(!result.ErrorText.isEmpty()); // the system's text (fusefat answers EPERM)
+    QCOMPARE(Contents(target), before);
+    QCOMPARE(FilesOn(card.MountPoint()), (QStringList{"filler", "station.pdf"}));
+    QVERIFY(prompter_.Texts().isEmpty());
+}
+
+void TestPrintPages::fullDiskLeavesNoPart() {
+    KR471_MOUNT_CARD(card, dir_.path(), QStringLiteral("empty"), 2, 12, QStringLiteral("EMPTY"));
+    auto doc = PrintDocument(dir_.path(), true);
+    QVERIFY(Fill(card.MountPoint(), 16 * 1024));
+    const Printout all = MakePrintout(doc->CurrentSetting, PrintKind::AllSettingData, 1, 67, 0);
+    const QString target = card.MountPoint() + QStringLiteral("/new.pdf");
+    QCOMPARE(PrintPagesToPdf(target, fs_, *doc, prompter_, all).Outcome, PdfOutcome::FileFailed);
+    QCOMPARE(FilesOn(card.MountPoint()), QStringList{"filler"});
+}
+
+// A device takes part of a file and a pipe with no reader never returns: neither is a target.
+void TestPrintPages::onlyFilesAreTargets_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("/dev/full") << "/dev/full";
+    QTest::newRow("pipe") << "fifo";
+    QTest::newRow("folder") << ".";
+}
+
+void TestPrintPages::onlyFilesAreTargets() {
+    QFETCH(QString, target);
+    const QString fifo = dir_.filePath(QStringLiteral("fifo"));
+    if (!QFile::exists(fifo))
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString path = target.startsWith(u'/') ? target : dir_.filePath(target);
+    auto doc = PrintDocument(dir_.path(), false);
+    const PdfResult result = PrintPagesToPdf(
+        path, fs_, *doc, prompter_, {PrintKind::OneProgram, {{PageJob::Page::Program, 0}}, "x"});
+    QCOMPARE(result.Outcome, PdfOutcome::FileFailed);
+    QVERIFY(!result.ErrorText.isEmpty());
 }
 
 QTEST_MAIN(TestPrintPages)

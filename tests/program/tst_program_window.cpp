@@ -1,7 +1,7 @@
 #include "data/document.h"
 #include "helpers/find_child.h"
 #include "helpers/scripted_prompter.h"
-#include "print/print_host.h"
+#include "print/ui/print_host.h"
 #include "program/frm_prog.h"
 #include "program/frm_step.h"
 #include "widgets/check_line_edit.h"
@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -103,6 +104,7 @@ int Seconds(const ProgramRecord& r) {
 class TestProgramWindow : public QObject {
     Q_OBJECT
 private slots:
+    void okGivesTheKeyboardBackToTheWindowBefore();
     void printAsksTheWindowAround();
     void openingChangesNothing_data();
     void openingChangesNothing();
@@ -723,14 +725,15 @@ public:
 
 } // namespace
 
-// Print hands kind 4 and the window's own program to the print dialog.
+// Print hands kind 4 and the window's own program to the print dialog of the window it was
+// handed.
 void TestProgramWindow::printAsksTheWindowAround() {
     QTemporaryDir dir;
     Document doc{dir.path()};
     ScriptedPrompter prompter;
     PrintingWindow top;
     auto* area = new QMdiArea(&top);
-    auto* win = new frmProg(doc, prompter);
+    auto* win = new frmProg(doc, prompter, &top);
     area->addSubWindow(win);
     top.show();
     win->Open(12);
@@ -738,6 +741,39 @@ void TestProgramWindow::printAsksTheWindowAround() {
     QCOMPARE(top.Asked, (QList<QPair<int, int>>{{4, 11}}));
     QCOMPARE(prompter.Texts(), QStringList());
     win->CloseWithoutAsking();
+}
+
+// OK in the step editor makes its program window the active one again, and OK in the program
+// window the window the user opened it from: the keys go on to where the user was.
+void TestProgramWindow::okGivesTheKeyboardBackToTheWindowBefore() {
+    Fixture f;
+    // The project editor, where the program window was opened from.
+    auto* editor = new QMdiSubWindow;
+    editor->setWidget(new QPushButton(QStringLiteral("cmdTPrgOpen")));
+    f.area.addSubWindow(editor);
+    editor->show();
+    f.area.setActiveSubWindow(editor);
+    QApplication::setActiveWindow(&f.area);
+    QVERIFY(QTest::qWaitForWindowActive(&f.area));
+    f.Store(1, 0x2000, 1, 0);
+    f.Open(1);
+    QTRY_COMPARE(f.area.activeSubWindow(), f.win);
+
+    QTest::mouseClick(f.Button("cmdProgStep"), Qt::LeftButton);
+    auto* step = f.win->findChild<frmStep*>();
+    if (!step)
+        step = f.area.findChild<frmStep*>();
+    QVERIFY(step);
+    QTRY_COMPARE(f.area.activeSubWindow(), step);
+    QTest::mouseClick(Child<QPushButton>(step, "cmdStepOk"), Qt::LeftButton);
+    QVERIFY(!step->isVisible());
+    QTRY_COMPARE(f.area.activeSubWindow(), f.win);
+    QVERIFY(QApplication::focusWidget() && f.win->isAncestorOf(QApplication::focusWidget()));
+
+    QTest::mouseClick(f.Button("cmdProgOk"), Qt::LeftButton);
+    QVERIFY(!f.win->isVisible());
+    QTRY_COMPARE(f.area.activeSubWindow(), editor);
+    QVERIFY(QApplication::focusWidget() && editor->isAncestorOf(QApplication::focusWidget()));
 }
 
 QTEST_MAIN(TestProgramWindow)

@@ -1,7 +1,13 @@
 #include "card/test_card.h"
 #include "helpers/fake_file_system.h"
 #include "helpers/find_child.h"
+#include "helpers/hung_volume.h"
+#include "helpers/queued_input.h"
 #include "helpers/scripted_modals.h"
+#include "helpers/window_thread.h"
+#include "platform/file_names.h"
+#include "platform/ui/job_progress_window.h"
+#include "sentence/call_unless_stopped.h"
 #include "sentence/dlg_ca_pc.h"
 #include "sentence/frm_set_path.h"
 #include "sentence_fixture.h"
@@ -13,12 +19,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace kr471;
 using kr471::test::Child;
 using kr471::test::FakeFileSystem;
+using kr471::test::OnWindowThread;
 using kr471::test::SentenceFixture;
+using kr471::test::WaitOnWindowThread;
 
 namespace {
 
@@ -66,18 +76,31 @@ struct CardFixture : SentenceFixture {
     QString Pc(const QString& name = {}) const { return program + '/' + name; }
 };
 
-// A file system in memory whose copies let the test look at the window while they run.
+// A file system in memory whose reads of a file let the test act while they run, on whichever
+// thread reads.
 class WatchedFileSystem : public FakeFileSystem {
 public:
-    std::function<void(const QString& target)> duringCopy;
+    std::function<void(const QString& path)> duringRead;
 
+    FsValue<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const override {
+        if (duringRead)
+            duringRead(path);
+        return FakeFileSystem::ReadFile(path, maxBytes);
+    }
     FsResult CopyFile(const QString& source, const QString& target, const CopyProgress& progress,
                       CopySync sync) override {
-        if (duringCopy)
-            duringCopy(target);
+        if (duringRead)
+            duringRead(source);
         return FakeFileSystem::CopyFile(source, target, progress, sync);
     }
 };
+
+// The Cancel button of the running copy's progress window, once that shows; on the window's
+// thread.
+QPushButton* ShownCancel(dlgCaPc& dialog) {
+    JobProgressWindow* window = dialog.Runner().ProgressWindow();
+    return window && window->isVisible() ? window->findChild<QPushButton*>("cmdCancel") : nullptr;
+}
 
 // A card of three sentence files in memory, and a PC destination.
 struct MemoryFixture {
@@ -122,6 +145,9 @@ private slots:
     void failedCopyShowsSystemText();
     void windowDuringCopy();
     void closedWhileCopying();
+    void queuedInputReachesNothingDuringCopy();
+    void cancelWhileTheCardHangsInARead();
+    void hungCardLeavesTheWindowAnswering();
     void fuseCard();
 };
 
@@ -395,40 +421,150 @@ void TestCardToPcDialog::failedCopyShowsSystemText() {
 // The display box and the progress window show the file being copied, with files and bytes.
 void TestCardToPcDialog::windowDuringCopy() {
     MemoryFixture f;
+    dlgCaPc& dialog = *f.copy->dialog;
     QStringList shown;
-    f.fs.duringCopy = [&](const QString&) {
-        auto* progress = f.copy->dialog->findChild<QProgressDialog*>("TransferProgress");
-        shown << f.copy->Box("txtCaPcAll")->text() + " | " +
-                     (progress ? progress->labelText() : QString("no progress window"));
+    f.fs.duringRead = [&](const QString& path) {
+        const QString name = FileNamePart(path);
+        WaitOnWindowThread([&] {
+            JobProgressWindow* progress = dialog.Runner().ProgressWindow();
+            const QString box = f.copy->Box("txtCaPcAll")->text();
+            if (!progress || box != name || !progress->LabelText().startsWith(name))
+                return false;
+            shown << box + " | " + progress->LabelText();
+            return true;
+        });
     };
     f.copy->All();
     QCOMPARE(shown, (QStringList{"KR471.CSV | KR471.CSV\nFile 1 of 4 - 0 bytes of 3.0 kB",
                                  "A.MP2 | A.MP2\nFile 2 of 4 - 7 bytes of 3.0 kB",
                                  "B.MP2 | B.MP2\nFile 3 of 4 - 1.0 kB of 3.0 kB",
                                  "C.MP2 | C.MP2\nFile 4 of 4 - 2.0 kB of 3.0 kB"}));
+    QCOMPARE(f.prompter.Texts(), QStringList{Complete});
     QCOMPARE(f.copy->Box("txtCaPcAll")->text(), QString());
 }
 
-// Closing the dialog while it copies (the card slot went) stops the copy at once, drops the file
-// half copied, and closes once the copy has ended; nothing is said to be complete.
+// Closing the dialog while it copies (the card slot went) stops the copy before the file being
+// read reaches the PC, and closes once the copy has ended; nothing is said to be complete.
 void TestCardToPcDialog::closedWhileCopying() {
     MemoryFixture f;
-    f.fs.SetCopyChunk(100);
     QPointer<dlgCaPc> dialog = f.copy->dialog.get();
-    int copies = 0;
-    f.fs.duringCopy = [&](const QString&) {
-        if (++copies == 2) {
-            QVERIFY(dialog->Copying());
-            dialog->reject();
-            QVERIFY(dialog->isVisible());
-        }
+    int reads = 0;
+    bool copyingWhenClosed = false, visibleAfterClose = false;
+    f.fs.duringRead = [&](const QString&) {
+        if (++reads == 2)
+            OnWindowThread([&] {
+                copyingWhenClosed = dialog->Copying();
+                dialog->reject();
+                visibleAfterClose = dialog->isVisible();
+            });
     };
     f.copy->All();
-    QCOMPARE(copies, 2);
+    QCOMPARE(reads, 2);
+    QVERIFY(copyingWhenClosed);
+    QVERIFY(visibleAfterClose);
     QCOMPARE(f.prompter.Texts(), QStringList());
     QCOMPARE(f.fs.Files().filter("/pc/"), QStringList{"/pc/KR471.CSV"});
     QVERIFY(!dialog->isVisible());
     QVERIFY(!dialog->Copying());
+}
+
+// A click on Path Set (the folder picker would open) and Escape (the dialog would close and
+// the copy stop), both queued while the copy runs, reach nothing: the copy completes, the
+// dialog stays, and nothing arrives late either. (Every other window lies under the dialog.)
+void TestCardToPcDialog::queuedInputReachesNothingDuringCopy() {
+    MemoryFixture f;
+    dlgCaPc& dialog = *f.copy->dialog;
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QStringList handled;
+    dialog.SetShowModal([&](QDialog&) { handled << "picker opened"; });
+    connect(&dialog, &QDialog::rejected, [&] { handled << "dialog closed"; });
+    const auto click = test::QueuedInput::Click(Child<QPushButton>(&dialog, "cmdCaPcDir"));
+    const auto escape = test::QueuedInput::Key(&dialog, Qt::Key_Escape);
+    QVERIFY(click.Aimed() && escape.Aimed());
+    f.fs.duringRead = [&](const QString& path) {
+        if (!path.endsWith("/A.MP2"))
+            return;
+        OnWindowThread([&] {
+            click.Post();
+            escape.Post();
+        });
+        // The window's thread takes the input before this call.
+        OnWindowThread([] {});
+    };
+    f.copy->All();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(handled, QStringList());
+    QCOMPARE(f.prompter.Texts(), QStringList{Complete});
+    QVERIFY(dialog.isVisible());
+    QVERIFY(f.fs.HasFile("/pc/CONTENTS/C.MP2"));
+
+    // The same input without a copy reaches the dialog.
+    click.Post();
+    escape.Post();
+    QTRY_COMPARE(handled, (QStringList{"picker opened", "dialog closed"}));
+}
+
+// A card that stops answering inside a read: Cancel ends the copy at once although the read
+// stays; nothing of the file reaches the PC, also when the read returns later.
+void TestCardToPcDialog::cancelWhileTheCardHangsInARead() {
+    MemoryFixture f;
+    dlgCaPc& dialog = *f.copy->dialog;
+    std::promise<void> cardAnswers;
+    std::shared_future<void> answered = cardAnswers.get_future().share();
+    f.fs.duringRead = [&, answered](const QString& path) {
+        if (!path.endsWith("/B.MP2"))
+            return;
+        WaitOnWindowThread([&] { return ShownCancel(dialog) != nullptr; });
+        OnWindowThread([&] { test::QueuedInput::Click(ShownCancel(dialog)).Post(); });
+        answered.wait();
+    };
+    f.copy->All();
+    QCOMPARE(f.prompter.Texts(), QStringList());
+    QCOMPARE(f.fs.Files().filter("/pc/"), (QStringList{"/pc/CONTENTS/A.MP2", "/pc/KR471.CSV"}));
+    QCOMPARE(f.copy->Box("txtCaPcAll")->text(), QString());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.Copying());
+    QCOMPARE(CallsStillRunning(), 1);
+
+    cardAnswers.set_value();
+    QTRY_COMPARE(CallsStillRunning(), 0);
+    QVERIFY(!f.fs.HasFile("/pc/CONTENTS/B.MP2"));
+}
+
+// The same with a FUSE volume whose read never ends: while the copy's read is inside the
+// kernel, the window's thread handles what is queued to it, and Cancel ends the copy. The read
+// ends when the volume goes.
+void TestCardToPcDialog::hungCardLeavesTheWindowAnswering() {
+    SentenceFixture f;
+    {
+        KR471_MOUNT_HUNG_VOLUME(hung, f.dir.path(), test::HungVolume::Hangs::OnRead);
+        f.doc.CardSlot = hung.MountPoint();
+        f.doc.CardSlotReady = true;
+        CopyDialog copy(f.doc, f.fs, f.prompter, f.drives);
+        bool answered = false;
+        std::atomic<bool> ended{false};
+        std::thread user([&] {
+            for (; !hung.ReadBegun(); QThread::msleep(5))
+                if (ended)
+                    return; // the read never began: the checks below fail
+            // The card is inside read() and stays there.
+            OnWindowThread([&] { answered = copy.dialog->Copying(); });
+            WaitOnWindowThread([&] { return ShownCancel(*copy.dialog) != nullptr; });
+            OnWindowThread([&] { test::QueuedInput::Click(ShownCancel(*copy.dialog)).Post(); });
+        });
+        copy.All("TEST");
+        ended = true;
+        user.join();
+        QVERIFY(answered);
+        QCOMPARE(f.prompter.Texts(), QStringList());
+        QCOMPARE(f.Names(f.program + "/TEST/CONTENTS"), QStringList());
+        QCOMPARE(copy.Box("txtCaPcAll")->text(), QString());
+        QVERIFY(!copy.dialog->Copying());
+        QCOMPARE(CallsStillRunning(), 1);
+    }
+    // The volume is gone, and with it the read.
+    QTRY_COMPARE(CallsStillRunning(), 0);
+    QCOMPARE(f.Names(f.program + "/TEST/CONTENTS"), QStringList());
 }
 
 // The same copy from a FAT card mounted through FUSE.

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
@@ -68,20 +69,25 @@ struct DialogFixture : SentenceFixture {
         const SentenceSlot& s = doc.WorkSetting.Slots[std::size_t(i)];
         return QStringLiteral("%1|%2|%3").arg(s.FileName, s.Control).arg(s.SentenceNo);
     }
-    // Drops the URLs on box i as a file manager does; answers whether the drop was taken.
-    bool DropOn(int i, const QList<QUrl>& urls, const QString& text = {}) {
+    // Drops the URLs on box i as a file manager does, offering actions (with Shift held, a move
+    // is proposed); answers whether the drop was taken, and how.
+    bool DropOn(int i, const QList<QUrl>& urls, const QString& text = {},
+                Qt::DropActions offered = Qt::CopyAction, Qt::DropAction* taken = nullptr,
+                Qt::KeyboardModifiers keys = Qt::NoModifier) {
         QMimeData data;
         if (!urls.isEmpty())
             data.setUrls(urls);
         if (!text.isEmpty())
             data.setText(text);
         const QPoint at = Box(i)->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, keys);
         QApplication::sendEvent(Box(i), &enter);
         if (!enter.isAccepted())
             return false;
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, keys);
         QApplication::sendEvent(Box(i), &drop);
+        if (taken)
+            *taken = drop.dropAction();
         return drop.isAccepted();
     }
 };
@@ -98,6 +104,8 @@ private slots:
     void Enter();
     void ScrollBarPagesByColumns();
     void Drops();
+    void DropIsACopy();
+    void DroppedNameOutsideTheCodePage();
     void DroppedRecordingConvertedOnYes();
     void DroppedFileAsTheDropRulesSayOnNo_data();
     void DroppedFileAsTheDropRulesSayOnNo();
@@ -134,6 +142,8 @@ void TestSentenceDialog::Opening() {
     // The temporary folder makes the path long: it is cut.
     QCOMPARE(Child<QLabel>(&d, "lblsentPath")->text(), ("Path :" + f.sentences).left(35) + "...");
     QCOMPARE(Child<QScrollBar>(&d, "hscCaPc")->maximum(), maximum);
+    // It fits the screen as it is: no scroll area around it.
+    QVERIFY(!d.findChild<QScrollArea*>("screenFit"));
     QCOMPARE(Child<QLabel>(&d, "lblPcCa_0")->text(), QString("001:"));
     QCOMPARE(f.Box(0)->accessibleName(), QString("Slot 001"));
     QCOMPARE(f.Box(511)->accessibleName(), QString("Slot 512"));
@@ -273,6 +283,55 @@ void TestSentenceDialog::Drops() {
     QVERIFY(f.prompter.All().isEmpty());
 }
 
+// The file is copied, never moved: the file manager must not delete it after the drop, whatever
+// it proposed.
+void TestSentenceDialog::DropIsACopy() {
+    DialogFixture f;
+    const QString file = f.dir.path() + "/elsewhere/bell.mp2";
+    f.Write(file, UnitReady);
+    f.Open();
+    Qt::DropAction taken = Qt::IgnoreAction;
+    QVERIFY(f.DropOn(3, {QUrl::fromLocalFile(file)}, {}, Qt::MoveAction | Qt::CopyAction, &taken,
+                     Qt::ShiftModifier));
+    QCOMPARE(taken, Qt::CopyAction);
+    QCOMPARE(f.Box(3)->text(), QString("bell.mp2"));
+    // A drag that can only move the file is no drop here.
+    QVERIFY(!f.DropOn(4, {QUrl::fromLocalFile(file)}, {}, Qt::MoveAction));
+    QCOMPARE(f.Box(4)->text(), QString());
+    QVERIFY(QFile::exists(file));
+}
+
+// A name the setting file cannot hold is refused as it is when typed: it would come back from
+// the file with "?" in it, and its sound file would then not be found.
+void TestSentenceDialog::DroppedNameOutsideTheCodePage() {
+    DialogFixture f;
+    const QString file = f.dir.path() + QString::fromUtf8("/elsewhere/\u0141\u00d3D\u0179.mp2");
+    f.Write(file, UnitReady);
+    f.Open();
+    QVERIFY(f.DropOn(3, {QUrl::fromLocalFile(file)}));
+    QCOMPARE(f.prompter.Texts(), QStringList{Incorrect});
+    QCOMPARE(f.Box(3)->text(), QString());
+    QCOMPARE(f.Names(f.Work()), QStringList());
+    QTest::keyClick(f.Box(3), Qt::Key_Tab);
+    QCOMPARE(f.Slot(3), QString("||0"));
+
+    // Typed, the same name is refused too; a name the code page holds is taken.
+    // (As a keyboard layout would type it: QTest types ASCII only.)
+    const auto type = [&](int i, const QString& text) {
+        f.Box(i)->setFocus(Qt::MouseFocusReason);
+        f.Box(i)->insert(text);
+        QTest::keyClick(f.Box(i), Qt::Key_Tab);
+    };
+    f.prompter.Clear();
+    type(5, QString::fromUtf8("\u0141\u00d3D\u0179.MP2"));
+    QCOMPARE(f.prompter.Texts(), QStringList{Incorrect});
+    QCOMPARE(f.Slot(5), QString("||0"));
+    f.prompter.Clear();
+    type(6, QString::fromUtf8("\u00d3D.MP2"));
+    QCOMPARE(f.prompter.Texts(), QStringList());
+    QCOMPARE(f.Slot(6), QString::fromUtf8("\u00d3D.MP2|A007|7"));
+}
+
 void TestSentenceDialog::DroppedRecordingConvertedOnYes() {
     DialogFixture f;
     const QString recording = f.dir.path() + "/phone/Welcome Message.wav";
@@ -280,9 +339,19 @@ void TestSentenceDialog::DroppedRecordingConvertedOnYes() {
     QVERIFY(MakeSound(recording, "sine=f=440:d=2", {"-ac", "2", "-ar", "48000"}));
     f.Place(0, "WELCOMEM.MP2"); // a name another slot has already
     f.Open();
-    f.prompter.Answer(PromptAnswer::Yes);
+    // The conversion's progress window has the keyboard for a while, as on a busy machine, and
+    // is gone when the conversion ends.
+    QWidget progress;
+    f.prompter.AnswerAfter(PromptAnswer::Yes, [&] {
+        progress.show();
+        progress.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&progress));
+        progress.hide();
+    });
     QVERIFY(f.DropOn(3, {QUrl::fromLocalFile(recording)}));
     QTRY_COMPARE(f.Box(3)->text(), QString("WELCOM~1.MP2"));
+    // The dialog takes the keyboard back; the window system tells it when it has.
+    QTRY_COMPARE(f.Focused(), f.Box(3));
     QCOMPARE(f.prompter.Texts(),
              QStringList{"Welcome Message.wav is not a sound file the unit plays (not MPEG "
                          "audio).\r\nConvert it into one?"});

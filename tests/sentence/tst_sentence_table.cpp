@@ -49,6 +49,8 @@ private slots:
     void RefusedCharacterEmptiesTheBox();
     void CommittedSlotIsCopiedIntoTheWorkFolder();
     void Delete();
+    void DeleteWithTheLastSlotInUse_data();
+    void DeleteWithTheLastSlotInUse();
     void Insert_data();
     void Insert();
     void MoveForward_data();
@@ -168,6 +170,45 @@ void TestSentenceTable::Delete() {
     QCOMPARE(Used(f.doc), (QStringList{"1:S2.MP2", "2:S3.MP2"}));
     QCOMPARE(t.BoxText(127), QString());
     QCOMPARE(t.Focus(), 127);
+    QVERIFY(f.prompter.All().isEmpty());
+}
+
+void TestSentenceTable::DeleteWithTheLastSlotInUse_data() {
+    QTest::addColumn<int>("slotCount");
+    QTest::addColumn<QList<int>>("used"); // slot indexes holding a file
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("128, just above the last")
+        << 128 << QList<int>{126, 127} << 126 << QStringList{"127:F128.MP2"};
+    QTest::newRow("128, far above the last")
+        << 128 << QList<int>{0, 1, 127} << 0 << QStringList{"1:F2.MP2", "127:F128.MP2"};
+    QTest::newRow("512") << 512 << QList<int>{509, 510, 511} << 510
+                         << QStringList{"510:F510.MP2", "511:F512.MP2"};
+}
+
+// The last file moves up with the others: none is lost, none shows twice.
+void TestSentenceTable::DeleteWithTheLastSlotInUse() {
+    QFETCH(int, slotCount);
+    QFETCH(QList<int>, used);
+    QFETCH(int, at);
+    QFETCH(QStringList, after);
+    SentenceFixture f;
+    f.UseSlots(slotCount);
+    for (int i : used)
+        f.Place(i, QStringLiteral("F%1.MP2").arg(i + 1));
+    SentenceTable t(f.doc, f.fs, f.prompter, f.drives);
+    t.FocusBox(at);
+    t.Delete();
+    QCOMPARE(Used(f.doc), after);
+    QStringList boxes;
+    for (int i = 0; i < slotCount; ++i)
+        if (!t.BoxText(i).isEmpty())
+            boxes << QStringLiteral("%1:%2").arg(i + 1).arg(t.BoxText(i));
+    QCOMPARE(boxes, after);
+    QCOMPARE(t.Focus(), at);
+    // Committed as the focus leaves: the table stays as it is.
+    t.FocusBox(0);
+    QCOMPARE(Used(f.doc), after);
     QVERIFY(f.prompter.All().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/card_drives.h"
+#include "card/card_timers.h"
 #include "data/document.h"
 #include "helpers/fake_drive_list.h"
 #include "helpers/find_child.h"
@@ -8,8 +9,10 @@
 #include "helpers/scripted_modals.h"
 #include "helpers/scripted_prompter.h"
 #include "platform/drive_list.h"
+#include "platform/drive_lister.h"
 #include "platform/linux_file_system.h"
 #include "platform/single_instance.h"
+#include "print/ui/printers.h"
 #include "shell/frm_main.h"
 #include "shell/frm_pj_name.h"
 #include "shell/last_folder.h"
@@ -44,13 +47,37 @@ struct Shell {
     ScriptedFileDialogs dialogs;
     FakeDriveList drives;
     CardDrives cards{doc, drives};
+    DriveLister lister{drives};
     // Each test's own remembered folder, so that one test's Open does not steer the next.
     LastFolder folders{config.isEmpty() ? dir.path() + QStringLiteral("/config/kr471.conf")
                                         : config};
     SingleInstance lock{dir.path() + QStringLiteral("/kr471.lock")};
-    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, folders}};
+    CupsPrinters printers;
+    CardTimers timers;
+    // No disk service: a format goes to the format commands.
+    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders, printers, timers,
+                               [] { return QDBusConnection(QStringLiteral("none")); }}};
 
-    bool Start() { return main.Load(lock); }
+    // The start-up, and the first drive list shown.
+    bool Start() { return main.Load(lock) && Listed(); }
+    // The start-up, the drive list still to come.
+    bool StartOnly() { return main.Load(lock); }
+
+    // Waits until no drive list is asked for or on its way: the last one is shown.
+    bool Listed() {
+        return QTest::qWaitFor([this] { return !lister.Busy(); }, 60000);
+    }
+    // The drives as a volume arriving or going leaves them, told to the window, and shown.
+    bool Arrive(const QList<DriveInfo>& now) {
+        drives.Set(now);
+        main.DeviceArrived();
+        return Listed();
+    }
+    bool Remove(const QList<DriveInfo>& now) {
+        drives.Set(now);
+        main.DeviceRemoved();
+        return Listed();
+    }
 
     template <typename T = QAction> T* Find(const QString& name) {
         return main.findChild<T*>(name);

@@ -78,6 +78,7 @@ private slots:
     void startUpMenus_data();
     void startUpMenus();
     void startUpState();
+    void startUpWaitsForNoVolume();
     void newWithName();
     void newWithoutNameAndCancel();
     void nameDialogRefusals_data();
@@ -103,6 +104,7 @@ private slots:
     void cardSlotNamesShownLiterally();
     void removingSelectedCard();
     void removingOtherCard();
+    void goneCardFollowedThroughAListingInBetween();
     void cardToPcCopyClosesWithTheCard();
     void cardWriteFromButtonAndMenu();
     void surveillanceSwitch();
@@ -252,6 +254,34 @@ void TestMainWindow::startUpState() {
     CloseProject(s);
     QVERIFY(!buttons[2]->isEnabled());
     QVERIFY(!buttons[3]->isEnabled());
+}
+
+// The window and the splash are up while the drives are still being listed; the card slot menu
+// fills in when the list comes. Until then the slot is not ready. The start lists once.
+void TestMainWindow::startUpWaitsForNoVolume() {
+    Shell s;
+    s.drives.Set({CardDrive("/media/u/CARD1")});
+    s.drives.Hold();
+    QVERIFY(s.StartOnly());
+    QVERIFY(s.main.isVisible());
+    QVERIFY(s.main.Splash() && s.main.Splash()->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return s.drives.Waiting() == 1; }, 60000));
+    QCOMPARE(s.Act("mnuCard_0")->text(), QString("Nothing"));
+    QVERIFY(!s.Act("mnuCard_0")->isChecked());
+    QCOMPARE(s.doc.CardSlot, QString());
+    QVERIFY(!s.doc.CardSlotReady);
+    NewProject(s, "Alpha");
+    QVERIFY(s.main.Editor());
+    QVERIFY(!Child<QPushButton>(s.main.Editor(), "cmdCaWrite")->isEnabled());
+
+    s.drives.Release();
+    QVERIFY(s.Listed());
+    QCOMPARE(s.Act("mnuCard_0")->text(), QString("/media/u/CARD1"));
+    QVERIFY(s.Act("mnuCard_0")->isChecked());
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD1"));
+    QVERIFY(s.doc.CardSlotReady);
+    QCOMPARE(s.drives.Listings(), 1);
+    CloseProject(s);
 }
 
 void TestMainWindow::newWithName() {
@@ -824,8 +854,7 @@ void TestMainWindow::cardSlotNothing() {
     QVERIFY(!s.doc.CardSlotReady);
 
     // A card arriving is listed, and as the only one it is selected.
-    s.drives.drives = {CardDrive("/media/u/NEW")};
-    s.main.DeviceArrived();
+    QVERIFY(s.Arrive({CardDrive("/media/u/NEW")}));
     QCOMPARE(s.Act("mnuCard_0")->text(), QString("/media/u/NEW"));
     QVERIFY(s.Act("mnuCard_0")->isChecked());
     QVERIFY(s.doc.CardSlotReady);
@@ -865,8 +894,7 @@ void TestMainWindow::removingSelectedCard() {
     auto* write = Child<QPushButton>(s.main.Editor(), "cmdCaWrite");
     write->setEnabled(true); // as the card timer does while the card is ready
 
-    s.drives.drives.removeLast();
-    s.main.DeviceRemoved();
+    QVERIFY(s.Remove({CardDrive("/media/u/CARD1"), CardDrive("/media/u/CARD2")}));
     QCOMPARE(s.doc.CardSlot, QString());
     QVERIFY(!s.doc.CardSlotReady);
     QVERIFY(!write->isEnabled());
@@ -877,14 +905,12 @@ void TestMainWindow::removingSelectedCard() {
         QVERIFY(!s.Act(QString("mnuCard_%1").arg(i))->isChecked());
 
     // The one card left is selected by the listing itself.
-    s.drives.drives.removeLast();
-    s.main.DeviceRemoved();
+    QVERIFY(s.Remove({CardDrive("/media/u/CARD1")}));
     QVERIFY(s.Act("mnuCard_0")->isChecked());
     QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD1"));
 
     write->setEnabled(true);
-    s.drives.drives.clear();
-    s.main.DeviceRemoved();
+    QVERIFY(s.Remove({}));
     QCOMPARE(s.Act("mnuCard_0")->text(), QString("Nothing"));
     QVERIFY(s.Act("mnuCard_0")->isVisible());
     QVERIFY(!s.Act("mnuCard_0")->isChecked());
@@ -901,12 +927,50 @@ void TestMainWindow::removingOtherCard() {
     s.Act("mnuCard_0")->trigger();
     auto* write = Child<QPushButton>(s.main.Editor(), "cmdCaWrite");
     write->setEnabled(true);
-    s.drives.drives.removeLast();
-    s.main.DeviceRemoved();
+    QVERIFY(s.Remove({CardDrive("/media/u/CARD1")}));
     QCOMPARE(s.doc.CardSlot, QString("/media/u/CARD1"));
     QVERIFY(s.Act("mnuCard_0")->isChecked());
     QVERIFY(!s.Act("mnuCard_1")->isVisible());
     QVERIFY(write->isEnabled());
+}
+
+// The selected card goes and another comes at once. The list for the one that came is taken
+// first and the removal is handled after it: the card is still found gone, its buttons are
+// disabled and its copy dialog closes.
+void TestMainWindow::goneCardFollowedThroughAListingInBetween() {
+    Shell s;
+    s.drives.drives = {CardDrive("/media/u/A"), CardDrive("/media/u/B")};
+    QVERIFY(s.Start());
+    NewProject(s, "Alpha");
+    s.Act("mnuCard_1")->trigger();
+    QCOMPARE(s.doc.CardSlot, QString("/media/u/B"));
+    QVERIFY(s.doc.CardSlotReady);
+    CardTab* tab = s.main.Editor()->Cards();
+    auto* start = Child<QPushButton>(tab, "cmdTCaPc");
+    auto* write = Child<QPushButton>(s.main.Editor(), "cmdCaWrite");
+    QVERIFY(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000)); // the card timer
+    start->click();
+    QPointer<dlgCaPc> copy = tab->CardToPcDialog();
+    QVERIFY(copy && copy->isVisible());
+
+    const int listings = s.drives.Listings();
+    s.drives.Hold();
+    s.drives.Set({CardDrive("/media/u/A"), CardDrive("/media/u/C")});
+    s.main.DeviceArrived();
+    QVERIFY(QTest::qWaitFor([&] { return s.drives.Waiting() == 1; }, 60000));
+    s.main.DeviceRemoved();
+    s.drives.Release();
+    QVERIFY(s.Listed());
+    QCOMPARE(s.drives.Listings(), listings + 2); // the arrival's, then the removal's
+
+    QCOMPARE(s.Act("mnuCard_0")->text(), QString("/media/u/A"));
+    QCOMPARE(s.Act("mnuCard_1")->text(), QString("/media/u/C"));
+    QVERIFY(!s.Act("mnuCard_0")->isChecked() && !s.Act("mnuCard_1")->isChecked());
+    QCOMPARE(s.doc.CardSlot, QString());
+    QVERIFY(!s.doc.CardSlotReady);
+    QVERIFY(!start->isEnabled());
+    QVERIFY(!write->isEnabled());
+    QTRY_VERIFY(!copy);
 }
 
 // The card-to-PC copy dialog stays while its card does, and closes when the card slot goes or
@@ -930,17 +994,14 @@ void TestMainWindow::cardToPcCopyClosesWithTheCard() {
     // Held over the main window, so that the message boxes shown there do not cover it.
     QCOMPARE(copy->windowHandle()->transientParent(), s.main.windowHandle());
 
-    s.drives.drives.removeLast();
-    s.main.DeviceRemoved();
+    QVERIFY(s.Remove({CardDrive("/media/u/CARD1")}));
     QVERIFY(copy && copy->isVisible());
 
-    s.drives.drives.clear();
-    s.main.DeviceRemoved();
+    QVERIFY(s.Remove({}));
     QVERIFY(!s.doc.CardSlotReady);
     QTRY_VERIFY(!copy);
 
-    s.drives.drives = {CardDrive("/media/u/CARD1")};
-    s.main.DeviceArrived();
+    QVERIFY(s.Arrive({CardDrive("/media/u/CARD1")}));
     s.Act("mnuCard_0")->trigger();
     QVERIFY(s.doc.CardSlotReady);
     copy = open();

@@ -1,4 +1,4 @@
-#include "print/frm_print_page.h"
+#include "print/ui/frm_print_page.h"
 #include "shell_fixture.h"
 
 #include <QLabel>

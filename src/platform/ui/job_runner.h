@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/job.h"
+#include "platform/ui/job_progress_window.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,8 +12,6 @@
 class QWidget;
 
 namespace kr471 {
-
-class JobProgressWindow;
 
 // Runs jobs for a window: each on a worker thread, with the one progress window over the window
 // it came from. While a job runs, the window's thread goes on painting and carries the job's

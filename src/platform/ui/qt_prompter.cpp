@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
+#include <QTimer>
 
 namespace kr471 {
 
@@ -25,12 +27,27 @@ QMessageBox::Icon ToQt(PromptIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// The window a box stands over: the dialog the user is in (every dialog is modal), else the
+// window that has the keyboard, else the main window. A box over another window would lift that
+// one over the dialog the message came from.
+QWidget* Owner(QWidget* fallback) {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return fallback;
+}
+
 int Show(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
-         PromptIcon icon, const QString& detail = {}) {
+         QMessageBox::StandardButton defaultButton, PromptIcon icon, const QString& detail = {}) {
     QMessageBox box(ToQt(icon), QString::fromLatin1(ApplicationTitle()), text, buttons,
-                    parent ? parent : QApplication::activeWindow());
+                    Owner(parent));
     // Shown at once under the text: behind a "Show Details" button few would read it.
     box.setInformativeText(detail);
+    // The platform's theme orders the buttons (GNOME puts Cancel first) and would give the
+    // keyboard to the first of them; Enter answers what the question names first, whatever the
+    // order.
+    box.setDefaultButton(defaultButton);
     // A short message makes a box narrower than its title bar needs, and the window manager then
     // cuts the application's title ("KR4...csoft"); a spacer keeps room for it and the frame's
     // buttons.
@@ -39,20 +56,43 @@ int Show(QWidget* parent, const QString& text, QMessageBox::StandardButtons butt
         grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
+    // A box that opens as another window hides (a job's progress window) may be left without the
+    // keyboard by the window manager: it takes it once it shows.
+    QTimer::singleShot(0, &box, [&box] {
+        box.activateWindow();
+        if (QPushButton* button = box.defaultButton())
+            button->setFocus(Qt::ActiveWindowFocusReason);
+    });
     return box.exec();
 }
 
 } // namespace
 
 void QtPrompter::Message(const QString& text, PromptIcon icon) {
-    Show(parent_, text, QMessageBox::Ok, icon);
+    Show(parent_, text, QMessageBox::Ok, QMessageBox::Ok, icon);
 }
 
 void QtPrompter::MessageWithDetail(const QString& text, const QString& detail, PromptIcon icon) {
-    Show(parent_, text, QMessageBox::Ok, icon, detail);
+    Show(parent_, text, QMessageBox::Ok, QMessageBox::Ok, icon, detail);
 }
 
-PromptAnswer QtPrompter::Ask(PromptId, const QString& text, PromptButtons buttons,
+PromptAnswer DefaultAnswer(PromptId, PromptButtons buttons) {
+    // Every question of the application names its buttons with the one Enter answers first
+    // ("OK and Cancel", "Yes and No", "Retry and Cancel"); the identity is there for a question
+    // that would answer Enter otherwise.
+    switch (buttons) {
+    case PromptButtons::Ok:
+    case PromptButtons::OkCancel:
+        return PromptAnswer::Ok;
+    case PromptButtons::YesNo:
+        return PromptAnswer::Yes;
+    case PromptButtons::RetryCancel:
+        return PromptAnswer::Retry;
+    }
+    return PromptAnswer::Ok;
+}
+
+PromptAnswer QtPrompter::Ask(PromptId id, const QString& text, PromptButtons buttons,
                              PromptIcon icon) {
     QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
     switch (buttons) {
@@ -69,7 +109,25 @@ PromptAnswer QtPrompter::Ask(PromptId, const QString& text, PromptButtons button
         qtButtons = QMessageBox::Retry | QMessageBox::Cancel;
         break;
     }
-    switch (Show(parent_, text, qtButtons, icon)) {
+    QMessageBox::StandardButton qtDefault = QMessageBox::Ok;
+    switch (DefaultAnswer(id, buttons)) {
+    case PromptAnswer::Ok:
+        qtDefault = QMessageBox::Ok;
+        break;
+    case PromptAnswer::Cancel:
+        qtDefault = QMessageBox::Cancel;
+        break;
+    case PromptAnswer::Yes:
+        qtDefault = QMessageBox::Yes;
+        break;
+    case PromptAnswer::No:
+        qtDefault = QMessageBox::No;
+        break;
+    case PromptAnswer::Retry:
+        qtDefault = QMessageBox::Retry;
+        break;
+    }
+    switch (Show(parent_, text, qtButtons, qtDefault, icon)) {
     case QMessageBox::Ok:
         return PromptAnswer::Ok;
     case QMessageBox::Yes:

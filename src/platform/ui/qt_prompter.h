@@ -6,7 +6,11 @@ class QWidget;
 
 namespace kr471 {
 
-// The real one: a QMessageBox carrying the application's title.
+// The button Enter answers in the box of question id.
+PromptAnswer DefaultAnswer(PromptId id, PromptButtons buttons);
+
+// The real one: a QMessageBox carrying the application's title, over the window the user is in,
+// with the keyboard on its default button.
 class QtPrompter : public Prompter {
 public:
     explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "print/print_plan.h"
-#include "print/saved_printer_settings.h"
+#include "print/ui/saved_printer_settings.h"
 
 #include <QDialog>
 #include <QPrinter>
@@ -21,6 +21,7 @@ namespace kr471 {
 class CheckLineEdit;
 class Document;
 class FileDialogs;
+class FileSystem;
 class Printers;
 class Prompter;
 
@@ -29,6 +30,7 @@ struct PrintServices {
     Prompter& prompter;
     FileDialogs& dialogs;
     Printers& printers;
+    FileSystem& fs;
 };
 
 // "Print Setting": what to print is chosen by the caller (PrintKind, ProgramIndex); the user
@@ -66,7 +68,9 @@ private:
     // The page a box stands for: its number, or the scroll bar's page when it is empty.
     int PageOf(const PageBox& box) const;
     // The pages Print or Preview prints; nothing when the range is refused.
-    std::optional<QList<PageJob>> ChosenPages();
+    std::optional<Printout> ChosenPrintout();
+    // Prints on the printer and with the settings chosen here; true when it printed.
+    bool PrintOut(const Printout& printout);
     bool IsPdf() const;
     void UsePrinter(const QString& name);
 
@@ -75,6 +79,7 @@ private:
     Prompter& prompter_;
     FileDialogs& dialogs_;
     Printers& printers_;
+    FileSystem& fs_;
     PrintKind kind_;
     int programIndex_;
     QString selectedPrinter_;

@@ -1,18 +1,21 @@
-#include "print/frm_print_page.h"
+#include "print/ui/frm_print_page.h"
 
 #include "ui_frm_print_page.h"
 
 #include "data/document.h"
 #include "platform/prompter.h"
 #include "platform/ui/file_dialogs.h"
+#include "platform/ui/job_progress_window.h"
+#include "platform/ui/job_runner.h"
 #include "print/print_pages.h"
-#include "print/printers.h"
+#include "print/ui/preview_window.h"
+#include "print/ui/print_job.h"
+#include "print/ui/printers.h"
 
 #include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QPrintPreviewDialog>
 #include <QTimer>
 
 namespace kr471 {
@@ -21,7 +24,7 @@ frmPrintPage::frmPrintPage(const PrintServices& services, PrintKind kind, int pr
                            QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmPrintPage>()), doc_(services.doc),
       prompter_(services.prompter), dialogs_(services.dialogs), printers_(services.printers),
-      kind_(kind), programIndex_(programIndex) {
+      fs_(services.fs), kind_(kind), programIndex_(programIndex) {
     ui->setupUi(this);
     optAll_ = new QButtonGroup(this);
     optAll_->addButton(ui->optAll_0, 0);
@@ -36,7 +39,10 @@ frmPrintPage::frmPrintPage(const PrintServices& services, PrintKind kind, int pr
     for (const QString& name : printers_.Names())
         ui->cmbPrinter->addItem(name);
     ui->cmbPrinter->addItem(PdfEntry());
-    const int current = ui->cmbPrinter->findText(printers_.DefaultName());
+    // The printer the last dialog was left on while the program runs, else the default.
+    int current = ui->cmbPrinter->findText(printers_.Kept());
+    if (current < 0 || printers_.Kept().isEmpty())
+        current = ui->cmbPrinter->findText(printers_.DefaultName());
     ui->cmbPrinter->setCurrentIndex(current < 0 ? 0 : current);
     selectedPrinter_ = ui->cmbPrinter->currentText();
 
@@ -44,14 +50,15 @@ frmPrintPage::frmPrintPage(const PrintServices& services, PrintKind kind, int pr
     const int last = LastPage(kind_, slots512);
     ui->optAll_1->setEnabled(HasPageChoice(kind_));
     ui->optAll_2->setEnabled(HasPageChoice(kind_));
+    // The bars start at their maximum (page 1) while the disabled boxes stay empty.
     for (const PageBox& box : boxes_) {
         box.Bar->setRange(1, last);
         box.Bar->setPageStep(1);
+        box.Bar->setValue(last);
+        box.Text->clear();
         connect(box.Bar, &QScrollBar::valueChanged, this, [this, box] { vs_Change(box); });
         connect(box.Text, &CheckLineEdit::FocusLeft, this, [this, box] { txt_LostFocus(box); });
         box.Text->installEventFilter(this);
-        box.Bar->setValue(last);
-        vs_Change(box);
     }
     ui->vsPage->installEventFilter(this);
     ui->lblSheet->setText(QStringLiteral("Number of Sheet :") +
@@ -59,7 +66,8 @@ frmPrintPage::frmPrintPage(const PrintServices& services, PrintKind kind, int pr
 
     currentPrinter_ = selectedPrinter_;
     UsePrinter(currentPrinter_);
-    saved_.Save(printer_);
+    if (!IsPdf())
+        saved_.Save(printer_);
 
     connect(optAll_, &QButtonGroup::idClicked, this, &frmPrintPage::optAll_Click);
     connect(ui->cmbPrinter, &QComboBox::activated, this, &frmPrintPage::cmbPrinter_Click);
@@ -76,9 +84,12 @@ bool frmPrintPage::IsPdf() const {
     return currentPrinter_ == PdfEntry();
 }
 
+// The PDF entry starts on the PDF file's own sheet, which Print Setting may then change like a
+// printer's.
 void frmPrintPage::UsePrinter(const QString& name) {
     if (name == PdfEntry()) {
         printer_.setOutputFormat(QPrinter::PdfFormat);
+        printer_.setPageLayout(PdfPageLayout());
     } else {
         printer_.setOutputFormat(QPrinter::NativeFormat);
         printer_.setPrinterName(name);
@@ -130,10 +141,12 @@ void frmPrintPage::cmbPrinter_Click() {
     const QString name = ui->cmbPrinter->currentText();
     if (name == currentPrinter_)
         return;
-    saved_.Restore(printer_);
+    if (!IsPdf())
+        saved_.Restore(printer_);
     currentPrinter_ = name;
     UsePrinter(name);
-    saved_.Save(printer_);
+    if (!IsPdf())
+        saved_.Save(printer_);
 }
 
 void frmPrintPage::cmdProp_Click() {
@@ -149,7 +162,7 @@ int frmPrintPage::PageOf(const PageBox& box) const {
     return number ? page : box.Bar->maximum() - box.Bar->value() + 1;
 }
 
-std::optional<QList<PageJob>> frmPrintPage::ChosenPages() {
+std::optional<Printout> frmPrintPage::ChosenPrintout() {
     int first = 1;
     int last = LastPage(kind_, doc_.CurrentSetting.SlotCountUsed() == 512);
     if (HasPageChoice(kind_)) {
@@ -165,15 +178,12 @@ std::optional<QList<PageJob>> frmPrintPage::ChosenPages() {
             return std::nullopt;
         }
     }
-    return PagesToPrint(kind_, first, last, programIndex_);
+    return MakePrintout(doc_.CurrentSetting, kind_, first, last, programIndex_);
 }
 
-void frmPrintPage::cmdPrint_Click() {
-    printer_.setPageSize(QPageSize(QPageSize::A4));
-    const std::optional<QList<PageJob>> pages = ChosenPages();
-    if (!pages)
-        return;
-    bool printed = false;
+bool frmPrintPage::PrintOut(const Printout& printout) {
+    printer_.setPageLayout(KindPageLayout(printer_.pageLayout(), kind_));
+    QString file;
     if (IsPdf()) {
         const QString name = doc_.CurrentSetting.Project.Name.isEmpty()
                                  ? QStringLiteral("KR471")
@@ -183,36 +193,54 @@ void frmPrintPage::cmdPrint_Click() {
             QDir(doc_.SettingFileFolder).filePath(name + QStringLiteral(".pdf")),
             QStringLiteral("pdf"));
         if (path.isEmpty())
-            return;
-        const QString file =
-            QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path;
-        printed = PrintPagesToPdf(file, doc_, prompter_, *pages);
-    } else {
-        printed = printers_.Print(currentPrinter_, printer_, doc_, prompter_, *pages);
+            return false;
+        file = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path;
     }
-    if (printed)
+    // The dialog's printer and the document stay untouched here while the job runs: no input
+    // reaches this window until it has ended.
+    PrintJob job(printout.Name, [&](Prompter& prompter) {
+        if (!IsPdf())
+            return printers_.Print(currentPrinter_, printer_, doc_, prompter, printout);
+        const PdfResult result =
+            PrintPagesToPdf(file, fs_, doc_, prompter, printout, printer_.pageLayout());
+        if (result.Outcome == PdfOutcome::FileFailed)
+            prompter.Message(result.ErrorText, PromptIcon::Information);
+        return result.Outcome == PdfOutcome::Written;
+    });
+    JobRunner runner(this, prompter_);
+    runner.Run(job);
+    return job.Printed();
+}
+
+void frmPrintPage::cmdPrint_Click() {
+    printer_.setPageSize(QPageSize(QPageSize::A4));
+    const std::optional<Printout> printout = ChosenPrintout();
+    if (printout && PrintOut(*printout))
         accept();
 }
 
+// The preview draws on the sheet of the printer chosen here (its paper, orientation and
+// margins); its Print prints there as Print does.
 void frmPrintPage::cmdPreview_Click() {
-    const std::optional<QList<PageJob>> pages = ChosenPages();
-    if (!pages)
+    printer_.setPageSize(QPageSize(QPageSize::A4));
+    const std::optional<Printout> printout = ChosenPrintout();
+    if (!printout)
         return;
-    QPrinter preview(QPrinter::HighResolution);
-    preview.setOutputFormat(QPrinter::PdfFormat);
-    preview.setPageLayout(printer_.pageLayout());
-    preview.setPageSize(QPageSize(QPageSize::A4));
-    QPrintPreviewDialog dialog(&preview, this);
-    dialog.setWindowTitle(QStringLiteral("Preview"));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [&](QPrinter* printer) { PrintPages(*printer, doc_, prompter_, *pages); });
-    dialog.exec();
+    QPrinter sheet(QPrinter::HighResolution);
+    sheet.setOutputFormat(QPrinter::PdfFormat);
+    sheet.setPageLayout(KindPageLayout(printer_.pageLayout(), kind_));
+    PreviewWindow preview(
+        sheet, [&](QPrinter* p) { PrintPages(*p, doc_, prompter_, *printout); }, this);
+    if (preview.exec() == QDialog::Accepted && PrintOut(*printout))
+        accept();
 }
 
 // Unloading puts the printer's settings back and forgets the program.
 void frmPrintPage::done(int result) {
-    saved_.Restore(printer_);
+    if (!IsPdf())
+        saved_.Restore(printer_);
     UsePrinter(ui->cmbPrinter->currentText());
+    printers_.Keep(ui->cmbPrinter->currentText());
     programIndex_ = 0;
     QDialog::done(result);
 }

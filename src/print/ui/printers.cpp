@@ -1,4 +1,4 @@
-#include "print/printers.h"
+#include "print/ui/printers.h"
 
 #include "platform/prompter.h"
 #include "print/page_printers.h"
@@ -36,7 +36,7 @@ void CupsPrinters::MakeUserDefault(const QString& name) {
 }
 
 bool CupsPrinters::Print(const QString& name, QPrinter& printer, const Document& doc,
-                         Prompter& prompter, const QList<PageJob>& pages) {
+                         Prompter& prompter, const Printout& printout) {
     // QPrinter falls back to another printer for a name it does not know: a printer that has
     // gone since the dialog listed it must not print elsewhere.
     if (!Names().contains(name)) {
@@ -44,7 +44,8 @@ bool CupsPrinters::Print(const QString& name, QPrinter& printer, const Document&
         return false;
     }
     printer.setPrinterName(name);
-    return PrintPages(printer, doc, prompter, pages);
+    printer.setDocName(printout.Name);
+    return PrintPages(printer, doc, prompter, printout);
 }
 
 } // namespace kr471

@@ -11,7 +11,7 @@ namespace kr471 {
 
 class Document;
 class Prompter;
-struct PageJob;
+struct Printout;
 
 // The installed printers, behind a seam tests replace.
 class Printers {
@@ -25,9 +25,18 @@ public:
     virtual bool ShowSetup(QWidget* owner, const QString& name, QPrinter& printer) = 0;
     // Makes the printer the user's own default, never the system-wide one.
     virtual void MakeUserDefault(const QString& name) = 0;
-    // Prints the pages on the named printer with the settings held by printer.
+    // Prints the pages on the named printer with the settings held by printer, as a job named
+    // after the printout.
     virtual bool Print(const QString& name, QPrinter& printer, const Document& doc,
-                       Prompter& prompter, const QList<PageJob>& pages) = 0;
+                       Prompter& prompter, const Printout& printout) = 0;
+
+    // The printer (or the PDF entry) the print dialog was left on: the next dialog opens on it
+    // while the program runs. "" before the first dialog.
+    const QString& Kept() const { return kept_; }
+    void Keep(const QString& name) { kept_ = name; }
+
+private:
+    QString kept_;
 };
 
 // The printers CUPS knows, through Qt.
@@ -40,7 +49,7 @@ public:
     // /etc/cups/lpoptions, so then nothing is changed.
     void MakeUserDefault(const QString& name) override;
     bool Print(const QString& name, QPrinter& printer, const Document& doc, Prompter& prompter,
-               const QList<PageJob>& pages) override;
+               const Printout& printout) override;
 };
 
 } // namespace kr471

@@ -1,4 +1,4 @@
-#include "print/saved_printer_settings.h"
+#include "print/ui/saved_printer_settings.h"
 
 namespace kr471 {
 

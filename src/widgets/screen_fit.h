@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+
+namespace kr471 {
+
+// A window whose content does not fit the free area of its screen (a large scale factor, a small
+// screen) gets that content in a scroll area that follows the keyboard focus, and a size that
+// fits with its frame; a window that fits is left exactly as it is. Called once its layout is
+// complete.
+void FitIntoScreen(QWidget& window);
+
+} // namespace kr471
