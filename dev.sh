@@ -21,7 +21,7 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl
     libebur128-dev libudev-dev libblkid-dev)
 # The test cards are FAT images that mkfs.fat makes and fusefat mounts; libfuse3-dev builds the
 # stand-in volume that stops answering; sox, twolame, ffmpeg and espeak-ng make the sound files
-# the tests use; mtools labels and reads FAT images without mounting them; cups with cups-pdf is a real printer that writes PDF, read back with
+# the tests use; mtools labels, fills (kr471ctl image) and reads FAT images without mounting them; cups with cups-pdf is a real printer that writes PDF, read back with
 # poppler-utils; dbus gives the private bus of the stand-in disk service; lintian, appstream,
 # desktop-file-utils and man-db check the package (shared-mime-info and gio its MIME type), librsvg2-bin
 # and imagemagick render and compare its icons; xvfb and openbox give the windows a screen and a

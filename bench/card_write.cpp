@@ -3,13 +3,21 @@
 // and sets the times side by side. Cards are 128 MiB FAT16 images mounted through FUSE
 // (scripts/test-card); the sentence files are real MP2 files made with sox and twolame.
 //
-//   bench_card_write [MIB] [ROUNDS]   MIB of sentence files (default 110), rounds (default 3)
+//   bench_card_write [FILES] [KB] [ROUNDS]   FILES sentence files (default 110) of about KB
+//                                            kilobytes each (default 1024), rounds (default 3)
+//   bench_card_write prepare FILES KB DIR   only makes the files: DIR/kr471 is a program folder
+//                                            (XDG_DATA_HOME=DIR) with the project "Bench", and
+//                                            DIR/bench.stf its setting file, for timing the
+//                                            whole kr471ctl write-card from outside
+//
+// 110 files of 1 MB fill most of a card; 512 files of 10 KB show what each file costs.
 //
 // Each round writes three fresh cards; the medians of the rounds are set side by side, since the
 // machine's other work moves single times a lot.
 #include "card/card_drives.h"
 #include "card/card_writer.h"
 #include "data/document.h"
+#include "data/setting_writer.h"
 #include "platform/linux_drive_list.h"
 #include "platform/linux_file_system.h"
 #include "platform/prompter.h"
@@ -23,6 +31,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdlib>
 
 using namespace kr471;
@@ -59,9 +68,8 @@ public:
     }
 };
 
-double WriteWithCardWriter(const QString& programFolder, const QString& mount, int files,
-                           bool verify) {
-    Document doc(programFolder);
+// The project: slots 1 to files name S001.MP2 and on.
+void UseSlots(Document& doc, int files) {
     doc.CurrentSetting.Project.Name = QStringLiteral("Bench");
     doc.CurrentSetting.Card.Attribute |= CardAttr512Slots;
     for (int i = 0; i < files; ++i) {
@@ -70,6 +78,36 @@ double WriteWithCardWriter(const QString& programFolder, const QString& mount, i
         s.Control = QStringLiteral("A%1").arg(i + 1, 3, 10, QChar('0'));
         s.SentenceNo = i + 1;
     }
+}
+
+// The program folder with its test tone, and files sentence files of about kb kilobytes in the
+// project folder; their names, or none when sox or twolame failed.
+QStringList MakeFiles(const QString& program, int files, int kb, const QString& work) {
+    const QString project = program + "/Bench";
+    QDir().mkpath(project);
+    QFile::copy(QStringLiteral(KR471_SOURCE_DIR "/resources/SIN1KHZ.MP2"),
+                program + "/SIN1KHZ.MP2");
+    // At 64 kbit/s a second of MP2 is 8,000 bytes.
+    const QString seconds = QString::number(kb * 1024.0 / 8000.0, 'f', 3);
+    const QString wav = work + "/sine.wav";
+    const QString one = work + "/one.mp2";
+    if (!Run("sox", {"-D", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", seconds,
+                     "sine", "440"}) ||
+        !Run("twolame", {"--quiet", "--mode", "mono", "--bitrate", "64", wav, one}))
+        return {};
+    QStringList names;
+    for (int i = 0; i < files; ++i) {
+        names << QStringLiteral("S%1.MP2").arg(i + 1, 3, 10, QChar('0'));
+        QFile::copy(one, project + '/' + names.last());
+    }
+    out << files << " sentence files of " << QFileInfo(one).size() << " bytes\n";
+    return names;
+}
+
+double WriteWithCardWriter(const QString& programFolder, const QString& mount, int files,
+                           bool verify) {
+    Document doc(programFolder);
+    UseSlots(doc, files);
     doc.CardSlot = mount;
     LinuxFileSystem fs;
     LinuxDriveList drives;
@@ -90,31 +128,36 @@ double WriteWithCardWriter(const QString& programFolder, const QString& mount, i
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const int mib = argc > 1 ? std::max(1, atoi(argv[1])) : 110;
-    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    if (argc == 5 && QByteArray(argv[1]) == "prepare") {
+        const QString dir = QDir(QString::fromLocal8Bit(argv[4])).absolutePath();
+        const QString program = dir + "/kr471";
+        if (MakeFiles(program, std::clamp(atoi(argv[2]), 1, 512), std::max(1, atoi(argv[3])), dir)
+                .isEmpty()) {
+            out << "sox and twolame are needed\n";
+            return 1;
+        }
+        Document doc(program);
+        UseSlots(doc, std::clamp(atoi(argv[2]), 1, 512));
+        doc.WorkSetting = doc.CurrentSetting;
+        LinuxFileSystem fs;
+        if (!SaveSettingFile(doc, dir + "/bench.stf", fs).Ok) {
+            out << "cannot save " << dir << "/bench.stf\n";
+            return 1;
+        }
+        out << "XDG_DATA_HOME=" << dir << " kr471ctl write-card " << dir << "/bench.stf CARD\n";
+        return 0;
+    }
+    const int files = argc > 1 ? std::clamp(atoi(argv[1]), 1, 512) : 110;
+    const int kb = argc > 2 ? std::max(1, atoi(argv[2])) : 1024;
+    const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
     QTemporaryDir dir;
     const QString program = dir.filePath("program");
     const QString project = program + "/Bench";
-    QDir().mkpath(project);
-    QFile::copy(QStringLiteral(KR471_SOURCE_DIR "/resources/SIN1KHZ.MP2"),
-                program + "/SIN1KHZ.MP2");
-    // One MiB of MP2 is about 131 seconds at 64 kbit/s.
-    const QString wav = dir.filePath("sine.wav");
-    const QString one = dir.filePath("one.mp2");
-    if (!Run("sox", {"-D", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "131", "sine",
-                     "440"}) ||
-        !Run("twolame", {"--quiet", "--mode", "mono", "--bitrate", "64", wav, one})) {
+    const QStringList names = MakeFiles(program, files, kb, dir.path());
+    if (names.isEmpty()) {
         out << "sox and twolame are needed\n";
         return 1;
     }
-    const qint64 size = QFileInfo(one).size();
-    const int files = int(qint64(mib) * 1024 * 1024 / size);
-    QStringList names;
-    for (int i = 0; i < files; ++i) {
-        names << QStringLiteral("S%1.MP2").arg(i + 1, 3, 10, QChar('0'));
-        QFile::copy(one, project + '/' + names.last());
-    }
-    out << files << " sentence files of " << size << " bytes\n";
 
     std::vector<double> cps, writes, verifieds;
     for (int round = 0; round < rounds; ++round) {
@@ -156,8 +199,8 @@ int main(int argc, char* argv[]) {
     out << QStringLiteral("card write             %1 s  (%2 x cp + sync)\n")
                .arg(write, 0, 'f', 2)
                .arg(write / cp, 0, 'f', 2);
-    out << QStringLiteral("card write with check  %1 s  (the check adds %2 s)\n")
+    out << QStringLiteral("card write with check  %1 s  (%2 x cp + sync)\n")
                .arg(verified, 0, 'f', 2)
-               .arg(verified - write, 0, 'f', 2);
+               .arg(verified / cp, 0, 'f', 2);
     return 0;
 }

@@ -69,8 +69,6 @@ public:
     DriveList& Drives() const { return drives_; }
 
     const std::array<CardItem, CardItemCount>& Items() const { return items_; }
-    // The drive list behind it; the card write asks it for the one card from its own thread.
-    DriveList& Drives() { return drives_; }
 
     // Sizes of the selected card in bytes; 0 until a card has been selected.
     qint64 CardTotalSize = 0;

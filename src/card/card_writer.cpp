@@ -1,17 +1,11 @@
 #include "card/card_writer.h"
 
 #include "card/card_drives.h"
-#include "card/card_mp2.h"
 #include "data/document.h"
 #include "data/fixed_texts.h"
-#include "data/project_folder_path.h"
-#include "data/setting_writer.h"
-#include "data/upper_code_page.h"
 #include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/prompter.h"
-
-#include <QHash>
 
 namespace kr471 {
 
@@ -57,14 +51,12 @@ QString CardWriter::Title() const {
 void CardWriter::Prepare(bool showDone) {
     order_ = Order{};
     order_.slot = doc_.CardSlot;
-    order_.records = WriteCardRecords(doc_);
-    if (doc_.SurveillanceOn())
-        order_.tone = doc_.ProgramFolderSlash() + QString::fromLatin1(TestToneName);
+    CardSource source = SourceOfCardWrite(doc_, projectFolder_);
+    order_.records = std::move(source.Records);
+    order_.tone = std::move(source.Tone);
     order_.protect = doc_.WorkSetting.Card.Attribute & CardAttrWriteProtect;
-    order_.project = AppliedFilesFolder(doc_);
-    const int used = doc_.CurrentSetting.SlotCountUsed();
-    for (int slot = 0; slot < used; ++slot)
-        order_.names << doc_.CurrentSetting.Slots[std::size_t(slot)].FileName;
+    order_.project = std::move(source.Project);
+    order_.names = std::move(source.Names);
     order_.showDone = showDone;
     slotFound_ = SlotFound::Unchanged;
     ended_ = false;
@@ -212,51 +204,7 @@ bool CardWriter::WriteAll() {
 }
 
 CardWriter::Plan CardWriter::MakePlan() const {
-    Plan plan;
-    if (!order_.tone.isEmpty() && fs_.FileExists(order_.tone))
-        if (const FsValue<qint64> size = fs_.FileSize(order_.tone)) {
-            plan.Tone = true;
-            plan.ToneSize = size.Value;
-        }
-    // A slot takes the first listed file whose upper-case name is the slot's.
-    QHash<QString, QString> byUpperName;
-    if (fs_.FolderExists(order_.project)) {
-        const FsValue<QStringList> files = fs_.ListFiles(order_.project, QStringLiteral("*"));
-        if (!files) {
-            plan.Error = files.ErrorText;
-            return plan;
-        }
-        for (const QString& name : files.Value) {
-            const QString upper = UpperCodePage(name);
-            if (!byUpperName.contains(upper))
-                byUpperName.insert(upper, name);
-        }
-    }
-    const int used = int(order_.names.size());
-    plan.Sources = QStringList(used);
-    plan.Sizes = QList<qint64>(used);
-    for (int slot = 0; slot < used; ++slot) {
-        const QString& name = order_.names[slot];
-        if (name.isEmpty())
-            continue;
-        const QString found = byUpperName.value(name);
-        if (found.isEmpty()) {
-            plan.Missing << name;
-            continue;
-        }
-        const QString source = JoinPath(order_.project, found);
-        if (!fs_.FileExists(source))
-            continue;
-        const FsValue<qint64> size = fs_.FileSize(source);
-        if (!size) {
-            plan.Error = size.ErrorText;
-            return plan;
-        }
-        plan.Total += size.Value;
-        plan.Sources[slot] = source;
-        plan.Sizes[slot] = size.Value;
-    }
-    return plan;
+    return PlanCardWrite({{}, order_.tone, order_.project, order_.names}, fs_);
 }
 
 void CardWriter::PassOver(const QString& name, qint64 size) {
@@ -298,19 +246,11 @@ bool CardWriter::WriteSettingFile(const QString& root) {
 }
 
 bool CardWriter::Plays(const QString& source, const QString& name, bool* ok, bool say) {
-    *ok = true;
-    const FsValue<QByteArray> head = fs_.ReadFile(source, 4);
-    if (!head) {
-        *ok = Fail(head.ErrorText);
-        return false;
-    }
-    if (head.Value.size() < 4) {
-        *ok = Fail(QStringLiteral("The file %1 ends before its first frame header.").arg(name));
-        return false;
-    }
-    const QString why = CardMp2Refusal(head.Value);
-    if (why.isEmpty())
-        return true;
+    const SoundJudgement judged = JudgeCardSound(fs_, source, name);
+    *ok = judged.Error.isEmpty() || Fail(judged.Error);
+    if (judged.Plays || !*ok)
+        return judged.Plays;
+    const QString& why = judged.Refusal;
     refusals_.append({name, why});
     if (say)
         Say(QString::fromLatin1(FilesystemErrorText) + name, why);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/card_plan.h"
 #include "card/folder_names.h"
 #include "platform/drive_list.h"
 #include "platform/job.h"
@@ -80,6 +81,9 @@ public:
     // source; a difference fails the write. On unless switched off (for measuring).
     void SetVerify(bool on) { verify_ = on; }
 
+    // Where the sentence files are taken from: the document's project folder unless set.
+    void SetProjectFolder(const QString& folder) { projectFolder_ = folder; }
+
     // The mount table that tells which volume is at the card's place ("/proc/self/mountinfo").
     void SetMountInfo(const QString& path) { mountInfo_ = path; }
 
@@ -119,16 +123,7 @@ private:
         QStringList names; // by slot, of the slots the card has
         bool showDone = true;
     };
-    // What the write will copy, found before it starts so that the progress can count it.
-    struct Plan {
-        qint64 ToneSize = 0;
-        bool Tone = false;
-        QStringList Sources; // by slot; "" for a slot that is not copied
-        QList<qint64> Sizes; // by slot, of the sources
-        QStringList Missing; // the names of used slots without a file in the project folder
-        qint64 Total = 0;    // bytes of the sentence files, once per slot
-        QString Error;       // the project folder could not be read: said at the sentence step
-    };
+    using Plan = CardPlan;
     // The slot check's finding, for Finish.
     enum class SlotFound { Unchanged, NotReady, Ready };
 
@@ -167,6 +162,7 @@ private:
     std::function<void(const QStringList&)> showMissing_;
     bool verify_ = true;
     QString mountInfo_ = QStringLiteral("/proc/self/mountinfo");
+    QString projectFolder_;
 
     Order order_;
     // Of the running write.

@@ -20,8 +20,19 @@ FormatRun::FormatRun(DriveList& drives, FormatTarget asked, VolumeFormat* udisks
             connect(way, &VolumeFormat::Done, this, &FormatRun::WayDone);
 }
 
+void FormatRun::Stage(const QString& text) {
+    if (!progress_)
+        return;
+    if (stageOpen_)
+        progress_->FinishFile(0);
+    else
+        progress_->Begin(FormatStageCount, 0);
+    stageOpen_ = true;
+    progress_->StartFile(text);
+}
+
 void FormatRun::Start() {
-    emit Stage(FormatStageText(asked_.drive.name));
+    Stage(FormatStageText(asked_.drive.name));
     const QString refusal =
         FormatRefusal(FindFormatTarget(drives_, asked_.drive.name, mountInfo_), asked_);
     if (!refusal.isEmpty()) {
@@ -29,6 +40,7 @@ void FormatRun::Start() {
         return;
     }
     limit_.start(timeLimitMs_);
+    touched_ = true;
     running_ = udisks_ ? udisks_ : &mkfs_;
     running_->Start(asked_, asked_.drive.label);
 }
@@ -65,11 +77,11 @@ void FormatRun::WayDone(const FormatOutcome& outcome) {
         End(false, failure);
         return;
     }
-    emit Stage(QString::fromLatin1(FatCompleteStage));
+    Stage(QString::fromLatin1(FatCompleteStage));
     // A moment for each stage, so that the window shows it before the next one replaces it.
-    QTimer::singleShot(StagePauseMs, this, [this, at] {
-        emit Stage(QString::fromLatin1(FileSettingStage));
-        QTimer::singleShot(StagePauseMs, this, [this, at] { End(rewrite_ && rewrite_(at)); });
+    QTimer::singleShot(stagePauseMs_, this, [this, at] {
+        Stage(QString::fromLatin1(FileSettingStage));
+        QTimer::singleShot(stagePauseMs_, this, [this, at] { End(rewrite_ && rewrite_(at)); });
     });
 }
 
@@ -86,7 +98,10 @@ void FormatRun::End(bool succeeded, const QString& detail) {
     ended_ = true;
     succeeded_ = succeeded;
     detail_ = detail;
-    emit Stage(QString::fromLatin1(succeeded ? FormatCompleteStage : FormatErrorStage));
+    Stage(QString::fromLatin1(succeeded ? FormatCompleteStage : FormatErrorStage));
+    if (progress_)
+        progress_->FinishFile(0);
+    stageOpen_ = false;
     if (!detail.isEmpty())
         emit DetailChanged(detail);
     emit Finished(succeeded);

@@ -7,11 +7,10 @@ namespace kr471 {
 
 namespace {
 
-// What a freshly formatted card gets: 128 slots, no card name, no sentences, 64 programs
-// without steps.
-SettingData BlankCardSetting() {
+// What a freshly formatted card gets: no card name, no sentences, 64 programs without steps.
+SettingData BlankCardSetting(int slotCount) {
     SettingData blank;
-    blank.Card.Attribute = 0;
+    blank.Card.Attribute = slotCount == 512 ? CardAttr512Slots : 0;
     blank.Card.Name.clear();
     blank.Card.SettingFileName = QString::fromLatin1(CardSettingName);
     for (int p = 0; p < ProgramCount; ++p) {
@@ -26,15 +25,16 @@ SettingData BlankCardSetting() {
 
 } // namespace
 
-bool RewriteAfterFormat(Document& doc, CardWriter& writer) {
+bool RewriteAfterFormat(Document& doc, CardWriter& writer, const RunJob& run, int slotCount) {
     const SettingData kept = doc.CurrentSetting;
     const QString keptFolder = doc.SentenceFolder;
-    doc.CurrentSetting = BlankCardSetting();
+    doc.CurrentSetting = BlankCardSetting(slotCount);
     doc.SentenceFolder.clear();
-    const bool written = writer.WriteCard(false);
+    writer.Prepare(false);
     doc.CurrentSetting = kept;
     doc.SentenceFolder = keptFolder;
-    return written;
+    run(writer);
+    return writer.Finish();
 }
 
 } // namespace kr471

@@ -17,13 +17,25 @@ const char* const Usage =
     "  card-file FILE OUT   read FILE and write its card part (the card's KR471.CSV) as OUT\n"
     "  show FILE            print a readable summary of FILE\n"
     "  drives               list the drives and whether each can hold a KR-471 card\n"
-    "  write-card [--overwrite] [--replace-read-only] FILE CARD_FOLDER\n"
-    "                       write FILE's project onto the card mounted at CARD_FOLDER as the\n"
-    "                       application's Card Write does, with the sentence files of the\n"
-    "                       project folder; its messages go to standard output. A question is\n"
-    "                       answered Cancel or No unless its flag says yes: --overwrite for\n"
-    "                       \"Write over the setting data\", --replace-read-only for replacing a\n"
-    "                       read-only file on the card\n"
+    "  write-card [--overwrite] [--replace-read-only] [--project-folder DIR] FILE CARD_FOLDER...\n"
+    "                       write FILE's project onto the cards mounted at CARD_FOLDER... (all\n"
+    "                       at once) as the application's Card Write does, with the sentence\n"
+    "                       files of the project folder or DIR; its messages go to standard\n"
+    "                       output. A question is answered Cancel or No unless its flag says\n"
+    "                       yes: --overwrite for \"Write over the setting data\",\n"
+    "                       --replace-read-only for replacing a read-only file on the card\n"
+    "  verify-card [--project-folder DIR] FILE CARD_FOLDER\n"
+    "                       compare the card at CARD_FOLDER, read past the cache, with what a\n"
+    "                       card write of FILE's project puts on it; list what differs, is\n"
+    "                       missing or is extra\n"
+    "  image [--size MIB] [--label NAME] [--project-folder DIR] FILE OUT.img\n"
+    "                       make a FAT16 card image (64 MiB and KR471 unless told; 16 to 128\n"
+    "                       MiB) holding what a card write of FILE's project puts on a card\n"
+    "  format [--slots 512|128] [--yes] CARD_FOLDER\n"
+    "                       format the card mounted at CARD_FOLDER as the application's Format\n"
+    "                       does and give it a blank setting file of 128 (or 512) slots and the\n"
+    "                       test tone; asks on the terminal first unless --yes (exit 3 the\n"
+    "                       format failed, 5 not confirmed, 6 the card refused untouched)\n"
     "  print FILE --kind K [--program N] [--pages FIRST-LAST] --pdf OUT\n"
     "                       print FILE into the PDF file OUT: K 0 all setting data, 1 file\n"
     "                       information, 2 all programs, 4 program N\n"
@@ -34,7 +46,8 @@ const char* const Usage =
     "\n"
     "Exit codes: 0 done; 1 format error (mp2-check: a file the unit does not play);\n"
     "2 FILE cannot be read (convert: a file was not converted); 3 OUT cannot be written, or the\n"
-    "card write did not run to its end; 64 wrong use.\n"
+    "card write did not run to its end; 4 the card does not hold everything the project puts\n"
+    "on a card; 64 wrong use.\n"
     "\n"
     "kr471ctl --version shows the version; --help after a command shows that command.\n";
 
@@ -105,7 +118,8 @@ int main(int argc, char** argv) {
         {"card-file", kr471::cli::RunCardFile}, {"show", kr471::cli::RunShow},
         {"drives", kr471::cli::RunDrives},      {"write-card", kr471::cli::RunWriteCard},
         {"print", kr471::cli::RunPrint},        {"convert", kr471::cli::RunConvert},
-        {"mp2-check", kr471::cli::RunMp2Check},
+        {"mp2-check", kr471::cli::RunMp2Check}, {"verify-card", kr471::cli::RunVerifyCard},
+        {"image", kr471::cli::RunImage},        {"format", kr471::cli::RunFormat},
     };
     for (const auto& c : commands)
         if (command == QLatin1String(c.name))

@@ -7,6 +7,7 @@
 #include "card/rewrite_after_format.h"
 #include "card/udisks_format.h"
 #include "data/document.h"
+#include "platform/ui/job_runner.h"
 #include "ui_dlg_fmt.h"
 
 #include <QCloseEvent>
@@ -21,7 +22,7 @@ dlgFMT::dlgFMT(FormatRun& run, QWidget* parent)
     ui->lblFMTDetail->hide();
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     connect(ui->cmdOK, &QPushButton::clicked, this, &dlgFMT::cmdOK_Click);
-    connect(&run_, &FormatRun::Stage, ui->lblFMT, &QLabel::setText);
+    run_.SetProgress(this);
     connect(&run_, &FormatRun::DetailChanged, this, [this](const QString& text) {
         ui->lblFMTDetail->setText(text);
         ui->lblFMTDetail->show();
@@ -30,7 +31,14 @@ dlgFMT::dlgFMT(FormatRun& run, QWidget* parent)
     connect(&run_, &FormatRun::Finished, this, &dlgFMT::Ended);
 }
 
-dlgFMT::~dlgFMT() = default;
+dlgFMT::~dlgFMT() {
+    if (run_.Progress() == this)
+        run_.SetProgress(nullptr);
+}
+
+void dlgFMT::StartFile(const QString& stage) {
+    ui->lblFMT->setText(stage);
+}
 
 void dlgFMT::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -66,6 +74,8 @@ bool FormatCard(const FormatServices& services, const FormatTarget& target, QWid
     Document& doc = services.doc;
     CardDrives& cards = services.cards;
     CardWriter writer(doc, cards, services.fs, services.prompter);
+    // The blank setting file is written off the window's thread, as every card write is.
+    JobRunner runner(parent, services.prompter);
     MkfsFormat mkfs;
     UdisksFormat udisks(services.bus);
     FormatRun run(cards.Drives(), target, services.bus.isConnected() ? &udisks : nullptr, mkfs,
@@ -73,7 +83,8 @@ bool FormatCard(const FormatServices& services, const FormatTarget& target, QWid
                       // The card may come back elsewhere: it stays the selected card.
                       doc.CardSlot = mountPoint;
                       cards.RefreshCardSlot(mountPoint);
-                      return RewriteAfterFormat(doc, writer);
+                      return RewriteAfterFormat(doc, writer,
+                                                [&runner](Job& job) { runner.Run(job); });
                   });
     dlgFMT dialog(run, parent);
     dialog.exec();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/job.h"
+
 #include <QDBusConnection>
 #include <QDialog>
 #include <memory>
@@ -17,9 +19,9 @@ class FormatRun;
 class Prompter;
 struct FormatTarget;
 
-// The format window: the stage of the running format, why it failed, and Exit once it ended.
-// It cannot be closed before that.
-class dlgFMT : public QDialog {
+// The format window: the stage of the running format (told to it as the file now), why it
+// failed, and Exit once it ended. It cannot be closed before that.
+class dlgFMT : public QDialog, private JobProgress {
     Q_OBJECT
 public:
     // The run starts when the window is shown.
@@ -33,6 +35,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Begin(int, qint64) override {}
+    void StartFile(const QString& stage) override;
+    void Advance(qint64) override {}
+    void FinishFile(qint64) override {}
+    bool StopWanted() const override { return false; }
+
     void cmdOK_Click();
     void Ended();
 

@@ -2,6 +2,7 @@
 
 #include "audio/ui/dlg_convert.h"
 #include "data/fixed_texts.h"
+#include "editor/dlg_export_image.h"
 
 #include "card/card_drives.h"
 #include "card/card_timers.h"
@@ -22,6 +23,7 @@
 #include "shell/key_state_panels.h"
 #include "shell/menu_text.h"
 #include "shell/resources.h"
+#include "widgets/screen_fit.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -63,6 +65,10 @@ frmMain::frmMain(const ShellServices& services, QWidget* parent)
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     mdi_->setBackground(palette().brush(QPalette::Dark));
     mdi_->viewport()->installEventFilter(this);
+    // A project editor larger than the document area (a large scale factor, a small screen) can
+    // be scrolled to.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
 
     BuildMenus();
@@ -79,7 +85,7 @@ frmMain::frmMain(const ShellServices& services, QWidget* parent)
     connect(&doc_, &Document::SurveillanceChanged, mnuSvSet, &QAction::setChecked);
 
     setWindowTitle(QStringLiteral("NORVEX KR-471"));
-    resize(820, 620);
+    resize(FittingSize(*this, QSize(820, 620)));
 }
 
 frmMain::~frmMain() {
@@ -131,6 +137,7 @@ void frmMain::BuildMenus() {
     mnuSvSet->setCheckable(true);
     mnuSvSet->setChecked(true);
     mnuConvert = Item(mnuTool, QStringLiteral("Convert audio files..."), "mnuConvert");
+    mnuExportImage = Item(mnuTool, QStringLiteral("Export card image..."), "mnuExportImage");
 
     // Shown by the project editor while a project is open.
     ShowProjectMenus(false);
@@ -150,6 +157,7 @@ void frmMain::BuildMenus() {
     connect(mnuAllProgram, &QAction::triggered, this,
             [this] { ShowPrintDialog(PrintKind::AllPrograms, 0); });
     connect(mnuConvert, &QAction::triggered, this, &frmMain::mnuConvert_Click);
+    connect(mnuExportImage, &QAction::triggered, this, &frmMain::mnuExportImage_Click);
 }
 
 void frmMain::BuildToolbar() {
@@ -293,6 +301,11 @@ void frmMain::mnuConvert_Click() {
     dialog.exec();
 }
 
+void frmMain::mnuExportImage_Click() {
+    dlgExportImage dialog(doc_, fs_, prompter_, dialogs_, this);
+    dialog.exec();
+}
+
 void frmMain::TbrMain_ButtonClick(const QString& key) {
     if (key == QLatin1String("new"))
         mnuNew->trigger();
@@ -311,6 +324,8 @@ void frmMain::ShowProjectMenus(bool shown) {
     mnuSave_as->setVisible(shown);
     mnuWrite->setVisible(shown);
     mnuPrint->menuAction()->setVisible(shown);
+    // The image is made of the open project.
+    mnuExportImage->setVisible(shown);
 }
 
 void frmMain::EnableProjectButtons(bool enabled) {

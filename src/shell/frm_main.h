@@ -114,6 +114,7 @@ private:
     void mnuCard_Click(int index);
     void mnuSvSet_Click();
     void mnuConvert_Click();
+    void mnuExportImage_Click();
     void TbrMain_ButtonClick(const QString& key);
     void ShowCardItems();
     void DrivesListed(const QList<DriveInfo>& drives, bool removal);
@@ -152,6 +153,7 @@ private:
     std::array<QAction*, 10> mnuCard{};
     QAction* mnuSvSet = nullptr;
     QAction* mnuConvert = nullptr;
+    QAction* mnuExportImage = nullptr;
     QToolBar* TbrMain = nullptr;
     KeyStatePanels* keyPanels_ = nullptr;
     QTimer Timer1;

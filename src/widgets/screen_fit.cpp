@@ -11,15 +11,29 @@
 
 namespace kr471 {
 
+namespace {
+
+// The free area of the window's screen less the window manager's frame, which is not known before
+// the window shows: a title bar and a border.
+QSize Room(const QWidget& window, const QScreen& screen) {
+    const int border = window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2;
+    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return screen.availableGeometry().size() - QSize(border, title + border);
+}
+
+} // namespace
+
+QSize FittingSize(const QWidget& window, const QSize& size) {
+    const QScreen* screen = window.screen();
+    return screen ? size.boundedTo(Room(window, *screen)) : size;
+}
+
 void FitIntoScreen(QWidget& window) {
     QScreen* screen = window.screen();
     QLayout* layout = window.layout();
     if (!screen || !layout)
         return;
-    // The window manager's frame is not known before the window shows: a title bar and a border.
-    const int border = window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2;
-    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    const QSize room = screen->availableGeometry().size() - QSize(border, title + border);
+    const QSize room = Room(window, *screen);
     const QSize needed = window.minimumSizeHint().expandedTo(window.minimumSize());
     if (needed.width() <= room.width() && needed.height() <= room.height())
         return;

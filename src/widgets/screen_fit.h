@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 class QWidget;
 
 namespace kr471 {
@@ -9,5 +11,8 @@ namespace kr471 {
 // fits with its frame; a window that fits is left exactly as it is. Called once its layout is
 // complete.
 void FitIntoScreen(QWidget& window);
+
+// size, made no larger than the free area of the window's screen leaves it with its frame.
+QSize FittingSize(const QWidget& window, const QSize& size);
 
 } // namespace kr471

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "card/volume_format.h"
+#include "platform/job.h"
+
+#include <QStringList>
 
 #include <QTimer>
 
@@ -30,6 +33,41 @@ public:
 
 private:
     FormatOutcome answer_;
+};
+
+// A format's progress as a test reads it: the stages told as the file now, in order, and
+// whether every one was finished and each pass begun once. Another progress may be told too.
+class StageLog : public JobProgress {
+public:
+    explicit StageLog(JobProgress* also = nullptr) : also_(also) {}
+
+    QStringList Stages;
+    int Begins = 0;
+    int Finished = 0;
+
+    void Begin(int files, qint64 bytes) override {
+        ++Begins;
+        if (also_)
+            also_->Begin(files, bytes);
+    }
+    void StartFile(const QString& name) override {
+        Stages << name;
+        if (also_)
+            also_->StartFile(name);
+    }
+    void Advance(qint64 done) override {
+        if (also_)
+            also_->Advance(done);
+    }
+    void FinishFile(qint64 size) override {
+        ++Finished;
+        if (also_)
+            also_->FinishFile(size);
+    }
+    bool StopWanted() const override { return false; }
+
+private:
+    JobProgress* also_;
 };
 
 } // namespace kr471::test

@@ -2,6 +2,7 @@
 #include "card/card_writer.h"
 #include "card/format_run.h"
 #include "card/mkfs_format.h"
+#include "card/recording_format.h"
 #include "card/rewrite_after_format.h"
 #include "card/test_card.h"
 #include "data/document.h"
@@ -164,14 +165,21 @@ void TestCardFormatImages::AProjectCardBecomesABlankCard() {
     QCOMPARE(asked->drive.label, QStringLiteral("HALLCARD"));
     MkfsFormat mkfs;
     QString at;
+    bool wholeWhileWritten = false;
     FormatRun run(drives, *asked, nullptr, mkfs, [&](const QString& mountPoint) {
         at = mountPoint;
         doc.CardSlot = mountPoint;
-        return RewriteAfterFormat(doc, writer);
+        return RewriteAfterFormat(doc, writer, [&](Job& job) {
+            // Windows that repaint while the card is written show the project, not the blank.
+            wholeWhileWritten = doc.CurrentSetting == current && doc.SentenceFolder == folder;
+            NoProgress none;
+            job.Run(none, prompter);
+        });
     });
-    QStringList stages;
+    StageLog log;
+    run.SetProgress(&log);
+    const QStringList& stages = log.Stages;
     QString detail;
-    connect(&run, &FormatRun::Stage, this, [&](const QString& t) { stages << t; });
     connect(&run, &FormatRun::DetailChanged, this, [&](const QString& t) { detail = t; });
     QSignalSpy finished(&run, &FormatRun::Finished);
     run.Start();
@@ -181,6 +189,7 @@ void TestCardFormatImages::AProjectCardBecomesABlankCard() {
                                   " FAT16 format complete", " KR-471 file setting",
                                   " KR-471 format complete"}));
     QCOMPARE(at, card.MountPoint());
+    QVERIFY(wholeWhileWritten);
 
     // FAT16 now (it was FAT12), the label kept, and only what a blank card holds.
     const std::optional<FatVolume> volume = ReadFatVolume(card.Image());
@@ -315,9 +324,10 @@ void TestCardFormatImages::AReadOnlyCardIsRefusedBeforeAnythingIsErased() {
     MkfsFormat mkfs;
     bool rewritten = false;
     FormatRun run(drives, *asked, nullptr, mkfs, [&](const QString&) { return rewritten = true; });
-    QStringList stages;
+    StageLog log;
+    run.SetProgress(&log);
+    const QStringList& stages = log.Stages;
     QString detail;
-    connect(&run, &FormatRun::Stage, this, [&](const QString& t) { stages << t; });
     connect(&run, &FormatRun::DetailChanged, this, [&](const QString& t) { detail = t; });
     run.Start();
     QTRY_VERIFY_WITH_TIMEOUT(run.Ended(), 30000);
@@ -349,11 +359,14 @@ void TestCardFormatImages::MkfsWaitsUntilTheFuseDaemonLetsGoOfTheImage() {
     const QByteArray image = target.drive.source.toUtf8();
     const QByteArray release = (bin + QStringLiteral("/release")).toUtf8();
     MkfsFormat::Programs programs;
-    // The unmount returns while a daemon still has the image open, until the test lets it go.
-    programs.fusermount = Recorder(bin, "fusermount3", false,
-                                   "sh -c 'echo $$ > \"$1\".pid; while [ ! -e \"$1\" ] && [ -d "
-                                   "\"${1%/*}\" ]; do sleep 0.05; done' holder \"" +
-                                       release + "\" 3<\"" + image + "\" >/dev/null 2>&1 &");
+    // The unmount returns while a daemon still has the image open, until the test lets it go;
+    // it has opened the image once it has written its pid.
+    programs.fusermount =
+        Recorder(bin, "fusermount3", false,
+                 "sh -c 'echo $$ > \"$1\".pid; while [ ! -e \"$1\" ] && [ -d "
+                 "\"${1%/*}\" ]; do sleep 0.05; done' holder \"" +
+                     release + "\" 3<\"" + image + "\" >/dev/null 2>&1 &\n" + "while [ ! -e \"" +
+                     release + ".pid\" ]; do sleep 0.01; done");
     // mkfs.fat says whether anyone still had the image open when it ran.
     programs.mkfs = Recorder(bin, "mkfs.fat", false,
                              "for fd in /proc/[0-9]*/fd/*; do [ \"$(readlink \"$fd\")\" = \"" +

@@ -9,7 +9,10 @@
 #include "platform/linux_file_system.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -197,6 +200,31 @@ private slots:
         QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
     }
 
+    // fusefat keeps no FAT attribute and no permission bits: a project with write protection is
+    // written every time, and the done message says that the card is not protected.
+    void writeProtectionOnACardThatKeepsNoAttributes() {
+        KR471_MOUNT_CARD(card, tmp_.path(), "plain", 16, 16, "PLAIN");
+        CardSetup s(tmp_.path(), card.MountPoint());
+        for (SettingData* copy : {&s.doc.WorkSetting, &s.doc.CurrentSetting})
+            copy->Card.Attribute |= CardAttrWriteProtect;
+        s.Use(0, "ONE.MP2", Sentence("one"));
+        QVERIFY(s.writer.WriteCard(true));
+        for (int again = 0; again < 2; ++again) {
+            s.prompter.Clear();
+            s.prompter.Answer(PromptAnswer::Ok);
+            QVERIFY(s.writer.WriteCard(true));
+            QCOMPARE(s.prompter.Texts(),
+                     (QStringList{OverwriteSettingQuestion, CardWriteCompleteText}));
+            QCOMPARE(s.prompter.All()[1].Detail, QString::fromLatin1(NotProtectedDetail));
+        }
+        const FsResult onCard = s.fs.SetReadOnly(card.MountPoint() + "/KR471.CSV", true);
+        QVERIFY(!onCard);
+        QVERIFY(onCard.Unsupported);
+        QCOMPARE(onCard.ErrorText, QString::fromLocal8Bit(strerror(ENOSYS)));
+        QVERIFY(card.Unmount());
+        QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
+    }
+
     void freeSpaceEqualToTheNeedIsRefused() {
         KR471_MOUNT_CARD(card, tmp_.path(), "small", 1, 12, "SMALL");
         CardSetup s(tmp_.path(), card.MountPoint());
@@ -254,6 +282,83 @@ private slots:
         QCOMPARE(s.prompter.All()[0].Icon, PromptIcon::Information);
         QCOMPARE(s.prompter.All()[0].Detail,
                  QStringLiteral("The card write stopped before its end. Write the card again."));
+    }
+
+    // The card may be pulled as soon as "Card write is complete" shows, and the check reads what
+    // the card holds, not what the memory keeps: seen in the system calls of kr471ctl
+    // write-card. Every file written and both folders are synced, then the whole volume, and only
+    // then is each file's cache dropped before it is read back.
+    void theWriteIsDurableInItsSystemCalls() {
+        if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+            QSKIP("strace is not installed");
+        KR471_MOUNT_CARD(card, tmp_.path(), "traced", 16, 16, "TRACED");
+        const QString root = card.MountPoint();
+        const QString program = tmp_.filePath("xdg/kr471");
+        QDir().mkpath(program + "/Hall");
+        Document doc(program);
+        doc.NewSetting();
+        doc.WorkSetting.Project.Name = QStringLiteral("Hall");
+        for (int slot : {0, 1}) {
+            const QString name = QStringLiteral("S%1.MP2").arg(slot + 1);
+            doc.WorkSetting.Slots[std::size_t(slot)] =
+                SentenceSlot{name, QStringLiteral("A00%1").arg(slot + 1), slot + 1};
+            WriteBytes(program + "/Hall/" + name, Sentence(name.toLatin1()));
+        }
+        doc.ApplyEdits(SecAll);
+        LinuxFileSystem fs;
+        const QString stf = tmp_.filePath("hall.stf");
+        QVERIFY(SaveSettingFile(doc, stf, fs).Ok);
+
+        const QString log = tmp_.filePath("strace.log");
+        QProcess ctl;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), tmp_.filePath("xdg"));
+        ctl.setProcessEnvironment(env);
+        ctl.start(QStringLiteral("strace"),
+                  {"-f", "-y", "-e", "trace=fsync,fdatasync,syncfs,fadvise64", "-o", log,
+                   QStringLiteral(KR471_CTL), "write-card", stf, root});
+        QVERIFY(ctl.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(ctl.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(ctl.readAllStandardError());
+        if (err.contains(QLatin1String("PTRACE")) || err.contains(QLatin1String("ptrace")))
+            QSKIP(qPrintable("strace cannot trace here: " + err));
+        QCOMPARE(out, QStringLiteral("Card write is complete\n"));
+        QCOMPARE(ctl.exitCode(), 0);
+
+        // "1234 fsync(5</media/card/CONTENTS/S1.MP2>) = 0": the call and the path of its file.
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QRegularExpression line(QStringLiteral(
+            R"(^(?:\d+ +)?(fsync|fdatasync|syncfs|fadvise64)\(\d+<([^>]*)>(.*)\) = 0)"));
+        QStringList calls; // "fsync /CONTENTS/S1.MP2", in order, for the card's paths
+        for (const QByteArray& raw : file.readAll().split('\n')) {
+            const QRegularExpressionMatch m = line.match(QString::fromLocal8Bit(raw));
+            if (!m.hasMatch() || !(m.captured(2) + '/').startsWith(root + '/'))
+                continue;
+            QString path = m.captured(2).mid(root.size());
+            if (path.isEmpty())
+                path = QStringLiteral("/");
+            // The setting file is written as a hidden temporary file, renamed when synced.
+            if (path.startsWith("/" + TemporaryFilePrefix()))
+                path = QStringLiteral("/(KR471.CSV)");
+            if (m.captured(1) == QLatin1String("fadvise64") &&
+                !m.captured(3).contains(QLatin1String("POSIX_FADV_DONTNEED")))
+                continue;
+            calls << m.captured(1) + ' ' + path;
+        }
+        const qsizetype volumeSync = calls.indexOf(QStringLiteral("syncfs /"));
+        QVERIFY2(volumeSync >= 0, qPrintable(calls.join(", ")));
+        const QStringList before = calls.mid(0, volumeSync);
+        const QStringList after = calls.mid(volumeSync + 1);
+        for (const QString& synced :
+             {"fsync /(KR471.CSV)", "fsync /CONTENTS/SIN1KHZ.MP2", "fsync /CONTENTS/S1.MP2",
+              "fsync /CONTENTS/S2.MP2", "fsync /CONTENTS", "fsync /"})
+            QVERIFY2(before.contains(synced),
+                     qPrintable(synced + " is missing before the syncfs: " + calls.join(", ")));
+        for (const QString& dropped : {"fadvise64 /KR471.CSV", "fadvise64 /CONTENTS/SIN1KHZ.MP2",
+                                       "fadvise64 /CONTENTS/S1.MP2", "fadvise64 /CONTENTS/S2.MP2"})
+            QVERIFY2(after.contains(dropped),
+                     qPrintable(dropped + " is missing after the syncfs: " + calls.join(", ")));
     }
 
 private:

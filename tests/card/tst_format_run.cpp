@@ -61,6 +61,7 @@ struct Setup {
     QString detail;
     QString rewrittenAt;
     bool rewriteAnswer = true;
+    bool touched = false;
 
     Setup() {
         DriveInfo d = CardDrive(Card);
@@ -84,11 +85,20 @@ struct Setup {
                 return rewriteAnswer;
             },
             limitMs, mountInfo);
-        QObject::connect(&run, &FormatRun::Stage, [this](const QString& t) { stages << t; });
+        StageLog log;
+        run.SetProgress(&log);
         QObject::connect(&run, &FormatRun::DetailChanged, [this](const QString& t) { detail = t; });
         QSignalSpy finished(&run, &FormatRun::Finished);
         run.Start();
-        return !finished.isEmpty() || finished.wait(limitMs + 5000);
+        const bool ended = !finished.isEmpty() || finished.wait(limitMs + 5000);
+        stages = log.Stages;
+        // One pass, each stage finished before the next, the last one too.
+        if (log.Begins != 1 || log.Finished != log.Stages.size())
+            stages << QStringLiteral("begun %1 times, %2 stages finished")
+                          .arg(log.Begins)
+                          .arg(log.Finished);
+        touched = run.Touched();
+        return ended;
     }
 };
 
@@ -167,6 +177,7 @@ void TestFormatRun::ChangedCardsAreNeverFormatted() {
 
     QVERIFY(s.Run(asked, &s.udisks));
     QCOMPARE(s.udisks.Starts + s.mkfs.Starts > 0, formatted);
+    QCOMPARE(s.touched, formatted);
     QCOMPARE(s.stages, formatted ? SucceededStages : FailedStages);
     QCOMPARE(s.detail.isEmpty(), formatted);
     if (change.contains("read-only"))

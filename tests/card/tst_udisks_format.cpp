@@ -256,9 +256,10 @@ void TestUdisksFormat::AFormatThatNeverAnswersRunsOutOfTime() {
     FormatRun run(
         drives, asked, &udisks, mkfs, [&](const QString&) { return rewritten = true; }, 500,
         mountInfo);
-    QStringList stages;
+    StageLog log;
+    run.SetProgress(&log);
+    const QStringList& stages = log.Stages;
     QString detail;
-    connect(&run, &FormatRun::Stage, this, [&](const QString& t) { stages << t; });
     connect(&run, &FormatRun::DetailChanged, this, [&](const QString& t) { detail = t; });
     run.Start();
     QTRY_VERIFY_WITH_TIMEOUT(run.Ended(), 5000);

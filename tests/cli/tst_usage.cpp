@@ -24,7 +24,8 @@ void TestUsage::answers_data() {
         << "usage: kr471ctl show FILE            print a readable summary of FILE";
     QTest::newRow("-h after the arguments of write-card")
         << QStringList{"write-card", "x.stf", "/media/card", "-h"} << 0
-        << "usage: kr471ctl write-card [--overwrite] [--replace-read-only] FILE CARD_FOLDER";
+        << "usage: kr471ctl write-card [--overwrite] [--replace-read-only] [--project-folder DIR] "
+           "FILE CARD_FOLDER...";
     QTest::newRow("--help of the last command")
         << QStringList{"mp2-check", "--help"} << 0
         << "usage: kr471ctl mp2-check FILE...    say for each FILE whether the unit plays it, and "

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 
 using namespace kr471;
@@ -59,6 +60,17 @@ struct CardSlotSetup {
     }
     FormatTimers Timers() {
         return {[this] { log << "stop"; }, [this] { log << "start"; }};
+    }
+};
+
+// The machine's file system, noting on which threads the setting file is written.
+class ThreadNotingFileSystem : public LinuxFileSystem {
+public:
+    int OnWindowThread = 0;
+    int Elsewhere = 0;
+    FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override {
+        ++(QThread::currentThread() == qApp->thread() ? OnWindowThread : Elsewhere);
+        return LinuxFileSystem::WriteFileAtomic(path, bytes);
     }
 };
 
@@ -162,9 +174,11 @@ void TestCardFormatWindow::TheWindowShowsEachStageAndClosesOnlyAtTheEnd() {
     FormatRun run(
         s.drives, *FindFormatTarget(s.drives, Card, s.mountInfo), nullptr, mkfs,
         [&](const QString&) { return rewritten = true; }, 10000, s.mountInfo);
-    QStringList stages;
-    connect(&run, &FormatRun::Stage, this, [&](const QString& t) { stages << t; });
     dlgFMT dialog(run);
+    // What the window is told, seen on its way there.
+    StageLog log(run.Progress());
+    run.SetProgress(&log);
+    const QStringList& stages = log.Stages;
     dialog.open();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* label = Child<QLabel>(&dialog, "lblFMT");
@@ -213,7 +227,7 @@ void TestCardFormatWindow::TheTabsStartButtonFormatsTheCard() {
     doc.SetSurveillanceOn(false);
     doc.CardSlot = card.MountPoint();
     ScriptedPrompter prompter;
-    LinuxFileSystem fs;
+    ThreadNotingFileSystem fs;
     OwnMountsDriveList drives({card.MountPoint()});
 
     // The tab inside the project editor, beside the main window's card timer.
@@ -258,6 +272,9 @@ void TestCardFormatWindow::TheTabsStartButtonFormatsTheCard() {
     QCOMPARE(QDir(card.MountPoint()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              (QStringList{"CONTENTS", "KR471.CSV", "LOBBY"}));
     QVERIFY(QDir(card.MountPoint() + "/CONTENTS").isEmpty());
+    // The blank setting file was written as every card write is: off the window's thread.
+    QCOMPARE(fs.OnWindowThread, 0);
+    QCOMPARE(fs.Elsewhere, 1);
     QCOMPARE(doc.CardSlot, card.MountPoint());
     QVERIFY(card.Unmount());
     QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the formatted card damaged");

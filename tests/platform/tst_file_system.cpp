@@ -462,6 +462,44 @@ private slots:
             QCOMPARE(ReadBytes(tmp_->filePath("P.stf")), QByteArray("old"));
     }
 
+    // A file system that cannot sync a folder at all answers EINVAL, and keeps its entries on
+    // the medium itself: no copy, save or sync fails for it.
+    void aFolderThatCannotBeSyncedFailsNothing() {
+        int folderSyncs = 0;
+        LinuxFileSystem fs([&](int fd) {
+            struct stat st {};
+            fstat(fd, &st);
+            if (!S_ISDIR(st.st_mode))
+                return ::fsync(fd);
+            ++folderSyncs;
+            errno = EINVAL;
+            return -1;
+        });
+        WriteBytes(tmp_->filePath("A.MP2"), "sound");
+        QVERIFY(fs.CopyFile(tmp_->filePath("A.MP2"), tmp_->filePath("T.MP2")));
+        QVERIFY(fs.WriteFileAtomic(tmp_->filePath("P.stf"), "new"));
+        QVERIFY(fs.SyncFolder(tmp_->path()));
+        QVERIFY(fs.SyncVolume(tmp_->path()));
+        QCOMPARE(folderSyncs, 4);
+        QCOMPARE(ReadBytes(tmp_->filePath("T.MP2")), QByteArray("sound"));
+        QCOMPARE(ReadBytes(tmp_->filePath("P.stf")), QByteArray("new"));
+    }
+
+    // One file by its exact name, without a listing; a read-only one is kept.
+    void deleteFileTakesExactlyThatFile() {
+        LinuxFileSystem fs;
+        WriteBytes(tmp_->filePath("a.mp2"), "x");
+        WriteBytes(tmp_->filePath("B.MP2"), "x");
+        QCOMPARE(fs.DeleteFile(tmp_->filePath("A.MP2")).ErrorText,
+                 QString::fromLocal8Bit(strerror(ENOENT)));
+        QVERIFY(fs.DeleteFile(tmp_->filePath("a.mp2")));
+        QVERIFY(!QFile::exists(tmp_->filePath("a.mp2")));
+        QVERIFY(fs.SetReadOnly(tmp_->filePath("B.MP2"), true));
+        QCOMPARE(fs.DeleteFile(tmp_->filePath("B.MP2")).ErrorText,
+                 QString::fromLocal8Bit(strerror(EACCES)));
+        QVERIFY(QFile::exists(tmp_->filePath("B.MP2")));
+    }
+
     // A save cut off (a card pulled, the program killed) leaves its hidden temporary file; the
     // next save into that folder removes it, but not one another save is writing now.
     void aSaveRemovesStaleTemporaryFiles() {

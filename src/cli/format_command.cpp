@@ -1,0 +1,194 @@
+#include "card/card_drives.h"
+#include "card/card_format.h"
+#include "card/card_mp2.h"
+#include "card/card_writer.h"
+#include "card/format_run.h"
+#include "card/mkfs_format.h"
+#include "card/rewrite_after_format.h"
+#include "card/udisks_format.h"
+#include "cli/commands.h"
+#include "data/document.h"
+#include "platform/linux_drive_list.h"
+#include "platform/linux_file_system.h"
+#include "platform/prompter.h"
+
+#include <QDBusConnection>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <unistd.h>
+
+namespace kr471::cli {
+
+namespace {
+
+const char* const FormatUsage = "usage: kr471ctl format CARD_FOLDER [--slots 512|128] [--yes]";
+
+// The question was not answered OK: nothing was touched.
+constexpr int ExitDeclined = 5;
+// A check refused the card before anything was erased.
+constexpr int ExitRefused = 6;
+
+// The format's question asked on the terminal (or answered OK by --yes), its messages printed.
+// Where no terminal is there to answer, the end of the input answers Cancel.
+class TerminalPrompter : public Prompter {
+public:
+    TerminalPrompter(QTextStream& out, bool yes) : out_(out), in_(stdin), yes_(yes) {}
+
+    bool Declined() const { return declined_; }
+
+    void Message(const QString& text, PromptIcon) override { out_ << text << '\n' << Qt::flush; }
+    void MessageWithDetail(const QString& text, const QString& detail, PromptIcon) override {
+        out_ << text << '\n' << "  " << detail << '\n' << Qt::flush;
+    }
+    PromptAnswer Ask(PromptId id, const QString& text, PromptButtons buttons, PromptIcon) override {
+        const bool yesNo = buttons == PromptButtons::YesNo;
+        bool agreed = false;
+        if (yes_) {
+            // --yes says yes to the format alone; any other question is declined unasked.
+            agreed = id == PromptId::FormatStart;
+            const char* said = yesNo ? "No" : "Cancel";
+            if (agreed)
+                said = "OK";
+            out_ << text << '\n' << "  answered: " << said << '\n' << Qt::flush;
+        } else {
+            out_ << text << (yesNo ? " [yes/no] " : " [ok/cancel] ") << Qt::flush;
+            const QString answer = in_.readLine();
+            // Where no terminal echoes it, the answer goes on the question's line.
+            if (!isatty(STDIN_FILENO))
+                out_ << answer << '\n' << Qt::flush;
+            const QString line = answer.trimmed().toLower();
+            agreed = line == QLatin1String("y") || line == QLatin1String("yes") ||
+                     (!yesNo && line == QLatin1String("ok"));
+        }
+        if (id == PromptId::FormatStart)
+            declined_ = !agreed;
+        if (yesNo)
+            return agreed ? PromptAnswer::Yes : PromptAnswer::No;
+        return agreed ? PromptAnswer::Ok : PromptAnswer::Cancel;
+    }
+
+private:
+    QTextStream& out_;
+    QTextStream in_;
+    bool yes_;
+    bool declined_ = false;
+};
+
+// Each stage of the format on a line of its own as it begins.
+class StagePrinter : public JobProgress {
+public:
+    explicit StagePrinter(QTextStream& out) : out_(out) {}
+    void Begin(int, qint64) override {}
+    void StartFile(const QString& stage) override { out_ << stage << '\n' << Qt::flush; }
+    void Advance(qint64) override {}
+    void FinishFile(qint64) override {}
+    bool StopWanted() const override { return false; }
+
+private:
+    QTextStream& out_;
+};
+
+} // namespace
+
+// The Start button of the format for installers who prepare many cards: the same checks, the
+// same question (on the terminal), both ways of formatting and the blank setting file.
+int RunFormat(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QStringList plain;
+    bool yes = false;
+    int slotCount = 128;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--yes")) {
+            yes = true;
+        } else if (arg == QLatin1String("--slots")) {
+            const QString value = args.value(++i);
+            if (value != QLatin1String("128") && value != QLatin1String("512")) {
+                err << "kr471ctl: --slots takes 512 or 128\n" << FormatUsage << '\n';
+                return ExitUsage;
+            }
+            slotCount = value.toInt();
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            err << "kr471ctl: unknown flag " << arg << '\n' << FormatUsage << '\n';
+            return ExitUsage;
+        } else {
+            plain << arg;
+        }
+    }
+    if (plain.size() != 1) {
+        err << FormatUsage << '\n';
+        return ExitUsage;
+    }
+
+    // The drive list names a card by its mount point as the mount table writes it.
+    const QString card = QFileInfo(plain[0]).canonicalFilePath();
+    LinuxDriveList drives;
+    const std::optional<DriveInfo> drive = card.isEmpty() ? std::nullopt : drives.FindDrive(card);
+    if (!drive) {
+        err << "kr471ctl: " << plain[0] << " is not where a card is mounted\n";
+        return ExitRefused;
+    }
+    if (const QString why = CandidateFailure(*drive); !why.isEmpty()) {
+        err << "kr471ctl: " << plain[0] << " cannot hold a KR-471 card: " << why << '\n';
+        return ExitRefused;
+    }
+    // The test tone comes from the program folder, as in the window.
+    const QString folder = PrepareProgramFolder(&IsCardMp2);
+    if (folder.isEmpty()) {
+        err << "kr471ctl: the program folder cannot be created\n";
+        return ExitReadFailed;
+    }
+    Document doc(folder);
+    doc.NewSetting();
+    doc.CardSlot = card;
+    LinuxFileSystem fs;
+    TerminalPrompter prompter(out, yes);
+    CardDrives cards(doc, drives);
+    CardWriter writer(doc, cards, fs, prompter);
+
+    bool ran = false;
+    bool touched = false;
+    bool succeeded = false;
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    CardFormat format(doc, drives, prompter, {}, [&](const FormatTarget& target) {
+        MkfsFormat mkfs;
+        UdisksFormat udisks(bus);
+        FormatRun run(drives, target, bus.isConnected() ? &udisks : nullptr, mkfs,
+                      [&](const QString& mountPoint) {
+                          doc.CardSlot = mountPoint;
+                          cards.RefreshCardSlot(mountPoint);
+                          return RewriteAfterFormat(
+                              doc, writer,
+                              [&prompter](Job& job) {
+                                  NoProgress none;
+                                  job.Run(none, prompter);
+                              },
+                              slotCount);
+                      });
+        StagePrinter stages(out);
+        run.SetProgress(&stages);
+        run.SetStagePause(0);
+        QObject::connect(&run, &FormatRun::DetailChanged, [&out](const QString& detail) {
+            out << "  " << detail << '\n' << Qt::flush;
+        });
+        QEventLoop loop;
+        QObject::connect(&run, &FormatRun::Finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(0, &run, &FormatRun::Start);
+        loop.exec();
+        ran = true;
+        touched = run.Touched();
+        succeeded = run.Succeeded();
+        return true;
+    });
+    format.cmdTCaFormat_Click();
+    if (succeeded)
+        return ExitOk;
+    if (touched)
+        return ExitWriteFailed;
+    if (!ran && prompter.Declined())
+        return ExitDeclined;
+    return ExitRefused;
+}
+
+} // namespace kr471::cli

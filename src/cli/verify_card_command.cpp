@@ -1,0 +1,87 @@
+#include "card/card_mp2.h"
+#include "card/card_plan.h"
+#include "card/card_verify.h"
+#include "cli/card_notes.h"
+#include "cli/commands.h"
+#include "cli/open_setting.h"
+#include "data/document.h"
+#include "platform/linux_file_system.h"
+
+#include <QFileInfo>
+
+namespace kr471::cli {
+
+namespace {
+
+const char* const VerifyCardUsage =
+    "usage: kr471ctl verify-card [--project-folder DIR] FILE CARD_FOLDER";
+
+const char* KindText(CardDifferenceKind kind) {
+    switch (kind) {
+    case CardDifferenceKind::Differs:
+        return "Differs: ";
+    case CardDifferenceKind::Missing:
+        break;
+    case CardDifferenceKind::Extra:
+        return "Extra: ";
+    }
+    return "Missing: ";
+}
+
+} // namespace
+
+// Whether a card holds what a card write of the project puts on it, for installers in the field.
+int RunVerifyCard(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QString projectFolder;
+    QStringList plain;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--project-folder")) {
+            if (!TakeProjectFolder(args, i, projectFolder, VerifyCardUsage, err))
+                return ExitUsage;
+        } else if (args[i].startsWith(QLatin1String("--"))) {
+            err << "kr471ctl: unknown flag " << args[i] << '\n' << VerifyCardUsage << '\n';
+            return ExitUsage;
+        } else
+            plain << args[i];
+    }
+    if (plain.size() != 2) {
+        err << VerifyCardUsage << '\n';
+        return ExitUsage;
+    }
+    for (const QString& folder : {projectFolder, plain[1]})
+        if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+            err << "kr471ctl: " << folder << " is not a folder\n";
+            return ExitReadFailed;
+        }
+    return WithDocument(
+        plain[0], err,
+        [&](Document& doc, LinuxFileSystem& fs) {
+            const CardContents contents =
+                ContentsOfCardWrite(SourceOfCardWrite(doc, projectFolder), fs);
+            // What a card write of this project would not put on the card either.
+            PrintLeftOff(contents, out);
+            if (!contents.Error.isEmpty()) {
+                err << "kr471ctl: " << contents.Error << '\n';
+                return ExitReadFailed;
+            }
+            const CardComparison compared = CompareCard(contents, plain[1], fs);
+            for (const CardDifference& difference : compared.Differences)
+                out << KindText(difference.Kind) << difference.Path << '\n';
+            if (!compared.Error.isEmpty()) {
+                err << "kr471ctl: " << plain[1] << ": " << compared.Error << '\n';
+                return ExitReadFailed;
+            }
+            if (compared.Differences.isEmpty()) {
+                out << "The card holds what the project puts on a card: " << contents.Files.size()
+                    << " files compared\n";
+                return ExitOk;
+            }
+            out << "The card does not hold what the project puts on a card: "
+                << compared.Differences.size() << " of " << contents.Files.size()
+                << " files differ, are missing or are extra\n";
+            return ExitCardIncomplete;
+        },
+        &IsCardMp2);
+}
+
+} // namespace kr471::cli

@@ -1,0 +1,92 @@
+#include "editor/dlg_export_image.h"
+
+#include "card/card_image.h"
+#include "data/document.h"
+#include "platform/file_names.h"
+#include "platform/prompter.h"
+#include "platform/ui/file_dialogs.h"
+#include "platform/ui/job_progress_window.h"
+#include "platform/ui/job_runner.h"
+#include "ui_dlg_export_image.h"
+
+#include <QPushButton>
+
+namespace kr471 {
+
+namespace {
+
+// What the image lacks of the table, one file a line, for the done message's detail.
+QString LeftOffText(const CardContents& contents) {
+    QStringList lines;
+    for (const QString& name : contents.Missing)
+        lines << name + QStringLiteral(": not in the project folder");
+    for (const RefusedFile& refused : contents.Refused)
+        lines << refused.Name + QStringLiteral(": ") + refused.Reason;
+    if (lines.isEmpty())
+        return {};
+    return QStringLiteral("Not on the image:\n") + lines.join('\n');
+}
+
+} // namespace
+
+dlgExportImage::dlgExportImage(const Document& doc, FileSystem& fs, Prompter& prompter,
+                               FileDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::dlgExportImage>()), doc_(doc), fs_(fs),
+      prompter_(prompter), dialogs_(dialogs) {
+    ui->setupUi(this);
+    ui->spnSize->setRange(CardImageSmallestMib, CardImageLargestMib);
+    ui->spnSize->setValue(CardImageDefaultMib);
+    ui->txtLabel->setText(QString::fromLatin1(CardImageDefaultLabel));
+    ui->cmdOK->setEnabled(false);
+    // The file comes from the file dialog: the user starts there.
+    ui->cmdBrowse->setFocus();
+    connect(ui->cmdBrowse, &QPushButton::clicked, this, &dlgExportImage::cmdBrowse_Click);
+    connect(ui->cmdOK, &QPushButton::clicked, this, &dlgExportImage::cmdOK_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->txtLabel, &QLineEdit::textEdited, this, &dlgExportImage::txtLabel_Edited);
+}
+
+dlgExportImage::~dlgExportImage() = default;
+
+void dlgExportImage::cmdBrowse_Click() {
+    // The file dialog asks before an existing file is replaced.
+    QString path = dialogs_.SaveFileName(
+        this,
+        {{QStringLiteral("Card images"), {AnyCasePattern(QStringLiteral("*.img"))}},
+         {QStringLiteral("All files"), {QStringLiteral("*")}}},
+        doc_.SettingFileFolder, QStringLiteral("img"));
+    if (path.isEmpty())
+        return;
+    if (!FileNamePart(path).contains('.'))
+        path += QStringLiteral(".img");
+    ui->txtFile->setText(path);
+    ui->cmdOK->setEnabled(true);
+    ui->cmdOK->setFocus();
+}
+
+void dlgExportImage::txtLabel_Edited(const QString& text) {
+    // FAT keeps labels in upper case; the box shows what the card will show.
+    const int at = ui->txtLabel->cursorPosition();
+    ui->txtLabel->setText(text.toUpper());
+    ui->txtLabel->setCursorPosition(at);
+}
+
+void dlgExportImage::cmdOK_Click() {
+    const QString label = ui->txtLabel->text();
+    if (const QString why = CardLabelProblem(label); !why.isEmpty()) {
+        prompter_.MessageWithDetail(QStringLiteral("The volume label cannot be used."), why);
+        ui->txtLabel->setFocus();
+        return;
+    }
+    CardImageJob job(SourceOfCardWrite(doc_), fs_, ui->txtFile->text(), ui->spnSize->value(),
+                     label);
+    JobRunner runner(this, prompter_);
+    runner.Run(job);
+    if (!job.Made())
+        return; // stopped, or the job has said why
+    prompter_.MessageWithDetail(QString::fromLatin1(CardImageDoneText),
+                                LeftOffText(job.Contents()));
+    accept();
+}
+
+} // namespace kr471

@@ -1,0 +1,85 @@
+#include "helpers/run_ctl.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kr471::test;
+
+// What the card commands answer to wrong use and to folders that are no card, before anything
+// is written.
+class TestCardCommandsUse : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir tmp_;
+
+private slots:
+    void refusesWhatItCannotDo_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("err");
+        // write-card
+        QTest::newRow("write: one argument")
+            << QStringList{"write-card", "x.stf"} << 64 << "usage:";
+        QTest::newRow("write: unknown flag")
+            << QStringList{"write-card", "--force", "x.stf", "/"} << 64 << "unknown flag --force";
+        QTest::newRow("write: no such folder")
+            << QStringList{"write-card", "x.stf", "/no/such/card"} << 3 << "is not where a card";
+        QTest::newRow("write: a plain folder")
+            << QStringList{"write-card", "x.stf", KR471_SOURCE_DIR} << 3 << "is not where a card";
+        QTest::newRow("write: one card twice")
+            << QStringList{"write-card", "x.stf", "/tmp", "/tmp/"} << 64 << "/tmp/ is named twice";
+        QTest::newRow("write: no project folder")
+            << QStringList{"write-card", "--project-folder", "/no/such", "x.stf", "/tmp"} << 2
+            << "/no/such is not a folder";
+        QTest::newRow("write: project folder flag alone")
+            << QStringList{"write-card", "x.stf", "/tmp", "--project-folder"} << 64
+            << "--project-folder needs a folder";
+        // verify-card
+        QTest::newRow("verify: one argument")
+            << QStringList{"verify-card", "x.stf"} << 64 << "usage:";
+        QTest::newRow("verify: three")
+            << QStringList{"verify-card", "x.stf", "/tmp", "/tmp"} << 64 << "usage:";
+        QTest::newRow("verify: unknown flag")
+            << QStringList{"verify-card", "--fix", "x.stf", "/tmp"} << 64 << "unknown flag --fix";
+        QTest::newRow("verify: flag without folder")
+            << QStringList{"verify-card", "x.stf", "/tmp", "--project-folder"} << 64
+            << "--project-folder needs a folder";
+        QTest::newRow("verify: no card folder")
+            << QStringList{"verify-card", "x.stf", "/no/such/card"} << 2
+            << "/no/such/card is not a folder";
+        QTest::newRow("verify: no setting file")
+            << QStringList{"verify-card", "/no/such.stf", "/tmp"} << 2 << "/no/such.stf";
+        // image
+        QTest::newRow("image: one argument") << QStringList{"image", "x.stf"} << 64 << "usage:";
+        QTest::newRow("image: too small") << QStringList{"image", "--size", "15", "x.stf", "x.img"}
+                                          << 64 << "the size is whole MiB from 16 to 128, not 15";
+        QTest::newRow("image: larger than a card")
+            << QStringList{"image", "--size", "129", "x.stf", "x.img"} << 64 << "not 129";
+        QTest::newRow("image: no number")
+            << QStringList{"image", "x.stf", "x.img", "--size", "64M"} << 64 << "not 64M";
+        QTest::newRow("image: size alone")
+            << QStringList{"image", "x.stf", "x.img", "--size"} << 64 << "--size needs a value";
+        QTest::newRow("image: long label")
+            << QStringList{"image", "--label", "STATION HALL", "x.stf", "x.img"} << 64
+            << "a label has at most 11 characters";
+        QTest::newRow("image: label with a dot")
+            << QStringList{"image", "--label", "A.B", "x.stf", "x.img"} << 64 << "not \".\"";
+        QTest::newRow("image: into a folder")
+            << QStringList{"image", "x.stf", "/tmp"} << 3 << "/tmp is not a regular file";
+        QTest::newRow("image: onto a device")
+            << QStringList{"image", "x.stf", "/dev/null"} << 3 << "/dev/null is not a regular file";
+    }
+    void refusesWhatItCannotDo() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, err);
+        QVERIFY(tmp_.isValid());
+        const CtlRun r = RunCtl(args, tmp_.path());
+        QCOMPARE(r.Code, code);
+        QVERIFY2(r.Err.contains(err), qPrintable(r.Err));
+        QCOMPARE(r.Out, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCardCommandsUse)
+#include "tst_card_commands_use.moc"

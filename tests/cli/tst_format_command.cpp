@@ -1,0 +1,212 @@
+#include "card/card_sounds.h"
+#include "card/test_card.h"
+#include "data/document.h"
+#include "data/setting_writer.h"
+#include "helpers/file_bytes.h"
+#include "platform/fat_boot_sector.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kr471;
+using namespace kr471::test;
+
+namespace {
+
+struct Answered {
+    int Code = -1; // -1 when it crashed or did not end
+    QString Out;
+    QString Err;
+};
+
+// kr471ctl with its per-user data folder at dataHome and input on its standard input.
+Answered Ctl(const QStringList& args, const QString& dataHome, const QByteArray& input) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KR471_CTL), args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    Answered r;
+    r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.Out = QString::fromUtf8(p.readAllStandardOutput());
+    r.Err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The card file of a blank card of slotCount slots that names the test tone.
+QByteArray BlankCardFile(const QString& programFolder, int slotCount) {
+    Document blank(programFolder);
+    blank.SetSurveillanceOn(true);
+    SettingData& d = blank.CurrentSetting;
+    d = SettingData();
+    d.Card.Attribute = slotCount == 512 ? CardAttr512Slots : 0;
+    d.Card.SettingFileName = QStringLiteral("KR471.CSV");
+    for (int p = 0; p < ProgramCount; ++p) {
+        d.Programs[std::size_t(p)].Name = QStringLiteral("P%1").arg(p + 1, 3, 10, QChar('0'));
+        d.Programs[std::size_t(p)].Option = 0x2F01;
+    }
+    return WriteCardRecords(blank);
+}
+
+QString Stages(const QString& card, bool done) {
+    return " Format FAT16 file system " + card + "\n" +
+           (done ? QStringLiteral(" FAT16 format complete\n KR-471 file setting\n"
+                                  " KR-471 format complete\n")
+                 : QStringLiteral(" KR-471 format error\n"));
+}
+
+} // namespace
+
+// kr471ctl format on FAT images mounted through FUSE.
+class TestFormatCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(tmp_.isValid()); }
+    void MakesABlankCard_data();
+    void MakesABlankCard();
+    void LeavesTheCardAsItWas_data();
+    void LeavesTheCardAsItWas();
+    void WrongUseIsSaid_data();
+    void WrongUseIsSaid();
+
+private:
+    QString Xdg() const { return tmp_.filePath(QStringLiteral("xdg")); }
+    QTemporaryDir tmp_;
+};
+
+void TestFormatCommand::MakesABlankCard_data() {
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("asked"); // how the question and its answer are printed
+    QTest::addColumn<int>("slotCount");
+    QTest::newRow("--yes") << QStringList{"--yes"} << QByteArray() << "\n  answered: OK\n" << 128;
+    QTest::newRow("--yes --slots 512")
+        << QStringList{"--slots", "512", "--yes"} << QByteArray() << "\n  answered: OK\n"
+        << 512;
+    QTest::newRow("answered ok") << QStringList() << QByteArray("ok\n") << " [ok/cancel] ok\n"
+                                 << 128;
+    QTest::newRow("answered yes, 128 slots")
+        << QStringList{"--slots", "128"} << QByteArray(" Yes \n") << " [ok/cancel]  Yes \n"
+        << 128;
+}
+
+void TestFormatCommand::MakesABlankCard() {
+    QFETCH(QStringList, flags);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, asked);
+    QFETCH(int, slotCount);
+    KR471_MOUNT_CARD(card, tmp_.path(), "site", 32, 12, "SITE");
+    QVERIFY(QDir(card.MountPoint()).mkpath("CONTENTS/OLD"));
+    WriteBytes(card.MountPoint() + "/CONTENTS/F01.MP2", Sentence("old"));
+    WriteBytes(card.MountPoint() + "/JUNK.TXT", "junk");
+
+    const Answered r =
+        Ctl(QStringList{"format"} + flags + QStringList{card.MountPoint()}, Xdg(), input);
+    QCOMPARE(r.Err, QString());
+    QCOMPARE(r.Out,
+             "Format start drive: " + card.MountPoint() + asked + Stages(card.MountPoint(), true));
+    QCOMPARE(r.Code, 0);
+
+    // FAT16 now (it was FAT12) with its label, a blank setting file and the tone alone.
+    QFile image(card.Image());
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    QCOMPARE(image.read(62).mid(54, 8), QByteArray("FAT16   "));
+    QCOMPARE(ReadFatVolume(card.Image())->label, QStringLiteral("SITE"));
+    QStringList root =
+        QDir(card.MountPoint()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    root.removeAll(QStringLiteral("SITE"));
+    QCOMPARE(root, (QStringList{"CONTENTS", "KR471.CSV"}));
+    QCOMPARE(ReadBytes(card.MountPoint() + "/KR471.CSV"),
+             BlankCardFile(Xdg() + "/kr471", slotCount));
+    QCOMPARE(QDir(card.MountPoint() + "/CONTENTS")
+                 .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{"SIN1KHZ.MP2"});
+    QCOMPARE(ReadBytes(card.MountPoint() + "/CONTENTS/SIN1KHZ.MP2"), ShippedTone());
+    QVERIFY(card.Unmount());
+    QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the formatted card damaged");
+}
+
+void TestFormatCommand::LeavesTheCardAsItWas_data() {
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out"); // MP for the card's mount point
+    QTest::addColumn<QString>("err");
+    QTest::newRow("answered cancel") << "rw" << QStringList() << QByteArray("cancel\n") << 5
+                                     << "Format start drive: MP [ok/cancel] cancel\n"
+                                     << "";
+    QTest::newRow("answered with an empty line")
+        << "rw" << QStringList() << QByteArray("\n") << 5 << "Format start drive: MP [ok/cancel] \n"
+        << "";
+    QTest::newRow("no input") << "rw" << QStringList() << QByteArray() << 5
+                              << "Format start drive: MP [ok/cancel] \n"
+                              << "";
+    QTest::newRow("mounted read-only")
+        << "ro" << QStringList{"--yes"} << QByteArray() << 6
+        << "Format start drive: MP\n  answered: OK\n" + Stages("MP", false) +
+               "  the card is mounted read-only at MP (Read-only file system); nothing was "
+               "erased\n"
+        << "";
+    QTest::newRow("256 MiB") << "256MiB" << QStringList{"--yes"} << QByteArray() << 6 << ""
+                             << "kr471ctl: MP cannot hold a KR-471 card: ";
+    QTest::newRow("no card there") << "folder" << QStringList{"--yes"} << QByteArray() << 6 << ""
+                                   << "kr471ctl: MP is not where a card is mounted\n";
+}
+
+void TestFormatCommand::LeavesTheCardAsItWas() {
+    QFETCH(QString, card);
+    QFETCH(QStringList, flags);
+    QFETCH(QByteArray, input);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    KR471_MOUNT_CARD(site, tmp_.path(), "site", card == "256MiB" ? 256 : 16, 16, "SITE");
+    WriteBytes(site.MountPoint() + "/KR471.CSV", "kept");
+    QVERIFY(site.Unmount());
+    if (card != "folder")
+        QVERIFY(site.Mount(card == "ro"));
+    const QByteArray before = ReadBytes(site.Image());
+
+    const Answered r =
+        Ctl(QStringList{"format"} + flags + QStringList{site.MountPoint()}, Xdg(), input);
+    QCOMPARE(r.Out, QString(out).replace("MP", site.MountPoint()));
+    QVERIFY2(err.isEmpty() ? r.Err.isEmpty()
+                           : r.Err.startsWith(QString(err).replace("MP", site.MountPoint())),
+             qPrintable(r.Err));
+    QCOMPARE(r.Code, code);
+    if (card != "folder")
+        QCOMPARE(ReadBytes(site.MountPoint() + "/KR471.CSV"), QByteArray("kept"));
+    QVERIFY(site.Unmount());
+    QVERIFY(ReadBytes(site.Image()) == before);
+}
+
+void TestFormatCommand::WrongUseIsSaid_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("no card") << QStringList{"--yes"} << "usage: kr471ctl format";
+    QTest::newRow("two cards") << QStringList{"/a", "/b"} << "usage: kr471ctl format";
+    QTest::newRow("300 slots") << QStringList{"--slots", "300", "/a"}
+                               << "kr471ctl: --slots takes 512 or 128";
+    QTest::newRow("slots missing")
+        << QStringList{"/a", "--slots"} << "kr471ctl: --slots takes 512 or 128";
+    QTest::newRow("unknown flag") << QStringList{"--force", "/a"}
+                                  << "kr471ctl: unknown flag --force";
+}
+
+void TestFormatCommand::WrongUseIsSaid() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, first);
+    const Answered r = Ctl(QStringList{"format"} + args, Xdg(), {});
+    QCOMPARE(r.Code, 64);
+    QVERIFY2(r.Err.startsWith(first), qPrintable(r.Err));
+    QVERIFY(r.Err.contains("usage: kr471ctl format CARD_FOLDER [--slots 512|128] [--yes]\n"));
+    QCOMPARE(r.Out, QString());
+}
+
+QTEST_GUILESS_MAIN(TestFormatCommand)
+#include "tst_format_command.moc"

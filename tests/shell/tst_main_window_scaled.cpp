@@ -1,0 +1,66 @@
+#include "shell_fixture.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+
+using namespace kr471;
+using kr471::test::Shell;
+
+// The main window on a screen of 1600x1000 pixels at a scale of 200 %: 800x500 to lay out, less
+// than the window's own 820x620.
+class TestMainWindowScaled : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { test::EndStrayModals(); }
+
+    void theWindowFitsTheScreen() {
+        Shell s;
+        QVERIFY(s.Start());
+        const QRect free = s.main.screen()->availableGeometry();
+        const int title = s.main.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        QVERIFY2(s.main.width() <= free.width() && s.main.height() + title <= free.height(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(s.main.width())
+                                .arg(s.main.height())
+                                .arg(free.width())
+                                .arg(free.height())));
+    }
+
+    // The project editor is taller than the document area: its lowest buttons are scrolled to.
+    void theEditorCanBeScrolledTo() {
+        Shell s;
+        QVERIFY(s.Start());
+        s.main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.main));
+        test::NewProject(s, QStringLiteral("Station"));
+        QTRY_VERIFY(s.main.findChild<QMdiSubWindow*>());
+        auto* mdi = test::Child<QMdiArea>(&s.main, "mdiArea");
+        auto* frame = s.main.findChild<QMdiSubWindow*>();
+        QVERIFY(frame->height() > mdi->viewport()->height());
+        QTRY_VERIFY(mdi->verticalScrollBar()->isVisible());
+        QVERIFY(mdi->verticalScrollBar()->maximum() >=
+                frame->geometry().bottom() - mdi->viewport()->height());
+    }
+};
+
+// The screen is the window system's: set before the application starts.
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(R"({"screens":[{"name":"wide","x":0,"y":0,"width":1600,"height":1000,)"
+               R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    TestMainWindowScaled test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_main_window_scaled.moc"
