@@ -212,8 +212,9 @@ void TestConvertDialog::onlyTheJobsCancelTakesInput() {
     watch.stop();
     fs.Release();
 
+    // The job may also see the Cancel before its first write and end without waiting for the
+    // release: the click and the key were queued before the Cancel, so they were handled first.
     QVERIFY(posted);
-    QVERIFY(released);
     QCOMPARE(picked, 0);
     QVERIFY(!closed);
     QCOMPARE(prompter.Texts(), QStringList{"0 files made in " + out.path() +
