@@ -2,6 +2,8 @@
 // next to the ffmpeg command line doing the same conversion, in the same run. Prints the median
 // of each and their ratio (the goal is at most 1.2). Run by hand: bench_audio_convert [ROUNDS].
 #include "audio/sound_converter.h"
+#include "platform/job.h"
+#include "platform/linux_file_system.h"
 #include "walk_through.h"
 
 #include <QCoreApplication>
@@ -43,13 +45,15 @@ int main(int argc, char** argv) {
     std::printf("source: %s, %lld bytes, ten minutes of 48 kHz stereo speech\n", qPrintable(speech),
                 QFile(speech).size());
 
+    LinuxFileSystem fs;
+    NoProgress progress;
     std::vector<double> ours;
     std::vector<double> theirs;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir out;
         QElapsedTimer t;
         t.start();
-        const ConvertResult made = ConvertSound(speech, out.path(), ConvertOptions{});
+        const ConvertResult made = ConvertSound(fs, speech, out.path(), ConvertOptions{}, progress);
         ours.push_back(double(t.nsecsElapsed()) / 1e6);
         if (!made.Made()) {
             std::fprintf(stderr, "%s\n", qPrintable(made.Error));

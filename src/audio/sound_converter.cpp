@@ -1,20 +1,14 @@
 #include "audio/sound_converter.h"
 
 #include "audio/card_file_name.h"
-#include "audio/loudness.h"
-#include "audio/mp2_encoder.h"
-#include "audio/sound_reader.h"
+#include "audio/sound_codecs.h"
 #include "platform/file_names.h"
+#include "platform/file_system.h"
+#include "platform/job.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include <algorithm>
 #include <cmath>
-#include <unistd.h>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace kr471 {
 
@@ -31,63 +25,58 @@ QString Clock(double seconds) {
         .arg(s % 60, 2, 10, QChar(u'0'));
 }
 
-QString TooLong(double seconds) {
-    return QStringLiteral("it lasts %1; a sentence may last at most %2 minutes")
-        .arg(Clock(seconds))
-        .arg(MaxSoundSeconds / 60);
+QString MostText(const ConvertOptions& options) {
+    return QStringLiteral("a sentence may last at most %1 minutes").arg(options.MaxSeconds / 60);
 }
 
-bool InFolder(const QString& folder, const QString& name) {
-    const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    return all.contains(name, Qt::CaseInsensitive);
-}
-
-// One run of the sound through: calls use for every chunk, keeps track of length and progress.
-// "" when the whole sound went through, else why not; "cancel" is told apart by the flag.
+// One run of the sound through the decoder: calls use for every chunk, keeps track of length
+// and progress. "" when the whole sound went through, else why not; a stop is told apart by
+// the flag.
 struct Pass {
+    SoundDecoder& decoder;
     const QString& source;
     const ConvertOptions& options;
-    const ConvertControl& control;
+    JobProgress& progress;
     qint64 before = 0; // progress units of earlier passes
-    qint64 total = 0;
-    bool cancelled = false;
+    qint64 size = 0;   // the source's bytes
+    bool stopped = false;
 
     template <typename Use> QString Run(Use&& use) {
-        SoundReader reader;
-        if (QString refused = reader.Open(source, options.SampleRate); !refused.isEmpty())
+        if (QString refused = decoder.Open(source, options.SampleRate); !refused.isEmpty())
             return refused;
-        if (reader.StatedSeconds() > MaxSoundSeconds)
-            return TooLong(reader.StatedSeconds());
-        const qint64 most = qint64(MaxSoundSeconds) * options.SampleRate;
+        if (decoder.StatedSeconds() > options.MaxSeconds)
+            return QStringLiteral("it lasts %1; ").arg(Clock(decoder.StatedSeconds())) +
+                   MostText(options);
+        // The header may say less than the file holds: what is decoded counts.
+        const qint64 most = qint64(options.MaxSeconds) * options.SampleRate;
         qint64 count = 0;
         std::vector<std::int16_t> chunk;
         for (;;) {
-            if (control.Cancelled && control.Cancelled()) {
-                cancelled = true;
+            if (progress.StopWanted()) {
+                stopped = true;
                 return {};
             }
             chunk.clear();
-            const bool more = reader.Read(chunk);
-            if (!reader.Error().isEmpty())
-                return reader.Error();
+            const bool more = decoder.Read(chunk);
+            if (!decoder.Error().isEmpty())
+                return decoder.Error();
             count += qint64(chunk.size());
             if (count > most)
-                return TooLong(double(count) / options.SampleRate);
+                return QStringLiteral("it lasts more than %1; ").arg(Clock(options.MaxSeconds)) +
+                       MostText(options);
             if (!chunk.empty())
                 if (QString failed = use(chunk); !failed.isEmpty())
                     return failed;
-            if (control.Moved)
-                control.Moved(before + reader.BytesRead(), total);
+            progress.Advance(before + decoder.BytesRead());
             if (!more)
                 break;
         }
-        if (control.Moved)
-            control.Moved(before + reader.FileSize(), total);
+        progress.Advance(before + size);
         if (count == 0)
-            return reader.DamagedPackets() > 0
+            return decoder.DamagedPackets() > 0
                        ? QStringLiteral("its sound is damaged and cannot be decoded")
                        : QStringLiteral("it holds no sound");
-        const double stated = reader.StatedSeconds();
+        const double stated = decoder.StatedSeconds();
         const double got = double(count) / options.SampleRate;
         if (stated > 0 && got < stated * 0.95 - 0.1)
             return QStringLiteral("the file is truncated or damaged: its sound ends after %1 of "
@@ -98,17 +87,42 @@ struct Pass {
     }
 };
 
+// The name the made file gets: free in the folder (whatever its letter case) and for taken.
+FsValue<QString> FreeName(const FileSystem& fs, const QString& source, const QString& folder,
+                          const NameTaken& taken) {
+    const FsValue<QStringList> there = fs.ListFiles(folder, QStringLiteral("*"));
+    if (!there)
+        return FsValue<QString>::Failed(there.ErrorText);
+    return FsValue<QString>::Done(CardFileName(source, [&](const QString& name) {
+        return there.Value.contains(name, Qt::CaseInsensitive) || (taken && taken(name));
+    }));
+}
+
 } // namespace
+
+qint64 ConvertUnits(qint64 size, const ConvertOptions& options) {
+    return size * (options.Level ? 2 : 1);
+}
 
 QString ConvertFailureText(const QString& source, const QString& reason) {
     return FileNamePart(source) + QStringLiteral(": ") + reason;
 }
 
-ConvertResult ConvertSound(const QString& source, const QString& targetFolder,
-                           const ConvertOptions& options, const ConvertControl& control) {
+void ApplyGain(std::vector<std::int16_t>& samples, double gain) {
+    for (std::int16_t& s : samples)
+        s = std::int16_t(std::clamp(std::lround(s * gain), -32768L, 32767L));
+}
+
+ConvertResult ConvertSound(FileSystem& fs, const QString& source, const QString& targetFolder,
+                           const ConvertOptions& options, JobProgress& progress,
+                           const NameTaken& taken) {
     ConvertResult result;
     auto fail = [&](const QString& reason) {
         result.Error = ConvertFailureText(source, reason);
+        return result;
+    };
+    auto stopped = [&] {
+        result.Cancelled = true;
         return result;
     };
     if (!AllowedBitRates().contains(options.BitRate))
@@ -117,84 +131,87 @@ ConvertResult ConvertSound(const QString& source, const QString& targetFolder,
     if (!AllowedSampleRates().contains(options.SampleRate))
         return fail(
             QStringLiteral("the unit plays 44100 or 32000 Hz, not %1").arg(options.SampleRate));
-    av_log_set_level(AV_LOG_QUIET);
+    // A folder, a pipe or a device is refused before FFmpeg opens it (a pipe could block).
+    const FsValue<qint64> size = fs.FileSize(source);
+    if (!size)
+        return fail(size.ErrorText);
+    QString error;
+    SoundCodecs* codecs = LoadSoundCodecs(&error);
+    if (!codecs)
+        return fail(error);
+    const std::unique_ptr<SoundDecoder> decoder = codecs->NewDecoder();
 
-    const qint64 size = QFileInfo(source).size();
-    Pass pass{source, options, control, 0, size * (options.Level ? 2 : 1)};
+    Pass pass{*decoder, source, options, progress, 0, size.Value};
     double gain = 1.0;
     if (options.Level) {
-        Loudness loudness(options.SampleRate);
+        const std::unique_ptr<LoudnessMeter> loudness =
+            codecs->NewLoudnessMeter(options.SampleRate);
         const QString failed = pass.Run([&](const std::vector<std::int16_t>& chunk) {
-            loudness.Add(chunk);
+            loudness->Add(chunk);
             return QString();
         });
-        if (pass.cancelled) {
-            result.Cancelled = true;
-            return result;
-        }
+        if (pass.stopped)
+            return stopped();
         if (!failed.isEmpty())
             return fail(failed);
-        gain = loudness.Gain();
-        pass.before = size;
+        gain = loudness->Gain();
+        pass.before = size.Value;
     }
 
-    QDir().mkpath(targetFolder);
-    QTemporaryFile temp(JoinPath(targetFolder, QStringLiteral(".kr471-convert-XXXXXX.part")));
-    const auto cannotWrite = [&] {
+    const auto writeFailure = [&](const QString& why) {
         return QStringLiteral("cannot write into %1: %2")
-            .arg(QDir::toNativeSeparators(targetFolder), temp.errorString());
+            .arg(QDir::toNativeSeparators(targetFolder), why);
     };
-    if (!temp.open())
-        return fail(cannotWrite());
-    Mp2Encoder encoder;
-    if (QString failed = encoder.Open(options.SampleRate, options.BitRate); !failed.isEmpty())
+    const auto cannotWrite = [&](const QString& why) { return fail(writeFailure(why)); };
+    if (const FsResult made = fs.CreateFolder(targetFolder); !made)
+        return cannotWrite(made.ErrorText);
+    FsValue<std::unique_ptr<FileWriter>> file = fs.CreateFileIn(targetFolder);
+    if (!file)
+        return cannotWrite(file.ErrorText);
+    const std::unique_ptr<SoundEncoder> encoder = codecs->NewEncoder();
+    if (QString failed = encoder->Open(options.SampleRate, options.BitRate); !failed.isEmpty())
         return fail(failed);
     QByteArray bytes;
     auto write = [&](bool all) {
         if (bytes.size() < WriteChunk && !all)
             return QString();
-        if (temp.write(bytes) != bytes.size())
-            return cannotWrite();
+        const FsResult written = file.Value->Write(bytes);
         bytes.clear();
-        return QString();
+        return written ? QString() : writeFailure(written.ErrorText);
     };
     QString failed = pass.Run([&](std::vector<std::int16_t>& chunk) {
         if (gain != 1.0)
             ApplyGain(chunk, gain);
-        if (QString refused = encoder.Add(chunk.data(), chunk.size(), bytes); !refused.isEmpty())
+        if (QString refused = encoder->Add(chunk.data(), chunk.size(), bytes); !refused.isEmpty())
             return refused;
         return write(false);
     });
-    if (pass.cancelled) {
-        result.Cancelled = true;
-        return result;
-    }
+    if (pass.stopped)
+        return stopped();
     if (failed.isEmpty())
-        failed = encoder.Finish(bytes);
+        failed = encoder->Finish(bytes);
     if (failed.isEmpty())
         failed = write(true);
-    if (failed.isEmpty() && (!temp.flush() || ::fsync(temp.handle()) != 0))
-        failed = cannotWrite();
     if (!failed.isEmpty())
         return fail(failed);
 
-    // The name is chosen at the end, so that a file made meanwhile in the folder is not lost.
-    const auto taken = [&](const QString& name) {
-        return InFolder(targetFolder, name) || (control.Taken && control.Taken(name));
-    };
+    // The name is chosen at the end, so that a file made meanwhile in the folder is not lost;
+    // one made between the choice and the rename makes the rename fail, and another is chosen.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const QString name = CardFileName(source, taken);
-        const QString path = JoinPath(targetFolder, name);
-        if (temp.rename(path)) {
-            temp.setAutoRemove(false);
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                            QFile::ReadOther);
-            result.Name = name;
-            result.Path = path;
+        const FsValue<QString> name = FreeName(fs, source, targetFolder, taken);
+        if (!name)
+            return cannotWrite(name.ErrorText);
+        const FsResult named = file.Value->Commit(name.Value);
+        if (named) {
+            result.Name = name.Value;
+            result.Path = JoinPath(targetFolder, name.Value);
             return result;
         }
+        const FsValue<QString> again = FreeName(fs, source, targetFolder, taken);
+        if (!again || again.Value == name.Value)
+            return cannotWrite(named.ErrorText);
     }
-    return fail(cannotWrite());
+    return cannotWrite(QStringLiteral("no free name"));
 }
 
 } // namespace kr471

@@ -4,9 +4,14 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace kr471 {
+
+class FileSystem;
+class JobProgress;
 
 struct ConvertResult {
     QString Name;  // the made file's name ("WELCOMEM.MP2"); "" when nothing was made
@@ -16,23 +21,27 @@ struct ConvertResult {
     bool Made() const { return !Name.isEmpty(); }
 };
 
-// What the caller learns and decides while a file is converted. Both are called on the thread
-// that converts.
-struct ConvertControl {
-    std::function<bool()> Cancelled;                      // asked between two chunks
-    std::function<void(qint64 done, qint64 total)> Moved; // how far through the source it is
-    // Whether a name is in use besides the files of the target folder (which always count).
-    std::function<bool(const QString& name)> Taken;
-};
+// Whether a name is in use besides the files of the target folder (which always count).
+using NameTaken = std::function<bool(const QString& name)>;
 
 // Converts the sound file at source into a file the unit plays: one channel, the asked sampling
-// frequency and bit rate, MPEG-1 Layer II, under a free 8.3 upper-case name in targetFolder. It
-// is written under a hidden temporary name and renamed at the end, so that a failure or a
-// cancel leaves nothing behind. Runs on any thread; takes no lock and shows nothing.
-ConvertResult ConvertSound(const QString& source, const QString& targetFolder,
-                           const ConvertOptions& options, const ConvertControl& control = {});
+// frequency and bit rate, MPEG-1 Layer II, under a free 8.3 upper-case name in targetFolder.
+// It is written through fs as it is made and named at the end, so that a failure or a stop
+// leaves nothing behind. progress hears Advance (in the units of ConvertUnits) and is asked
+// StopWanted between two chunks; Begin, StartFile and FinishFile are the caller's. Runs on any
+// thread; shows nothing.
+ConvertResult ConvertSound(FileSystem& fs, const QString& source, const QString& targetFolder,
+                           const ConvertOptions& options, JobProgress& progress,
+                           const NameTaken& taken = {});
+
+// How much progress converting a file of size bytes counts: its bytes once for every pass
+// over them.
+qint64 ConvertUnits(qint64 size, const ConvertOptions& options);
 
 // "NAME: reason", the form every conversion failure takes.
 QString ConvertFailureText(const QString& source, const QString& reason);
+
+// Multiplies the samples by gain, saturating at the 16-bit limits.
+void ApplyGain(std::vector<std::int16_t>& samples, double gain);
 
 } // namespace kr471

@@ -1,8 +1,8 @@
 #include "audio/card_sound_check.h"
 #include "audio/sound_converter.h"
 #include "cli/commands.h"
-
-#include <QFileInfo>
+#include "platform/job.h"
+#include "platform/linux_file_system.h"
 
 namespace kr471::cli {
 
@@ -53,9 +53,11 @@ int RunConvert(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << ConvertUsage;
         return ExitUsage;
     }
+    LinuxFileSystem fs;
+    NoProgress progress;
     int failed = 0;
     for (const QString& file : files) {
-        const ConvertResult result = ConvertSound(file, folder, options);
+        const ConvertResult result = ConvertSound(fs, file, folder, options, progress);
         if (result.Made()) {
             out << file << " -> " << result.Name << "\n";
         } else {
@@ -74,20 +76,21 @@ int RunMp2Check(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "usage: kr471ctl mp2-check FILE...\n";
         return ExitUsage;
     }
+    const LinuxFileSystem fs;
     bool allPlay = true;
     bool unreadable = false;
     for (const QString& file : args) {
-        if (!QFileInfo(file).isFile()) {
-            err << "kr471ctl: " << file << ": the file does not exist\n";
+        const CardSoundCheck check = CheckCardSound(fs, file);
+        if (!check.ReadError.isEmpty()) {
+            err << "kr471ctl: " << file << ": " << check.ReadError << "\n";
             unreadable = true;
             continue;
         }
-        const QString refusal = CardSoundRefusal(file);
-        if (refusal.isEmpty())
+        if (check.Refusal.isEmpty())
             out << file << ": plays\n";
         else
-            out << file << ": does not play: " << refusal << "\n";
-        allPlay = allPlay && refusal.isEmpty();
+            out << file << ": does not play: " << check.Refusal << "\n";
+        allPlay = allPlay && check.Refusal.isEmpty();
     }
     if (unreadable)
         return ExitReadFailed;

@@ -47,6 +47,18 @@ template <typename T> struct FsValue {
     static FsValue Failed(QString text) { return {false, std::move(text), T{}}; }
 };
 
+// A file written piece by piece under a hidden temporary name in its folder; it takes its name
+// only at Commit, so a failure, or a writer dropped before Commit, leaves nothing behind.
+class FileWriter {
+public:
+    virtual ~FileWriter() = default;
+    virtual FsResult Write(const QByteArray& bytes) = 0;
+    // Puts every byte on the medium, gives the file its name in the folder and puts that entry
+    // on the medium too. A file of that name already there is never replaced: Commit fails,
+    // and may be tried again with another name.
+    virtual FsResult Commit(const QString& name) = 0;
+};
+
 // Asked by a copy after every chunk written: bytes done so far and the size of the whole file.
 enum class CopyAnswer { GoOn, Stop };
 // What a copy puts on the medium before it answers. A caller that copies many files into one
@@ -85,6 +97,8 @@ public:
     // Writes the whole file through a temporary file that replaces the target only when every
     // byte is on the disk: a failed write leaves the previous file untouched.
     virtual FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) = 0;
+    // A new file in folder, written as it is made (a converted sound): see FileWriter.
+    virtual FsValue<std::unique_ptr<FileWriter>> CreateFileIn(const QString& folder) = 0;
     // Puts everything written to the volume that holds path onto its medium, folder entries
     // included: after it a card may be pulled.
     virtual FsResult SyncVolume(const QString& path) = 0;

@@ -44,6 +44,8 @@ public:
     // and named ".kr471-save-" and six characters; such files left by a save that was cut off
     // (a card pulled, the program killed) are removed before the next save into that folder.
     FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
+    // The temporary file is named ".kr471-part-" and six characters; its mode follows the umask.
+    FsValue<std::unique_ptr<FileWriter>> CreateFileIn(const QString& folder) override;
     // The folder path itself is synced, then the whole volume (syncfs).
     FsResult SyncVolume(const QString& path) override;
     FsResult SyncFolder(const QString& folder) override;
@@ -55,6 +57,7 @@ public:
     static constexpr qint64 CopyChunk = 64 * 1024;
 
 private:
+    friend class LinuxFileWriter;
     FsResult SyncFolderOf(const QString& path) const;
     FsResult SyncOneFolder(const QString& folder) const;
 

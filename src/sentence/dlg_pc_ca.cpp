@@ -165,6 +165,11 @@ void dlgPcCa::Sync() {
             box->setText(text);
         }
     }
+    // Looked for where Apply takes them from: the local copies, never the sentence folder.
+    const SentenceFiles& files = table_.Files();
+    marks_.Update(
+        table_.SlotCount(), [this](int i) { return TxtPcCa->Box(i); },
+        [this](int i) { return table_.BoxText(i); }, {files.WorkFolder(), files.TargetFolder()});
     ui->cmdPcCaApp->setEnabled(table_.ApplyEnabled());
     ui->lblsentPath->setText(table_.PathLabel());
     const int focus = table_.Focus();
@@ -189,6 +194,7 @@ void dlgPcCa::TxtPcCa_LostFocus(int index) {
     if (syncing_ || closed_ || !isVisible())
         return;
     table_.LeaveBox(index);
+    marks_.Forget(index); // its file may have been copied anew
     Sync();
 }
 
@@ -271,24 +277,27 @@ bool dlgPcCa::TxtPcCa_Drop(int index, QEvent* event) {
     drop->accept();
     if (event->type() != QEvent::Drop)
         return true;
-    if (CardSoundRefusal(path).isEmpty()) {
+    const QString refusal = CardSoundRefusal(fs_, path);
+    if (refusal.isEmpty()) {
         table_.Drop(index, path);
+        marks_.Forget(index); // a file of the same name may have been replaced
         Sync();
         return true;
     }
     // The question comes after the drop has ended: the file manager waits for its answer.
     QMetaObject::invokeMethod(
-        this, [this, index, path] { ConvertDropped(index, path); }, Qt::QueuedConnection);
+        this, [this, index, path, refusal] { ConvertDropped(index, path, refusal); },
+        Qt::QueuedConnection);
     return true;
 }
 
-void dlgPcCa::ConvertDropped(int index, const QString& path) {
+void dlgPcCa::ConvertDropped(int index, const QString& path, const QString& refusal) {
     if (closed_ || !isVisible())
         return;
     // Made aside and then dropped as it is, so that it reaches SoundTmp as any dropped file does.
     const QTemporaryDir made;
     const DropChoice choice =
-        OfferConversion(this, prompter_, path, made.path(),
+        OfferConversion(this, fs_, prompter_, path, refusal, made.path(),
                         [this](const QString& name) { return SentenceNameInUse(name); });
     // The question and the conversion's progress window had the keyboard; the window manager
     // need not hand it back to the dialog when they go.
@@ -296,6 +305,7 @@ void dlgPcCa::ConvertDropped(int index, const QString& path) {
     if (choice.What == DropChoice::Nothing)
         return;
     table_.Drop(index, choice.What == DropChoice::Converted ? choice.Path : path);
+    marks_.Forget(index);
     Sync();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/ui/slot_sound_marks.h"
 #include "sentence/sentence_table.h"
 
 #include <QDialog>
@@ -54,7 +55,7 @@ private:
     bool TxtPcCa_Drop(int index, QEvent* event);
     // A dropped file the unit does not play: converted into a new sentence file, if the user
     // wants it, and dropped in its place.
-    void ConvertDropped(int index, const QString& path);
+    void ConvertDropped(int index, const QString& path, const QString& refusal);
     bool SentenceNameInUse(const QString& name) const;
     void TxtPcCa_ContextMenu(int index, const QPoint& at);
     // Plays the file of slot `index`, or stops it.
@@ -79,6 +80,7 @@ private:
     BoxGrid* TxtPcCa;
     QAction* actListen;
     SoundPlayer* player_;
+    SlotSoundMarks marks_{fs_}; // slots whose file the unit will not play
 
     bool syncing_ = false;
     bool closed_ = false;

@@ -297,7 +297,7 @@ void frmMain::mnuSvSet_Click() {
 
 void frmMain::mnuConvert_Click() {
     // Into the sentence folder by default: where All file and the pickers look.
-    dlgConvert dialog(prompter_, doc_.SentenceFolder, this);
+    dlgConvert dialog(fs_, prompter_, doc_.SentenceFolder, this);
     dialog.exec();
 }
 

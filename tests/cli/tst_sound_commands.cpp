@@ -1,9 +1,14 @@
 #include "helpers/file_bytes.h"
 #include "helpers/sound_fixtures.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace kr471::test;
 
@@ -42,6 +47,11 @@ private slots:
     void convertMakesPlayableFiles();
     void convertRefusesWrongUse_data();
     void convertRefusesWrongUse();
+    void mp2CheckOfWhatIsNoFile_data();
+    void mp2CheckOfWhatIsNoFile();
+    void convertedFileSyncedBeforeItIsNamed();
+    void soundLibrariesLoadedOnlyForSound();
+    void programsNeedNoSoundLibrariesToStart();
 };
 
 void TestSoundCommands::initTestCase() {
@@ -55,6 +65,9 @@ void TestSoundCommands::initTestCase() {
     QVERIFY(MakeSound(In("song.mp3"), tone, {"-ac", "1", "-ar", "44100", "-id3v2_version", "0"}));
     QVERIFY(MakeSound(In("Gate Two.wav"), tone, {"-ac", "2", "-ar", "48000"}));
     WriteBytes(In("empty.wav"), {});
+    QVERIFY(MakeSound(In("tagged.mp3"), tone, {"-ac", "1", "-ar", "44100"}));
+    QVERIFY(QDir().mkdir(In("folder.mp2")));
+    QCOMPARE(::mkfifo(QFile::encodeName(In("pipe.mp2")).constData(), 0644), 0);
 }
 
 void TestSoundCommands::mp2CheckSaysWhy_data() {
@@ -78,6 +91,10 @@ void TestSoundCommands::mp2CheckSaysWhy_data() {
                                << 1;
     QTest::newRow("no frame") << "Gate Two.wav"
                               << "Gate Two.wav: does not play: not MPEG audio" << 1;
+    QTest::newRow("ID3 tag") << "tagged.mp3"
+                             << "tagged.mp3: does not play: an ID3 tag stands before the first "
+                                "frame (an MP3 file?)"
+                             << 1;
     QTest::newRow("empty") << "empty.wav"
                            << "empty.wav: does not play: shorter than an MPEG audio frame header"
                            << 1;
@@ -127,6 +144,106 @@ void TestSoundCommands::convertRefusesWrongUse() {
     QCOMPARE(run.exitCode, 64);
     QVERIFY(run.err.startsWith("usage: kr471ctl " + args[0]));
     QCOMPARE(run.out, QString());
+}
+
+// What cannot be read is said in the system's words, on the error stream; a pipe is not opened
+// (it would wait for a writer forever).
+void TestSoundCommands::mp2CheckOfWhatIsNoFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing") << "gone.mp2"
+                             << "kr471ctl: gone.mp2: No such file or directory";
+    QTest::newRow("folder") << "folder.mp2"
+                            << "kr471ctl: folder.mp2: Is a directory";
+    QTest::newRow("pipe") << "pipe.mp2"
+                          << "kr471ctl: pipe.mp2: Not a regular file (a folder, device or pipe): "
+                             "pipe.mp2";
+}
+
+void TestSoundCommands::mp2CheckOfWhatIsNoFile() {
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    const Run run = Ctl({"mp2-check", file, "GOOD.MP2"});
+    QCOMPARE(run.err, error + u'\n');
+    QCOMPARE(run.out, QString("GOOD.MP2: plays\n"));
+    QCOMPARE(run.exitCode, 2);
+}
+
+// Watched in the system calls: the converted file is synced while it has its temporary name,
+// renamed, and then its folder is synced.
+void TestSoundCommands::convertedFileSyncedBeforeItIsNamed() {
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        QSKIP("strace is not installed");
+    QTemporaryDir out;
+    QProcess p;
+    p.start("strace", {"-f", "-y", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
+                       KR471_CTL, "convert", "-o", out.path(), In("Gate Two.wav")});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitCode(), 0);
+    QStringList calls; // the calls on files of the target folder, in order
+    for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split(u'\n'))
+        if (line.contains(out.path()) && !line.contains("resumed>"))
+            calls << line.section(u'(', 0, 0).section(u' ', -1);
+    const QString text = calls.join(u' ');
+    QVERIFY2(QRegularExpression("^(fsync|fdatasync) rename(at2?)? fsync$").match(text).hasMatch(),
+             qPrintable(text));
+}
+
+namespace {
+
+// The libraries of sound: decoding, levelling and playing.
+const QStringList SoundLibraries{"libavcodec", "libavformat", "libswresample", "libebur128",
+                                 "libQt6Multimedia"};
+
+// Which of SoundLibraries a text names.
+QStringList Named(const QString& text) {
+    QStringList named;
+    for (const QString& library : SoundLibraries)
+        if (text.contains(library))
+            named << library;
+    return named;
+}
+
+// kr471ctl run with the dynamic loader telling every library it loads.
+QString LoadedBy(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_DEBUG", "libs");
+    p.setProcessEnvironment(env);
+    p.start(KR471_CTL, args);
+    if (!p.waitForFinished(120000))
+        return "<timed out>";
+    return QString::fromLocal8Bit(p.readAllStandardError());
+}
+
+} // namespace
+
+// A command that needs no sound loads none of its libraries; a conversion loads them (so the
+// loader's report would show them).
+void TestSoundCommands::soundLibrariesLoadedOnlyForSound() {
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    QFile::copy(KR471_FIXTURES "/setting/station.stf", In("station.stf"));
+    const QString check = LoadedBy({"check", In("station.stf")});
+    QVERIFY2(check.contains("calling init"), "the loader told nothing");
+    QCOMPARE(Named(check), QStringList{});
+    QCOMPARE(Named(LoadedBy({"mp2-check", In("GOOD.MP2")})), QStringList{});
+    QTemporaryDir out;
+    const QStringList converting =
+        Named(LoadedBy({"convert", "-o", out.path(), In("Gate Two.wav")}));
+    QVERIFY2(converting.contains("libavcodec") && converting.contains("libebur128"),
+             qPrintable(converting.join(' ')));
+    QVERIFY(!converting.contains("libQt6Multimedia"));
+}
+
+// Neither program names a sound library among those it needs to start.
+void TestSoundCommands::programsNeedNoSoundLibrariesToStart() {
+    const QString ctl = QStringLiteral(KR471_CTL);
+    for (const QString& program : {ctl, QFileInfo(ctl).absolutePath() + "/kr471"}) {
+        const QString needed = RunTool("ldd", {program});
+        QVERIFY2(needed.contains("libQt6Core"), qPrintable(needed));
+        QCOMPARE(Named(needed), QStringList{});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSoundCommands)

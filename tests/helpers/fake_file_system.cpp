@@ -339,4 +339,58 @@ FsValue<QByteArray> FakeFileSystem::ReadFromMedium(const QString& path, qint64 m
     return ReadFile(path, maxBytes);
 }
 
+class FakeFileWriter : public FileWriter {
+public:
+    FakeFileWriter(FakeFileSystem& fs, QString temp) : fs_(fs), temp_(std::move(temp)) {}
+    ~FakeFileWriter() override {
+        if (!committed_)
+            fs_.files_.remove(temp_);
+    }
+
+    FsResult Write(const QByteArray& bytes) override {
+        if (committed_ || !fs_.files_.contains(temp_))
+            return Fail(EBADF);
+        if (const int lost = fs_.LostError(temp_))
+            return Fail(lost);
+        if (const FakeFileSystem::Volume* volume = fs_.VolumeOf(temp_)) {
+            const qint64 free = fs_.FreeBytes(volume->mountPoint);
+            if (free < bytes.size()) {
+                fs_.files_[temp_] += bytes.left(free);
+                return Fail(ENOSPC);
+            }
+        }
+        fs_.files_[temp_] += bytes;
+        return FsResult::Done();
+    }
+
+    FsResult Commit(const QString& name) override {
+        if (committed_)
+            return Fail(EBADF);
+        const QString target = Clean(ParentOf(temp_) + '/' + name);
+        if (const int lost = fs_.LostError(target))
+            return Fail(lost);
+        if (fs_.files_.contains(target) || fs_.folders_.contains(target))
+            return Fail(EEXIST);
+        if (fs_.syncError_)
+            return Fail(fs_.syncError_);
+        fs_.files_.insert(target, fs_.files_.take(temp_));
+        committed_ = true;
+        return FsResult::Done();
+    }
+
+private:
+    FakeFileSystem& fs_;
+    QString temp_;
+    bool committed_ = false;
+};
+
+FsValue<std::unique_ptr<FileWriter>> FakeFileSystem::CreateFileIn(const QString& folder) {
+    using Result = FsValue<std::unique_ptr<FileWriter>>;
+    const QString temp = Clean(folder) + QStringLiteral("/.kr471-part-%1").arg(++partsMade_);
+    if (const int error = WriteError(temp))
+        return Result::Failed(ErrorText(error));
+    files_.insert(temp, {});
+    return Result::Done(std::make_unique<FakeFileWriter>(*this, temp));
+}
+
 } // namespace kr471::test

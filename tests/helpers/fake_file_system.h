@@ -54,6 +54,8 @@ public:
     FsValue<std::unique_ptr<TextReader>> OpenText(const QString& path) override;
     FsValue<QByteArray> ReadFile(const QString& path, qint64 maxBytes) const override;
     FsResult WriteFileAtomic(const QString& path, const QByteArray& bytes) override;
+    // The file grows under a hidden name in folder (counted against its volume) until Commit.
+    FsValue<std::unique_ptr<FileWriter>> CreateFileIn(const QString& folder) override;
     // Fails on a lost volume and after FailSync; counted by VolumeSyncs.
     FsResult SyncVolume(const QString& path) override;
     FsResult SyncFolder(const QString& folder) override;
@@ -66,6 +68,7 @@ public:
     int VolumeSyncs() const { return volumeSyncs_; }
 
 private:
+    friend class FakeFileWriter;
     struct Volume {
         QString mountPoint;
         qint64 capacity = 0;
@@ -93,6 +96,7 @@ private:
     int volumeSyncs_ = 0;
     int attributesError_ = 0;
     mutable QHash<QString, int> listings_;
+    int partsMade_ = 0;
 };
 
 } // namespace kr471::test

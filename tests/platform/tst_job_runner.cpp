@@ -209,6 +209,36 @@ private slots:
         QVERIFY(!runner.ProgressWindow());
     }
 
+    // A real box runs an event loop of its own while it is open: the runner's ticks go on inside
+    // it, and a file begun just before the box must not bring the progress window back over it.
+    void theProgressWindowStaysAsideWhileABoxIsOpen() {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        class BoxPrompter : public WindowPrompter {
+        public:
+            void Message(const QString& text, PromptIcon icon) override {
+                WindowPrompter::Message(text, icon);
+                // As long as a box stays open, or until the window is back over it.
+                QTest::qWaitFor([this] { return ProgressShown(*runner); }, 1000);
+                overBox = ProgressShown(*runner);
+            }
+            bool overBox = false;
+        } prompter;
+        JobRunner runner(&window, prompter);
+        prompter.runner = &runner;
+        TestJob job([&](JobProgress& progress, Prompter& p) {
+            progress.Begin(2, 2);
+            progress.StartFile(QStringLiteral("A.MP2"));
+            WaitOnWindow(runner, [&] { return ProgressShown(runner); });
+            progress.FinishFile(1);
+            progress.StartFile(QStringLiteral("B.MP2"));
+            p.Message(QStringLiteral("Card write is complete"));
+        });
+        runner.Run(job);
+        QVERIFY(!prompter.overBox);
+    }
+
     void theFileNowIsMirroredAndEmptiedAtTheEnd() {
         QWidget window;
         WindowPrompter prompter;

@@ -1,8 +1,11 @@
 #include "audio/ui/dlg_convert.h"
 
-#include "audio/ui/conversion_run.h"
+#include "audio/convert_job.h"
 #include "platform/file_names.h"
+#include "platform/file_system.h"
 #include "platform/prompter.h"
+#include "platform/ui/job_progress_window.h"
+#include "platform/ui/job_runner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,8 +58,8 @@ QString ConvertSummaryText(const QStringList& sources, const std::vector<Convert
     return parts.join(QStringLiteral("\n\n"));
 }
 
-dlgConvert::dlgConvert(Prompter& prompter, const QString& folder, QWidget* parent)
-    : QDialog(parent), prompter_(prompter), lastFolder_(folder) {
+dlgConvert::dlgConvert(FileSystem& fs, Prompter& prompter, const QString& folder, QWidget* parent)
+    : QDialog(parent), fs_(fs), prompter_(prompter), lastFolder_(folder) {
     setObjectName(QStringLiteral("dlgConvert"));
     setWindowTitle(QStringLiteral("Convert audio files"));
     pickFiles_ = [](QWidget* p, const QString& from) {
@@ -179,7 +182,7 @@ void dlgConvert::cmdFolder_Click() {
 
 void dlgConvert::cmdConvert_Click() {
     const QString folder = QDir::fromNativeSeparators(txtFolder->text().trimmed());
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    if (folder.isEmpty() || !fs_.FolderExists(folder)) {
         prompter_.Message(QStringLiteral("The target folder does not exist: ") + txtFolder->text(),
                           PromptIcon::Information);
         return;
@@ -187,19 +190,20 @@ void dlgConvert::cmdConvert_Click() {
     QStringList sources;
     for (int i = 0; i < lstFiles->count(); ++i)
         sources << lstFiles->item(i)->text();
-    const std::vector<ConvertResult> results =
-        ConvertWithProgress(this, sources, folder, Options());
+    ConvertJob job(fs_, sources, folder, Options());
+    JobRunner runner(this, prompter_);
+    runner.Run(job);
+    const std::vector<ConvertResult>& results = job.Results();
     // What was made leaves the list; what failed or was not tried stays for another go.
     for (std::size_t i = results.size(); i-- > 0;)
         if (results[i].Made())
             delete lstFiles->item(int(i));
     UpdateButtons();
+    const bool allMade = results.size() == std::size_t(sources.size()) &&
+                         std::all_of(results.begin(), results.end(),
+                                     [](const ConvertResult& r) { return r.Made(); });
     prompter_.Message(ConvertSummaryText(sources, results, folder),
-                      results.size() == std::size_t(sources.size()) &&
-                              std::all_of(results.begin(), results.end(),
-                                          [](const ConvertResult& r) { return r.Made(); })
-                          ? PromptIcon::Information
-                          : PromptIcon::Warning);
+                      allMade ? PromptIcon::Information : PromptIcon::Warning);
 }
 
 } // namespace kr471

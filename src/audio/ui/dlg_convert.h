@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace kr471 {
 
+class FileSystem;
 class Prompter;
 
 // The text of the summary after a conversion into folder: what was made from what, what failed
@@ -29,7 +30,8 @@ public:
     using PickFiles = std::function<QStringList(QWidget* parent, const QString& folder)>;
     using PickFolder = std::function<QString(QWidget* parent, const QString& folder)>;
 
-    dlgConvert(Prompter& prompter, const QString& folder, QWidget* parent = nullptr);
+    dlgConvert(FileSystem& fs, Prompter& prompter, const QString& folder,
+               QWidget* parent = nullptr);
 
     void SetPickers(PickFiles files, PickFolder folder);
     void AddFiles(const QStringList& files);
@@ -42,6 +44,7 @@ private:
     void cmdConvert_Click();
     void UpdateButtons();
 
+    FileSystem& fs_;
     Prompter& prompter_;
     PickFiles pickFiles_;
     PickFolder pickFolder_;

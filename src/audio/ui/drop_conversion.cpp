@@ -1,9 +1,10 @@
 #include "audio/ui/drop_conversion.h"
 
-#include "audio/card_sound_check.h"
-#include "audio/ui/conversion_run.h"
+#include "audio/convert_job.h"
 #include "platform/file_names.h"
 #include "platform/prompter.h"
+#include "platform/ui/job_progress_window.h"
+#include "platform/ui/job_runner.h"
 
 namespace kr471 {
 
@@ -12,10 +13,9 @@ QString ConvertQuestionText(const QString& path, const QString& refusal) {
            QStringLiteral(").\r\nConvert it into one?");
 }
 
-DropChoice OfferConversion(QWidget* parent, Prompter& prompter, const QString& path,
-                           const QString& folder,
+DropChoice OfferConversion(QWidget* parent, FileSystem& fs, Prompter& prompter, const QString& path,
+                           const QString& refusal, const QString& folder,
                            const std::function<bool(const QString&)>& taken) {
-    const QString refusal = CardSoundRefusal(path);
     if (refusal.isEmpty())
         return {};
     const PromptAnswer answer =
@@ -23,15 +23,17 @@ DropChoice OfferConversion(QWidget* parent, Prompter& prompter, const QString& p
                      PromptButtons::YesNo, PromptIcon::Question);
     if (answer != PromptAnswer::Yes)
         return {};
-    const std::vector<ConvertResult> results =
-        ConvertWithProgress(parent, {path}, folder, ConvertOptions{}, taken);
-    if (results.empty())
+    ConvertJob job(fs, {path}, folder, ConvertOptions{}, taken);
+    JobRunner runner(parent, prompter);
+    runner.Run(job);
+    if (job.Results().empty())
         return {DropChoice::Nothing, {}};
-    if (!results.front().Made()) {
-        prompter.Message(results.front().Error, PromptIcon::Information);
+    const ConvertResult& result = job.Results().front();
+    if (!result.Made()) {
+        prompter.Message(result.Error, PromptIcon::Information);
         return {DropChoice::Nothing, {}};
     }
-    return {DropChoice::Converted, results.front().Path};
+    return {DropChoice::Converted, result.Path};
 }
 
 } // namespace kr471

@@ -7,6 +7,7 @@ class QWidget;
 
 namespace kr471 {
 
+class FileSystem;
 class Prompter;
 
 // What becomes of a file dropped on a sentence slot.
@@ -22,10 +23,11 @@ struct DropChoice {
 // The question asked before a dropped file the unit does not play is converted.
 QString ConvertQuestionText(const QString& path, const QString& refusal);
 
-// For a dropped file the unit does not play, asks whether to convert it; on Yes converts it into
-// folder under a name `taken` does not refuse, with the progress window over parent, and reports
-// a failure with the converter's message.
-DropChoice OfferConversion(QWidget* parent, Prompter& prompter, const QString& path,
-                           const QString& folder, const std::function<bool(const QString&)>& taken);
+// For a dropped file the unit does not play (refusal says why), asks whether to convert it; on
+// Yes converts it into folder under a name `taken` does not refuse, as a job over parent, and
+// reports a failure with the converter's message.
+DropChoice OfferConversion(QWidget* parent, FileSystem& fs, Prompter& prompter, const QString& path,
+                           const QString& refusal, const QString& folder,
+                           const std::function<bool(const QString&)>& taken);
 
 } // namespace kr471

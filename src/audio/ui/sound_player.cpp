@@ -1,13 +1,9 @@
 #include "audio/ui/sound_player.h"
 
+#include "audio/ui/sound_output.h"
 #include "platform/file_names.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
 
 namespace kr471 {
 
@@ -16,7 +12,7 @@ QString NoSoundDeviceText() {
 }
 
 bool HasSoundDevice() {
-    return !QMediaDevices::defaultAudioOutput().isNull();
+    return SoundDevicePresent();
 }
 
 SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent), hasDevice_(HasSoundDevice) {}
@@ -26,12 +22,12 @@ SoundPlayer::~SoundPlayer() {
 }
 
 bool SoundPlayer::Playing() const {
-    return player_ && player_->playbackState() == QMediaPlayer::PlayingState;
+    return output_ && output_->Playing();
 }
 
 void SoundPlayer::Stop() {
-    if (player_)
-        player_->stop();
+    if (output_)
+        output_->Stop();
     current_.clear();
 }
 
@@ -45,27 +41,18 @@ QString SoundPlayer::Toggle(const QString& path) {
         return FileNamePart(path) + QStringLiteral(": the file is not found.");
     if (!hasDevice_())
         return NoSoundDeviceText();
-    if (!player_) {
-        player_ = new QMediaPlayer(this);
-        output_ = new QAudioOutput(this);
-        player_->setAudioOutput(output_);
-        connect(player_, &QMediaPlayer::mediaStatusChanged, this,
-                [this](QMediaPlayer::MediaStatus status) {
-                    if (status == QMediaPlayer::EndOfMedia && !current_.isEmpty()) {
-                        current_.clear();
-                        emit Ended({});
-                    }
-                });
-        connect(player_, &QMediaPlayer::errorOccurred, this,
-                [this](QMediaPlayer::Error, const QString& text) {
-                    const QString name = FileNamePart(current_);
-                    Stop();
-                    emit Ended(name + QStringLiteral(": ") + text);
-                });
+    if (!output_) {
+        QString error;
+        output_ = NewSoundOutput(&error);
+        if (!output_)
+            return error;
     }
     current_ = path;
-    player_->setSource(QUrl::fromLocalFile(path));
-    player_->play();
+    output_->Play(path, [this](const QString& error) {
+        const QString name = FileNamePart(current_);
+        current_.clear();
+        emit Ended(error.isEmpty() ? QString() : name + QStringLiteral(": ") + error);
+    });
     return {};
 }
 

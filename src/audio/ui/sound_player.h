@@ -3,11 +3,11 @@
 #include <QObject>
 #include <QString>
 #include <functional>
-
-class QAudioOutput;
-class QMediaPlayer;
+#include <memory>
 
 namespace kr471 {
+
+class SoundOutput;
 
 // Plays one sound file at a time through the machine's sound device, for listening to a
 // sentence before it is assigned. A second press on the same file stops it.
@@ -32,8 +32,8 @@ signals:
 
 private:
     std::function<bool()> hasDevice_;
-    QMediaPlayer* player_ = nullptr; // made on the first play: no sound system is asked before
-    QAudioOutput* output_ = nullptr;
+    // Made on the first play: no sound system is loaded or asked before.
+    std::unique_ptr<SoundOutput> output_;
     QString current_;
 };
 

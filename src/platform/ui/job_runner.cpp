@@ -158,6 +158,10 @@ void JobRunner::StepAside() {
     if (progress_ && progress_->isVisible())
         progress_->hide();
     aside_ = true;
+    // Only a file begun after the box brings the window back: a tick while the box is open must
+    // not take a file the job began before it for that.
+    if (state_)
+        state_->Now(&shownGeneration_);
 }
 
 void JobRunner::OnWindowThread(const std::function<void()>& call) {

@@ -1,10 +1,9 @@
-#include "audio/mp2_encoder.h"
+#include "audio/codecs/mp2_encoder.h"
 
 #include <algorithm>
 #include <cstring>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 }
 
@@ -12,41 +11,37 @@ namespace kr471 {
 
 namespace {
 
-QString EncoderFailure() {
-    return QStringLiteral("the MPEG Layer II encoder failed");
+QString EncoderFailure(int code) {
+    return QStringLiteral("the MPEG Layer II encoder failed: ") + AvErrorText(code);
 }
 
 } // namespace
-
-Mp2Encoder::~Mp2Encoder() {
-    av_packet_free(&packet_);
-    av_frame_free(&frame_);
-    avcodec_free_context(&codec_);
-}
 
 QString Mp2Encoder::Open(int sampleRate, int bitRateKbits) {
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MP2);
     if (!encoder)
         return QStringLiteral("this FFmpeg has no MPEG Layer II encoder");
-    codec_ = avcodec_alloc_context3(encoder);
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    codec_.reset(avcodec_alloc_context3(encoder));
+    frame_.reset(av_frame_alloc());
+    packet_.reset(av_packet_alloc());
+    pending_.clear();
+    pts_ = 0;
     if (!codec_ || !frame_ || !packet_)
-        return QStringLiteral("out of memory");
+        return AvErrorText(AVERROR(ENOMEM));
     codec_->sample_rate = sampleRate;
     codec_->bit_rate = std::int64_t(bitRateKbits) * 1000;
     codec_->sample_fmt = AV_SAMPLE_FMT_S16;
     codec_->time_base = AVRational{1, sampleRate};
     const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
     av_channel_layout_copy(&codec_->ch_layout, &mono);
-    if (avcodec_open2(codec_, encoder, nullptr) < 0)
-        return EncoderFailure();
+    if (const int failed = avcodec_open2(codec_.get(), encoder, nullptr); failed < 0)
+        return EncoderFailure(failed);
     frame_->nb_samples = codec_->frame_size;
     frame_->format = AV_SAMPLE_FMT_S16;
     frame_->sample_rate = sampleRate;
     av_channel_layout_copy(&frame_->ch_layout, &mono);
-    if (av_frame_get_buffer(frame_, 0) < 0)
-        return QStringLiteral("out of memory");
+    if (const int failed = av_frame_get_buffer(frame_.get(), 0); failed < 0)
+        return AvErrorText(failed);
     return {};
 }
 
@@ -77,31 +72,31 @@ QString Mp2Encoder::Finish(QByteArray& out) {
             return failed;
         pending_.clear();
     }
-    if (avcodec_send_frame(codec_, nullptr) < 0)
-        return EncoderFailure();
+    if (const int failed = avcodec_send_frame(codec_.get(), nullptr); failed < 0)
+        return EncoderFailure(failed);
     return Drain(out);
 }
 
 QString Mp2Encoder::EncodeFrame(const std::int16_t* samples, QByteArray& out) {
-    if (av_frame_make_writable(frame_) < 0)
-        return QStringLiteral("out of memory");
+    if (const int failed = av_frame_make_writable(frame_.get()); failed < 0)
+        return AvErrorText(failed);
     std::memcpy(frame_->data[0], samples, std::size_t(codec_->frame_size) * sizeof(std::int16_t));
     frame_->pts = pts_;
     pts_ += codec_->frame_size;
-    if (avcodec_send_frame(codec_, frame_) < 0)
-        return EncoderFailure();
+    if (const int failed = avcodec_send_frame(codec_.get(), frame_.get()); failed < 0)
+        return EncoderFailure(failed);
     return Drain(out);
 }
 
 QString Mp2Encoder::Drain(QByteArray& out) {
     for (;;) {
-        const int got = avcodec_receive_packet(codec_, packet_);
+        const int got = avcodec_receive_packet(codec_.get(), packet_.get());
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
             return {};
         if (got < 0)
-            return EncoderFailure();
+            return EncoderFailure(got);
         out.append(reinterpret_cast<const char*>(packet_->data), packet_->size);
-        av_packet_unref(packet_);
+        av_packet_unref(packet_.get());
     }
 }
 

@@ -1,4 +1,4 @@
-#include "audio/loudness.h"
+#include "audio/codecs/loudness.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +38,6 @@ double Loudness::Gain() const {
     const double toTarget = std::pow(10.0, (TargetLufs - lufs) / 20.0);
     const double toCeiling = std::pow(10.0, PeakCeilingDb / 20.0) / peak;
     return std::min(toTarget, toCeiling);
-}
-
-void ApplyGain(std::vector<std::int16_t>& samples, double gain) {
-    for (std::int16_t& s : samples)
-        s = std::int16_t(std::clamp(std::lround(s * gain), -32768L, 32767L));
 }
 
 } // namespace kr471
