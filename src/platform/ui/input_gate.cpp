@@ -10,12 +10,13 @@ namespace kr471 {
 
 namespace {
 
+// Moves are let through: without a button pressed they only hover, and a control that never saw
+// the pointer leave would keep its hover look after the job.
 bool UserInput(const QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::NonClientAreaMouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonDblClick:
