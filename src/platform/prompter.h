@@ -23,6 +23,7 @@ enum class PromptId {
     DeleteSlotsBeyond128, // a 128-slot card drops slots 129 - 512
     ConvertDropped,       // convert a dropped recording for the unit
     RetryAfterError,      // a file operation failed; the text is the system's
+    ReplaceFile,          // the name chosen in a save dialog is taken by a file
 };
 
 // Every message box and question of the application goes through this seam, so that tests can

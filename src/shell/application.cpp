@@ -27,7 +27,7 @@ struct Application::Parts {
     Document doc{folder};
     QtPrompter prompter;
     LinuxFileSystem fs;
-    QtFileDialogs dialogs;
+    QtFileDialogs dialogs{prompter};
     LinuxDriveList drives;
     CardDrives cards{doc, drives};
     DriveLister lister{drives};

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace kr471 {
 
+class Prompter;
+
 // One choice of a file dialog's filter list: what the user reads, and the name patterns it
 // stands for.
 struct FileFilter {
@@ -22,6 +24,9 @@ QList<FileFilter> OpenSettingFilters();
 QList<FileFilter> SaveSettingFilters();
 // A pattern that matches text in any letter case: "*.stf" -> "*.[sS][tT][fF]".
 QString AnyCasePattern(const QString& pattern);
+// path with ".suffix" added when its file name has no extension ("plan" and "plan." ->
+// "plan.stf"); a path that has one is returned as it is.
+QString WithDefaultSuffix(const QString& path, const QString& suffix);
 
 // The open and save dialogs, behind a seam tests can script. An empty answer means the user
 // cancelled.
@@ -37,14 +42,21 @@ public:
                                  const QString& folder, const QString& defaultSuffix) = 0;
 };
 
-// The real ones: Qt's own file dialog, which understands the any-case patterns, titled "Open"
-// and "Save as".
+// The real ones, titled "Open" and "Save as": the desktop's own file dialog where its platform
+// theme offers one (GTK, the portal, KDE), else Qt's. Both understand the any-case patterns.
+// The question before a file is replaced is asked here, through prompter, on the name the file
+// is saved under: a desktop's dialog asks before the default suffix is added, so it would ask
+// about "plan" and then let "plan.stf" be overwritten.
 class QtFileDialogs : public FileDialogs {
 public:
+    explicit QtFileDialogs(Prompter& prompter) : prompter_(prompter) {}
     QString OpenFileName(QWidget* parent, const QList<FileFilter>& filters,
                          const QString& folder) override;
     QString SaveFileName(QWidget* parent, const QList<FileFilter>& filters, const QString& folder,
                          const QString& defaultSuffix) override;
+
+private:
+    Prompter& prompter_;
 };
 
 } // namespace kr471

@@ -76,10 +76,12 @@ void QtPrompter::MessageWithDetail(const QString& text, const QString& detail, P
     Show(parent_, text, QMessageBox::Ok, QMessageBox::Ok, icon, detail);
 }
 
-PromptAnswer DefaultAnswer(PromptId, PromptButtons buttons) {
-    // Every question of the application names its buttons with the one Enter answers first
-    // ("OK and Cancel", "Yes and No", "Retry and Cancel"); the identity is there for a question
-    // that would answer Enter otherwise.
+PromptAnswer DefaultAnswer(PromptId id, PromptButtons buttons) {
+    // Replacing a file cannot be undone: Enter keeps it.
+    if (id == PromptId::ReplaceFile && buttons == PromptButtons::YesNo)
+        return PromptAnswer::No;
+    // Every other question of the application names its buttons with the one Enter answers
+    // first ("OK and Cancel", "Yes and No", "Retry and Cancel").
     switch (buttons) {
     case PromptButtons::Ok:
     case PromptButtons::OkCancel:
