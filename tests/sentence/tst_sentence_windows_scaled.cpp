@@ -1,4 +1,5 @@
 #include "helpers/find_child.h"
+#include "helpers/scaled_screen.h"
 #include "sentence/dlg_ca_pc.h"
 #include "sentence/dlg_err_log.h"
 #include "sentence/dlg_pc_ca.h"
@@ -98,21 +99,8 @@ private slots:
     }
 };
 
-// The screen is the window system's: set before the application starts.
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(R"({"screens":[{"name":"wide","x":0,"y":0,"width":1600,"height":1000,)"
-               R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
-    qputenv("QT_SCALE_FACTOR", "2");
-    QApplication app(argc, argv);
-    TestSentenceWindowsScaled test;
-    return QTest::qExec(&test, argc, argv);
+    return kr471::test::RunOnScaledScreen<TestSentenceWindowsScaled>(argc, argv);
 }
 
 #include "tst_sentence_windows_scaled.moc"

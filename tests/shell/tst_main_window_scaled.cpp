@@ -1,3 +1,4 @@
+#include "helpers/scaled_screen.h"
 #include "shell_fixture.h"
 
 #include <QMdiArea>
@@ -46,21 +47,8 @@ private slots:
     }
 };
 
-// The screen is the window system's: set before the application starts.
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(R"({"screens":[{"name":"wide","x":0,"y":0,"width":1600,"height":1000,)"
-               R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
-    qputenv("QT_SCALE_FACTOR", "2");
-    QApplication app(argc, argv);
-    TestMainWindowScaled test;
-    return QTest::qExec(&test, argc, argv);
+    return kr471::test::RunOnScaledScreen<TestMainWindowScaled>(argc, argv);
 }
 
 #include "tst_main_window_scaled.moc"
