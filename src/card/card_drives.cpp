@@ -109,6 +109,7 @@ bool CardDrives::ListCardDrives(const QList<DriveInfo>& drives) {
 }
 
 bool CardDrives::Apply(const QList<DriveInfo>& drives, const FindDrive& find) {
+    listed_.Take(drives);
     QString checkedBefore;
     for (CardItem& item : items_) {
         if (item.checked)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/drive_list.h"
+#include "platform/listed_drives.h"
 
 #include <QObject>
 #include <QString>
@@ -67,6 +68,9 @@ public:
 
     // The drive list under the card slot, for those that read one drive again.
     DriveList& Drives() const { return drives_; }
+    // The drives as the last list applied found them: what windows show without asking the
+    // volumes again.
+    DriveList& Listed() { return listed_; }
 
     const std::array<CardItem, CardItemCount>& Items() const { return items_; }
 
@@ -88,6 +92,7 @@ private:
 
     Document& document_;
     DriveList& drives_;
+    ListedDrives listed_;
     std::array<CardItem, CardItemCount> items_;
 };
 

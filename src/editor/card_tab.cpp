@@ -147,7 +147,7 @@ void CardTab::cmdTPcCa_Click() {
         return;
     // Over the main window, not the editor: disabling the editor leaves it enabled.
     auto* dialog =
-        new dlgPcCa(doc_, fs_, prompter_, cards_.Drives(), editor_,
+        new dlgPcCa(doc_, fs_, prompter_, cards_.Listed(), editor_,
                     editor_ && editor_->window() != editor_ ? editor_->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     sentenceDialog_ = dialog;
@@ -159,7 +159,7 @@ void CardTab::cmdTCaPc_Click() {
         return;
     // Over the main window, so that the message boxes it shows there do not hide it.
     auto* dialog =
-        new dlgCaPc(doc_, fs_, prompter_, cards_.Drives(), editor_ ? editor_->window() : nullptr);
+        new dlgCaPc(doc_, fs_, prompter_, cards_.Listed(), editor_ ? editor_->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     cardToPcDialog_ = dialog;
     dialog->Open();

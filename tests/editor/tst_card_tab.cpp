@@ -6,9 +6,11 @@
 #include "helpers/find_child.h"
 #include "helpers/scripted_prompter.h"
 #include "platform/linux_file_system.h"
+#include "sentence/dlg_ca_pc.h"
 #include "sentence/dlg_pc_ca.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -94,6 +96,7 @@ private slots:
     void CardNameBox();
     void LongStoredCardNameShownWhole();
     void CardWriteAsksTheMainWindow();
+    void SentenceWindowsShowTheListedDrives();
 };
 
 void TestCardTab::StartOpensTheSentenceTableEditor() {
@@ -351,6 +354,52 @@ void TestCardTab::CardWriteAsksTheMainWindow() {
     write->setEnabled(true);
     write->click();
     QCOMPARE(e.host.cardWrites, 1);
+}
+
+// The folder pickers of both sentence windows show the drives of the last list the window took:
+// asking every volume again there would make the window wait for one that does not answer.
+void TestCardTab::SentenceWindowsShowTheListedDrives() {
+    Editor e;
+    QVERIFY(e.loaded);
+    e.parts.drives.Set({test::CardDrive("/media/card"), test::CardDrive("/media/second")});
+    e.parts.cards.ListCardDrives(e.parts.drives.ListDrives());
+    const int listings = e.parts.drives.Listings();
+    // The volumes changed since; only a new list tells the windows.
+    e.parts.drives.Set({test::CardDrive("/media/third")});
+
+    QStringList shown;
+    const auto readPicker = [&shown](QDialog& picker) {
+        shown.clear();
+        auto* drives = picker.findChild<QComboBox*>("drvSetPath");
+        QVERIFY(drives);
+        for (int i = 0; i < drives->count(); ++i)
+            shown << drives->itemData(i).toString();
+    };
+    auto* tab = e.edit->Cards();
+    e.Get<QPushButton>("cmdTPcCa")->click();
+    QPointer<dlgPcCa> sentences = tab->SentenceDialog();
+    QVERIFY(sentences);
+    sentences->SetShowModal(readPicker);
+    Child<QPushButton>(sentences, "cmdsentPath")->click();
+    QCOMPARE(shown.mid(0, 2), (QStringList{"/media/card", "/media/second"}));
+    QVERIFY(!shown.contains("/media/third"));
+    tab->CloseSentenceDialog();
+    QTRY_VERIFY(!sentences);
+
+    // The card-to-PC button follows the card slot at the card timer's next turn.
+    e.doc.CardSlot = "/media/card";
+    e.doc.CardSlotReady = true;
+    auto* cardToPc = e.Get<QPushButton>("cmdTCaPc");
+    QTRY_VERIFY_WITH_TIMEOUT(cardToPc->isEnabled(), 30000);
+    cardToPc->click();
+    QPointer<dlgCaPc> toPc = tab->CardToPcDialog();
+    QVERIFY(toPc);
+    toPc->SetShowModal(readPicker);
+    Child<QPushButton>(toPc, "cmdCaPcDir")->click();
+    QCOMPARE(shown.mid(0, 2), (QStringList{"/media/card", "/media/second"}));
+    QVERIFY(!shown.contains("/media/third"));
+    toPc->close();
+    QCOMPARE(e.parts.drives.Listings(), listings);
 }
 
 QTEST_MAIN(TestCardTab)
