@@ -2,7 +2,6 @@
 
 #include "card/card_image.h"
 #include "data/document.h"
-#include "platform/file_names.h"
 #include "platform/prompter.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/job_progress_window.h"
@@ -50,15 +49,14 @@ dlgExportImage::~dlgExportImage() = default;
 
 void dlgExportImage::cmdBrowse_Click() {
     // The file dialog asks before an existing file is replaced.
-    QString path = dialogs_.SaveFileName(
+    const QString chosen = dialogs_.SaveFileName(
         this,
         {{QStringLiteral("Card images"), {AnyCasePattern(QStringLiteral("*.img"))}},
          {QStringLiteral("All files"), {QStringLiteral("*")}}},
         doc_.SettingFileFolder, QStringLiteral("img"));
-    if (path.isEmpty())
+    if (chosen.isEmpty())
         return;
-    if (!FileNamePart(path).contains('.'))
-        path += QStringLiteral(".img");
+    const QString path = WithDefaultSuffix(chosen, QStringLiteral("img"));
     ui->txtFile->setText(path);
     ui->cmdOK->setEnabled(true);
     ui->cmdOK->setFocus();

@@ -13,23 +13,12 @@
 #include "shell/frm_pj_name.h"
 #include "shell/last_folder.h"
 
-#include <QFileInfo>
-
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace kr471 {
 
 namespace {
-
-// A name typed without an extension is a setting file: without ".stf" the Open filter would hide
-// it and every later Save would ask for a name again.
-QString WithSettingExtension(const QString& path) {
-    if (!QFileInfo(path).suffix().isEmpty())
-        return path;
-    return path.endsWith(QLatin1Char('.')) ? path + QLatin1String("stf")
-                                           : path + QLatin1String(".stf");
-}
 
 // Only a path that ends in ".stf", written in lower case, is saved to without asking: a card's
 // KR471.CSV or a file named in upper case gets a new name first.
@@ -150,7 +139,9 @@ void frmMain::SaveAsCommand() {
         dialogs_.SaveFileName(this, SaveSettingFilters(), start, QStringLiteral("stf"));
     if (chosen.isEmpty())
         return;
-    const QString path = WithSettingExtension(chosen);
+    // A name typed without an extension is a setting file: without ".stf" the Open filter would
+    // hide it and every later Save would ask for a name again.
+    const QString path = WithDefaultSuffix(chosen, QStringLiteral("stf"));
     // A save that failed leaves the project where it was: naming the window after a file that
     // was never written would send the next Save there as if it held the project.
     if (!SaveTo(path))

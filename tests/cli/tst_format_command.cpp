@@ -3,6 +3,7 @@
 #include "data/document.h"
 #include "data/setting_writer.h"
 #include "helpers/file_bytes.h"
+#include "helpers/run_ctl.h"
 #include "platform/fat_boot_sector.h"
 
 #include <QDir>
@@ -14,27 +15,9 @@ using namespace kr471::test;
 
 namespace {
 
-struct Answered {
-    int Code = -1; // -1 when it crashed or did not end
-    QString Out;
-    QString Err;
-};
-
 // kr471ctl with its per-user data folder at dataHome and input on its standard input.
-Answered Ctl(const QStringList& args, const QString& dataHome, const QByteArray& input) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KR471_CTL), args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    Answered r;
-    r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = QString::fromUtf8(p.readAllStandardOutput());
-    r.Err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+CtlRun Ctl(const QStringList& args, const QString& dataHome, const QByteArray& input) {
+    return RunCtl(args, dataHome, 120000, input);
 }
 
 // The card file of a blank card of slotCount slots that names the test tone.
@@ -104,7 +87,7 @@ void TestFormatCommand::MakesABlankCard() {
     WriteBytes(card.MountPoint() + "/CONTENTS/F01.MP2", Sentence("old"));
     WriteBytes(card.MountPoint() + "/JUNK.TXT", "junk");
 
-    const Answered r =
+    const CtlRun r =
         Ctl(QStringList{"format"} + flags + QStringList{card.MountPoint()}, Xdg(), input);
     QCOMPARE(r.Err, QString());
     QCOMPARE(r.Out,
@@ -172,7 +155,7 @@ void TestFormatCommand::LeavesTheCardAsItWas() {
         QVERIFY(site.Mount(card == "ro"));
     const QByteArray before = ReadBytes(site.Image());
 
-    const Answered r =
+    const CtlRun r =
         Ctl(QStringList{"format"} + flags + QStringList{site.MountPoint()}, Xdg(), input);
     QCOMPARE(r.Out, QString(out).replace("MP", site.MountPoint()));
     QVERIFY2(err.isEmpty() ? r.Err.isEmpty()
@@ -201,7 +184,7 @@ void TestFormatCommand::WrongUseIsSaid_data() {
 void TestFormatCommand::WrongUseIsSaid() {
     QFETCH(QStringList, args);
     QFETCH(QString, first);
-    const Answered r = Ctl(QStringList{"format"} + args, Xdg(), {});
+    const CtlRun r = Ctl(QStringList{"format"} + args, Xdg(), {});
     QCOMPARE(r.Code, 64);
     QVERIFY2(r.Err.startsWith(first), qPrintable(r.Err));
     QVERIFY(r.Err.contains("usage: kr471ctl format CARD_FOLDER [--slots 512|128] [--yes]\n"));

@@ -13,13 +13,17 @@ struct CtlRun {
     QString Err;
 };
 
-// Runs kr471ctl with its per-user data folder (XDG_DATA_HOME) at dataHome.
-inline CtlRun RunCtl(const QStringList& args, const QString& dataHome, int msecs = 60000) {
+// Runs kr471ctl with its per-user data folder (XDG_DATA_HOME) at dataHome, and input on its
+// standard input, which then ends.
+inline CtlRun RunCtl(const QStringList& args, const QString& dataHome, int msecs = 60000,
+                     const QByteArray& input = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KR471_CTL), args);
+    p.write(input);
+    p.closeWriteChannel();
     p.waitForFinished(msecs);
     CtlRun r;
     r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

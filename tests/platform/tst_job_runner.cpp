@@ -1,5 +1,6 @@
 #include "helpers/queued_input.h"
 #include "helpers/scripted_modals.h"
+#include "helpers/window_thread.h"
 #include "platform/ui/job_progress_window.h"
 #include "platform/ui/job_runner.h"
 
@@ -49,18 +50,6 @@ private:
             progressVisible = true;
     }
 };
-
-// Runs fn on the window's thread and waits for it, from the job's, leaving the progress window
-// where it is.
-void OnWindow(const std::function<void()>& fn) {
-    QMetaObject::invokeMethod(qApp, fn, Qt::BlockingQueuedConnection);
-}
-
-// Waits, on the job's thread, until the window's thread finds cond true.
-void WaitOnWindow(JobRunner&, const std::function<bool()>& cond) {
-    for (bool met = false; !met; QThread::msleep(5))
-        OnWindow([&] { met = cond(); });
-}
 
 bool ProgressShown(JobRunner& runner) {
     return runner.ProgressWindow() && runner.ProgressWindow()->isVisible();
@@ -146,8 +135,8 @@ private slots:
             [&](JobProgress& progress, Prompter&) {
                 progress.Begin(2, 20);
                 progress.StartFile(QStringLiteral("A.MP2"));
-                WaitOnWindow(runner, [&] { return ProgressShown(runner); });
-                OnWindow([&] {
+                test::WaitOnWindowThread([&] { return ProgressShown(runner); });
+                test::OnWindowThread([&] {
                     auto* cancel = runner.ProgressWindow()->findChild<QPushButton*>("cmdCancel");
                     QVERIFY(cancel);
                     test::QueuedInput::Click(cancel).Post();
@@ -168,8 +157,8 @@ private slots:
         bool hasCancel = true;
         TestJob job([&](JobProgress& progress, Prompter&) {
             progress.Begin(1, 1);
-            WaitOnWindow(runner, [&] { return ProgressShown(runner); });
-            OnWindow([&] {
+            test::WaitOnWindowThread([&] { return ProgressShown(runner); });
+            test::OnWindowThread([&] {
                 hasCancel = runner.ProgressWindow()->findChild<QPushButton*>("cmdCancel");
                 runner.ProgressWindow()->reject();
             });
@@ -193,12 +182,12 @@ private slots:
         TestJob job([&](JobProgress& progress, Prompter& p) {
             progress.Begin(2, 3000);
             progress.StartFile(QStringLiteral("A.MP2"));
-            WaitOnWindow(runner, [&] { return ProgressShown(runner); });
+            test::WaitOnWindowThread([&] { return ProgressShown(runner); });
             p.Ask(PromptId::ReplaceReadOnly, QStringLiteral("replace?"), PromptButtons::YesNo);
             progress.FinishFile(1000);
             progress.StartFile(QStringLiteral("B.MP2"));
-            WaitOnWindow(runner, [&] { return ProgressShown(runner); });
-            WaitOnWindow(runner, [&] {
+            test::WaitOnWindowThread([&] { return ProgressShown(runner); });
+            test::WaitOnWindowThread([&] {
                 label = runner.ProgressWindow()->LabelText();
                 return label.startsWith(QLatin1String("B.MP2"));
             });
@@ -230,7 +219,7 @@ private slots:
         TestJob job([&](JobProgress& progress, Prompter& p) {
             progress.Begin(2, 2);
             progress.StartFile(QStringLiteral("A.MP2"));
-            WaitOnWindow(runner, [&] { return ProgressShown(runner); });
+            test::WaitOnWindowThread([&] { return ProgressShown(runner); });
             progress.FinishFile(1);
             progress.StartFile(QStringLiteral("B.MP2"));
             p.Message(QStringLiteral("Card write is complete"));
@@ -248,7 +237,7 @@ private slots:
         TestJob job([&](JobProgress& progress, Prompter&) {
             progress.Begin(1, 1);
             progress.StartFile(QStringLiteral("A.MP2"));
-            WaitOnWindow(runner, [&] { return names.contains(QStringLiteral("A.MP2")); });
+            test::WaitOnWindowThread([&] { return names.contains(QStringLiteral("A.MP2")); });
         });
         runner.Run(job);
         QCOMPARE(names, (QStringList{"A.MP2", ""}));
