@@ -21,8 +21,7 @@ QString CardChangedReason(const QString& cardSlot, const std::optional<MountEntr
                           const std::optional<MountEntry>& now) {
     if (!checked && !now)
         return {};
-    if (checked && now && now->id == checked->id && now->major == checked->major &&
-        now->minor == checked->minor && now->source == checked->source)
+    if (checked && now && SameMount(*now, *checked) && now->source == checked->source)
         return {};
     return QStringLiteral("The card at %1 is not the one the write checked: it was taken out or "
                           "replaced.")

@@ -50,8 +50,7 @@ QString FormatRefusal(const std::optional<FormatTarget>& now, const FormatTarget
         return QStringLiteral("the volume is no card: ") +
                (failure.isEmpty() ? QStringLiteral("not a card drive") : failure);
     }
-    if (now->mount.id != asked.mount.id || now->mount.major != asked.mount.major ||
-        now->mount.minor != asked.mount.minor || now->drive.source != asked.drive.source)
+    if (!SameMount(now->mount, asked.mount) || now->drive.source != asked.drive.source)
         return QStringLiteral("another volume is mounted at ") + asked.drive.name +
                QStringLiteral(" than when you were asked");
     if (!now->drive.source.startsWith('/') || !now->drive.name.startsWith('/'))

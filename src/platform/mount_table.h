@@ -21,6 +21,11 @@ struct MountEntry {
     QString superOptions; // of the file system: "rw,user_id=0,group_id=0"
 };
 
+// The same mount of the same device: a volume swapped in at the same place is another mount.
+inline bool SameMount(const MountEntry& a, const MountEntry& b) {
+    return a.id == b.id && a.major == b.major && a.minor == b.minor;
+}
+
 // Lines that cannot be read are left out.
 QList<MountEntry> ParseMountInfo(const QByteArray& text);
 // An empty list when the file cannot be read.
