@@ -24,6 +24,10 @@ public:
     // True once the user pressed Cancel or the window is closing: a job that can stop ends
     // before its next file and leaves nothing half-written behind.
     virtual bool StopWanted() const = 0;
+    // A call into a volume has not returned for a while (text says which card or folder), or
+    // text is empty: it returned. The progress window then shows the text and offers Stop, even
+    // for a job that cannot stop otherwise; StopWanted() answers true once Stop was pressed.
+    virtual void NotAnswering(const QString& text) { Q_UNUSED(text) }
 };
 
 // A job's progress where nobody watches: the command line, tests.

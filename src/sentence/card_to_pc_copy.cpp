@@ -7,7 +7,7 @@
 #include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/prompter.h"
-#include "sentence/call_unless_stopped.h"
+#include "platform/call_unless_stopped.h"
 #include "sentence/sentence_table.h"
 
 #include <QList>

@@ -7,7 +7,7 @@
 #include "helpers/window_thread.h"
 #include "platform/file_names.h"
 #include "platform/ui/job_progress_window.h"
-#include "sentence/call_unless_stopped.h"
+#include "platform/call_unless_stopped.h"
 #include "sentence/dlg_ca_pc.h"
 #include "sentence/frm_set_path.h"
 #include "sentence_fixture.h"
