@@ -31,6 +31,9 @@ public:
     // Shows the format window for the volume, modally; false when the format could not start.
     using FormatCard = std::function<bool(const FormatTarget& target)>;
 
+    // drives: for a window, the drives as the last listing found them, so that the checks
+    // before the question ask no volume; the format looks at the card itself again, off the
+    // window's thread, before it erases anything.
     CardFormat(Document& doc, DriveList& drives, Prompter& prompter, FormatTimers timers,
                FormatCard formatCard, QString mountInfo = QString::fromLatin1(MountInfoPath));
 

@@ -31,15 +31,18 @@ bool IsReadOnlyMount(const MountEntry& entry) {
 std::optional<FormatTarget> FindFormatTarget(DriveList& drives, const QString& mountPoint,
                                              const QString& mountInfo) {
     std::optional<MountEntry> entry;
+    int mounts = 0;
     for (const MountEntry& e : ReadMountInfo(mountInfo))
-        if (e.mountPoint == mountPoint)
+        if (e.mountPoint == mountPoint) {
             entry = e; // the last one is the one on top
+            ++mounts;
+        }
     if (!entry)
         return std::nullopt;
     const std::optional<DriveInfo> drive = drives.FindDrive(mountPoint);
     if (!drive)
         return std::nullopt;
-    return FormatTarget{*drive, *entry};
+    return FormatTarget{*drive, *entry, mounts > 1};
 }
 
 QString FormatRefusal(const std::optional<FormatTarget>& now, const FormatTarget& asked) {
@@ -50,9 +53,15 @@ QString FormatRefusal(const std::optional<FormatTarget>& now, const FormatTarget
         return QStringLiteral("the volume is no card: ") +
                (failure.isEmpty() ? QStringLiteral("not a card drive") : failure);
     }
-    if (!SameMount(now->mount, asked.mount) || now->drive.source != asked.drive.source)
+    if (!SameMount(now->mount, asked.mount) || now->mount.source != asked.mount.source ||
+        now->drive.source != asked.drive.source)
         return QStringLiteral("another volume is mounted at ") + asked.drive.name +
                QStringLiteral(" than when you were asked");
+    // Once the card is off, the volume beneath would stand at its place: whatever follows the
+    // erase (the mount check, the blank setting file) could reach that one.
+    if (now->coversAnother)
+        return QStringLiteral("the card is mounted over another volume at ") + asked.drive.name +
+               QStringLiteral("; nothing was erased");
     if (!now->drive.source.startsWith('/') || !now->drive.name.startsWith('/'))
         return QStringLiteral("the volume's source is no local path: ") + now->drive.source;
     // Erasing it would succeed and the blank setting file would then fail: a locked card, or
@@ -61,6 +70,25 @@ QString FormatRefusal(const std::optional<FormatTarget>& now, const FormatTarget
         return QStringLiteral("the card is mounted read-only at ") + asked.drive.name +
                QStringLiteral(" (") + QString::fromLocal8Bit(strerror(EROFS)) +
                QStringLiteral("); nothing was erased");
+    return {};
+}
+
+QString CameBackElsewhere(const FormatTarget& asked, const QString& mountPoint,
+                          const QString& mountInfo) {
+    std::optional<MountEntry> top;
+    for (const MountEntry& e : ReadMountInfo(mountInfo))
+        if (e.mountPoint == mountPoint)
+            top = e;
+    if (!top)
+        return QStringLiteral("the card did not come back at ") + mountPoint;
+    // A FUSE mount gets a device number of its own each time; a kernel mount keeps the card's.
+    const bool fuse =
+        top->fsType == QLatin1String("fuse") || top->fsType.startsWith(QLatin1String("fuse."));
+    if (top->source != asked.drive.source ||
+        (!fuse && (top->major != asked.mount.major || top->minor != asked.mount.minor)))
+        return QStringLiteral("another volume than the card formatted is mounted at ") +
+               mountPoint + QStringLiteral(" (") + top->source +
+               QStringLiteral("); nothing was written to it");
     return {};
 }
 

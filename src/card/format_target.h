@@ -13,6 +13,9 @@ namespace kr471 {
 struct FormatTarget {
     DriveInfo drive;
     MountEntry mount;
+    // Another volume is mounted at the same folder beneath it: taking the card off shows that
+    // one in its place.
+    bool coversAnother = false;
 };
 
 inline const char* const MountInfoPath = "/proc/self/mountinfo";
@@ -28,6 +31,12 @@ bool IsReadOnlyMount(const MountEntry& entry);
 // card test and be the very mount the user was asked about (a card swapped in the same reader
 // is mounted anew).
 QString FormatRefusal(const std::optional<FormatTarget>& now, const FormatTarget& asked);
+
+// Why the volume on top at mountPoint now is not the card asked about, formatted and mounted
+// anew: its source (and, for a device mounted by the kernel, its device) must be the card's.
+// "" when it is the card.
+QString CameBackElsewhere(const FormatTarget& asked, const QString& mountPoint,
+                          const QString& mountInfo = MountInfoPath);
 
 // Whether source (a block device or an image file) now holds a FAT12 or FAT16 volume that
 // covers the whole source and no more than a card may hold: "" when it does, else why not.

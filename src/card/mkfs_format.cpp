@@ -1,10 +1,11 @@
 #include "card/mkfs_format.h"
 
+#include "card/format_process.h"
+#include "platform/log_categories.h"
 #include "platform/mount_table.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -26,30 +27,41 @@ QString KernelOptions(const MountEntry& e) {
     return options.join(',');
 }
 
-// A program by name as the system finds it; system folders too, which a user's PATH may lack.
-QString Locate(const QString& program) {
-    if (program.contains('/'))
-        return program;
-    QString found = QStandardPaths::findExecutable(program);
-    if (found.isEmpty())
-        found = QStandardPaths::findExecutable(program, {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
-    return found.isEmpty() ? program : found;
+// Some process has the file open.
+bool HeldOpen(const QString& path) {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit())
+            continue;
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget() == wanted)
+                return true;
+    }
+    return false;
+}
+
+FormatOutcome Failed(const QString& step, const QString& why) {
+    return {FormatOutcome::Failed, {}, step + QStringLiteral(": ") + why};
+}
+
+FormatOutcome GaveUp(const QString& step) {
+    return {FormatOutcome::GaveUp, {}, step};
+}
+
+QString StepName(const QStringList& command) {
+    return QFileInfo(command.first()).fileName();
 }
 
 } // namespace
 
-MkfsFormat::MkfsFormat(QObject* parent)
-    : MkfsFormat(Programs(), QString::fromLatin1(MountInfoPath), parent) {}
+MkfsFormat::MkfsFormat() : MkfsFormat(Programs(), QString::fromLatin1(MountInfoPath)) {}
 
-MkfsFormat::MkfsFormat(Programs programs, QString mountInfo, QObject* parent)
-    : VolumeFormat(parent), programs_(std::move(programs)), mountInfo_(std::move(mountInfo)) {
-    poll_.setInterval(PollIntervalMs);
-    connect(&poll_, &QTimer::timeout, this, &MkfsFormat::Poll);
-}
-
-MkfsFormat::~MkfsFormat() {
-    Abandon();
-}
+MkfsFormat::MkfsFormat(Programs programs, QString mountInfo)
+    : programs_(std::move(programs)), mountInfo_(std::move(mountInfo)) {}
 
 QStringList MkfsFormat::UnmountCommand(const Programs& programs, const FormatTarget& target) {
     if (IsFuse(target.mount))
@@ -84,203 +96,97 @@ QStringList MkfsFormat::MountCommand(const Programs& programs, const FormatTarge
             target.drive.name};
 }
 
-void MkfsFormat::Start(const FormatTarget& target, const QString& label) {
-    target_ = target;
-    label_ = label;
-    active_ = true;
-    unmounted_ = false;
-    mounting_ = false;
+bool MkfsFormat::MountedAgain(const FormatTarget& target, const QString& mountInfo) {
+    std::optional<MountEntry> top;
+    for (const MountEntry& e : ReadMountInfo(mountInfo))
+        if (e.mountPoint == target.drive.name)
+            top = e; // the last one is the one on top
+    // The old mount is gone by now; the kernel may give the new one the same id. What counts is
+    // that the card's own source is what is mounted there, not a volume beneath it.
+    return top && top->source == target.drive.source;
+}
+
+void MkfsFormat::MountAgainUnseen(const FormatTarget& target) const {
+    StartFormatProcess(MountCommand(programs_, target));
+}
+
+FormatOutcome MkfsFormat::Format(const FormatTarget& target, const QString& label,
+                                 const FormatWaits& waits) {
     // A FUSE source with a comma would split the fsname option; such a volume is not touched.
-    if (IsFuse(target.mount) && target.drive.source.contains(',')) {
-        Fail(QStringLiteral("mount again"),
-             QStringLiteral("the image path holds a comma: ") + target.drive.source);
-        return;
-    }
+    if (IsFuse(target.mount) && target.drive.source.contains(','))
+        return Failed(QStringLiteral("mount again"),
+                      QStringLiteral("the image path holds a comma: ") + target.drive.source);
+
     // A file manager or a drive listing looking at the volume just then makes it busy for a
     // moment: the unmount is tried a few times.
-    Run(
-        UnmountCommand(programs_, target_),
-        [this] {
-            // From here on a format that does not happen mounts the card again.
-            unmounted_ = true;
-            // The FUSE daemon writes what it still holds after the unmount has returned:
-            // mkfs.fat waits until it has let go of the image, or it would write over the new
-            // file system.
-            WaitUntil(
-                [this] { return IsFuse(target_.mount) ? !HeldOpen(target_.drive.source) : true; },
-                [this] { return target_.drive.source + QStringLiteral(" is still open"); },
-                QStringLiteral("unmount"),
-                [this] {
-                    Run(MkfsCommand(programs_, target_, label_), [this] {
-                        mounting_ = true;
-                        Run(MountCommand(programs_, target_), [this] {
-                            WaitUntil(
-                                [this] { return Mounted(); },
-                                [this] {
-                                    return target_.drive.name +
-                                           QStringLiteral(" did not appear in the mount table");
-                                },
-                                QStringLiteral("mount again"),
-                                [this] {
-                                    active_ = false;
-                                    emit Done({FormatOutcome::Formatted, target_.drive.name, {}});
-                                });
-                        });
-                    });
-                });
-        },
-        UnmountRetries);
-}
-
-void MkfsFormat::Abandon() {
-    const bool remount = active_ && unmounted_ && !mounting_;
-    active_ = false;
-    poll_.stop();
-    if (process_) {
-        process_->disconnect(this);
-        process_->kill();
-        process_->waitForFinished(3000);
-        delete process_.data();
+    const QStringList unmount = UnmountCommand(programs_, target);
+    qCDebug(LogFormat) << "unmount" << target.drive.name;
+    for (int attempt = 0;; ++attempt) {
+        const std::optional<ProcessEnd> ended = RunFormatProcess(unmount, waits);
+        if (!ended)
+            return GaveUp(QStringLiteral("unmount"));
+        if (ended->ok)
+            break;
+        if (attempt == UnmountRetries)
+            return Failed(StepName(unmount), ended->text);
+        if (!waits.Pause(RetryPauseMs))
+            return GaveUp(QStringLiteral("unmount"));
     }
-    if (!remount)
-        return;
-    // The card was taken off for a format that did not end: it is mounted again, as after a
-    // failed mkfs, by a process that needs nobody to wait for it.
-    mounting_ = true;
-    const QStringList command = MountCommand(programs_, target_);
-    QProcess mount;
-    mount.setProgram(Locate(command.first()));
-    mount.setArguments(command.mid(1));
-    mount.setStandardInputFile(QProcess::nullDevice());
-    mount.setStandardOutputFile(QProcess::nullDevice());
-    mount.setStandardErrorFile(QProcess::nullDevice());
-    mount.startDetached();
-}
 
-void MkfsFormat::Run(const QStringList& command, std::function<void()> next, int retries) {
-    auto* process = new QProcess(this);
-    process_ = process;
-    // fusefat keeps its output open after it has gone to the background: into a file, so that
-    // the end of the command is not held up by it.
-    output_ = std::make_unique<QTemporaryFile>();
-    output_->open();
-    process->setStandardOutputFile(output_->fileName());
-    process->setStandardErrorFile(output_->fileName(), QIODevice::Append);
-    process->setStandardInputFile(QProcess::nullDevice());
-    const QString program = Locate(command.first());
-    const QString step = QFileInfo(command.first()).fileName();
-    connect(process, &QProcess::errorOccurred, this,
-            [this, process, step](QProcess::ProcessError e) {
-                if (e != QProcess::FailedToStart || !active_)
-                    return;
-                process->deleteLater();
-                Fail(step, process->errorString());
-            });
-    connect(process, &QProcess::finished, this,
-            [this, process, step, command, next, retries](int code, QProcess::ExitStatus status) {
-                process->deleteLater();
-                if (!active_)
-                    return;
-                if ((status != QProcess::NormalExit || code != 0) && retries > 0) {
-                    QTimer::singleShot(RetryPauseMs, this, [this, command, next, retries] {
-                        if (active_)
-                            Run(command, next, retries - 1);
-                    });
-                    return;
-                }
-                if (status != QProcess::NormalExit || code != 0) {
-                    output_->seek(0);
-                    QString text = QString::fromLocal8Bit(output_->readAll()).trimmed();
-                    if (text.isEmpty())
-                        text = status == QProcess::NormalExit
-                                   ? QStringLiteral("exit code %1").arg(code)
-                                   : QStringLiteral("stopped by a signal");
-                    Fail(step, text);
-                    return;
-                }
-                next();
-            });
-    process->start(program, command.mid(1));
-}
-
-bool MkfsFormat::Mounted() const {
-    // The old mount is gone by now; the kernel may give the new one the same id.
-    for (const MountEntry& e : ReadMountInfo(mountInfo_))
-        if (e.mountPoint == target_.drive.name)
-            return true;
-    return false;
-}
-
-bool MkfsFormat::HeldOpen(const QString& path) {
-    const QString wanted = QFileInfo(path).canonicalFilePath();
-    if (wanted.isEmpty())
-        return false;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!pid.front().isDigit())
-            continue;
-        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
-        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
-            if (fd.symLinkTarget() == wanted)
-                return true;
+    // From here on a format that does not happen mounts the card again.
+    const QStringList mount = MountCommand(programs_, target);
+    const auto failed = [&](const QString& step, const QString& why) {
+        RunFormatProcess(mount, waits);
+        return Failed(step, why);
+    };
+    // The FUSE daemon writes what it still holds after the unmount has returned: mkfs.fat waits
+    // until it has let go of the image, or it would write over the new file system.
+    if (IsFuse(target.mount)) {
+        qCDebug(LogFormat) << "waiting until" << target.drive.source << "is let go";
+        const QDeadlineTimer limit(waitLimitMs_);
+        const auto letGo = [&] { return !HeldOpen(target.drive.source); };
+        waits.Until([&] { return letGo() || limit.hasExpired(); });
+        if (waits.Over()) {
+            MountAgainUnseen(target);
+            return GaveUp(QStringLiteral("unmount"));
+        }
+        if (!letGo())
+            return failed(QStringLiteral("unmount"),
+                          target.drive.source + QStringLiteral(" is still open"));
     }
-    return false;
-}
 
-void MkfsFormat::WaitUntil(std::function<bool()> ready, std::function<QString()> why,
-                           const QString& step, std::function<void()> next) {
-    pollReady_ = std::move(ready);
-    pollWhy_ = std::move(why);
-    pollStep_ = step;
-    pollNext_ = std::move(next);
-    pollsLeft_ = std::max(1, waitLimitMs_ / PollIntervalMs);
-    poll_.start();
-    Poll();
-}
+    const QStringList mkfs = MkfsCommand(programs_, target, label);
+    qCDebug(LogFormat) << "making the file system on" << target.drive.source;
+    const std::optional<ProcessEnd> made =
+        RunFormatProcess(mkfs, waits, [this, target] { MountAgainUnseen(target); });
+    if (!made)
+        return GaveUp(StepName(mkfs));
+    if (!made->ok)
+        return failed(StepName(mkfs), made->text);
 
-void MkfsFormat::Poll() {
-    if (!active_) {
-        poll_.stop();
-        return;
+    qCDebug(LogFormat) << "mounting again at" << target.drive.name;
+    const std::optional<ProcessEnd> mounted = RunFormatProcess(mount, waits);
+    if (!mounted)
+        return GaveUp(StepName(mount));
+    if (!mounted->ok)
+        return Failed(StepName(mount), mounted->text);
+    const QDeadlineTimer limit(waitLimitMs_);
+    const auto back = [&] { return MountedAgain(target, mountInfo_); };
+    waits.Until([&] { return back() || limit.hasExpired(); });
+    if (waits.Over())
+        return GaveUp(QStringLiteral("mount again"));
+    if (!back()) {
+        bool other = false;
+        for (const MountEntry& e : ReadMountInfo(mountInfo_))
+            other = other || e.mountPoint == target.drive.name;
+        return Failed(QStringLiteral("mount again"),
+                      other ? QStringLiteral("another volume than the card formatted is at ") +
+                                  target.drive.name
+                            : target.drive.name +
+                                  QStringLiteral(" did not appear in the mount table"));
     }
-    if (pollReady_()) {
-        poll_.stop();
-        pollNext_();
-        return;
-    }
-    if (--pollsLeft_ <= 0) {
-        poll_.stop();
-        Fail(pollStep_, pollWhy_());
-    }
-}
-
-void MkfsFormat::Fail(const QString& what, const QString& detail) {
-    active_ = false;
-    poll_.stop();
-    const FormatOutcome failed{FormatOutcome::Failed, {}, what + QStringLiteral(": ") + detail};
-    if (!unmounted_ || mounting_) {
-        emit Done(failed);
-        return;
-    }
-    // The card was unmounted for a format that did not happen: it is mounted again, so that it
-    // does not vanish from the user's desktop; the failure is what is reported.
-    mounting_ = true;
-    const QStringList command = MountCommand(programs_, target_);
-    auto* process = new QProcess(this);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    connect(process, &QProcess::finished, this, [this, process, failed] {
-        process->deleteLater();
-        emit Done(failed);
-    });
-    connect(process, &QProcess::errorOccurred, this,
-            [this, process, failed](QProcess::ProcessError e) {
-                if (e != QProcess::FailedToStart)
-                    return;
-                process->deleteLater();
-                emit Done(failed);
-            });
-    process->start(Locate(command.first()), command.mid(1));
+    qCDebug(LogFormat) << "formatted and mounted again at" << target.drive.name;
+    return {FormatOutcome::Formatted, target.drive.name, {}};
 }
 
 } // namespace kr471

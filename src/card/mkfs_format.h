@@ -2,13 +2,7 @@
 
 #include "card/volume_format.h"
 
-#include <QPointer>
-#include <QProcess>
 #include <QStringList>
-#include <QTemporaryFile>
-#include <QTimer>
-#include <functional>
-#include <memory>
 
 namespace kr471 {
 
@@ -16,7 +10,6 @@ namespace kr471 {
 // or the image file behind a FUSE mount) and mount it again as it was mounted. Each command gets
 // an argument list; nothing goes through a shell.
 class MkfsFormat : public VolumeFormat {
-    Q_OBJECT
 public:
     // The programs run; tests put recorders in their place.
     struct Programs {
@@ -27,9 +20,8 @@ public:
         QString mount = QStringLiteral("mount");
     };
 
-    explicit MkfsFormat(QObject* parent = nullptr);
-    MkfsFormat(Programs programs, QString mountInfo, QObject* parent = nullptr);
-    ~MkfsFormat() override;
+    MkfsFormat();
+    MkfsFormat(Programs programs, QString mountInfo);
 
     // A busy volume (something looking at it just then) is unmounted again this many times.
     static constexpr int UnmountRetries = 8;
@@ -39,9 +31,8 @@ public:
     static constexpr int WaitLimitMs = 10000;
     void SetWaitLimit(int ms) { waitLimitMs_ = ms; }
 
-    void Start(const FormatTarget& target, const QString& label) override;
-    // Mounts the card again where it was unmounted and the format had not yet ended.
-    void Abandon() override;
+    FormatOutcome Format(const FormatTarget& target, const QString& label,
+                         const FormatWaits& waits) override;
 
     // The command lines the volume gets, in order: program and arguments.
     static QStringList UnmountCommand(const Programs& programs, const FormatTarget& target);
@@ -49,35 +40,16 @@ public:
                                    const QString& label);
     static QStringList MountCommand(const Programs& programs, const FormatTarget& target);
 
+    // Whether the mount on top at target's mount point is target's source mounted anew.
+    static bool MountedAgain(const FormatTarget& target, const QString& mountInfo);
+
 private:
-    void Run(const QStringList& command, std::function<void()> next, int retries = 0);
-    // Checks ready() every PollIntervalMs; next() once it holds, a failure of step with why()
-    // when it has not within the wait limit.
-    void WaitUntil(std::function<bool()> ready, std::function<QString()> why, const QString& step,
-                   std::function<void()> next);
-    void Poll();
-    bool Mounted() const;
-    // Some process has the file open.
-    static bool HeldOpen(const QString& path);
-    void Fail(const QString& what, const QString& detail);
+    // Mounts the card again by a process nobody waits for.
+    void MountAgainUnseen(const FormatTarget& target) const;
 
     Programs programs_;
     QString mountInfo_;
-    FormatTarget target_;
-    QString label_;
-    QPointer<QProcess> process_;
-    std::unique_ptr<QTemporaryFile> output_;
-    static constexpr int PollIntervalMs = 100;
     int waitLimitMs_ = WaitLimitMs;
-    QTimer poll_;
-    int pollsLeft_ = 0;
-    std::function<bool()> pollReady_;
-    std::function<QString()> pollWhy_;
-    QString pollStep_;
-    std::function<void()> pollNext_;
-    bool active_ = false;
-    bool unmounted_ = false; // the card is off the mount table
-    bool mounting_ = false;  // the mount command has been started
 };
 
 } // namespace kr471

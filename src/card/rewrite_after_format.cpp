@@ -25,16 +25,24 @@ SettingData BlankCardSetting(int slotCount) {
 
 } // namespace
 
-bool RewriteAfterFormat(Document& doc, CardWriter& writer, const RunJob& run, int slotCount) {
-    const SettingData kept = doc.CurrentSetting;
-    const QString keptFolder = doc.SentenceFolder;
-    doc.CurrentSetting = BlankCardSetting(slotCount);
-    doc.SentenceFolder.clear();
-    writer.Prepare(false);
-    doc.CurrentSetting = kept;
-    doc.SentenceFolder = keptFolder;
-    run(writer);
-    return writer.Finish();
+bool RewriteAfterFormat(Document& doc, CardWriter& writer, const QString& mountPoint,
+                        JobProgress& progress, Prompter& prompter,
+                        const OnDocumentThread& onDocument, int slotCount) {
+    onDocument([&] {
+        // The card may have come back elsewhere: it stays the selected card.
+        doc.CardSlot = mountPoint;
+        const SettingData kept = doc.CurrentSetting;
+        const QString keptFolder = doc.SentenceFolder;
+        doc.CurrentSetting = BlankCardSetting(slotCount);
+        doc.SentenceFolder.clear();
+        writer.Prepare(false);
+        doc.CurrentSetting = kept;
+        doc.SentenceFolder = keptFolder;
+    });
+    writer.Run(progress, prompter);
+    bool written = false;
+    onDocument([&] { written = writer.Finish(); });
+    return written;
 }
 
 } // namespace kr471

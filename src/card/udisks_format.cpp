@@ -1,10 +1,13 @@
 #include "card/udisks_format.h"
 
+#include "platform/log_categories.h"
+
 #include <QDBusArgument>
 #include <QDBusError>
-#include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingReply>
+#include <QDBusPendingCall>
+
+#include <thread>
 
 namespace kr471 {
 
@@ -31,64 +34,22 @@ QStringList ObjectPaths(const QVariant& value) {
     return paths;
 }
 
+bool IsError(const QDBusMessage& m) {
+    return m.type() == QDBusMessage::ErrorMessage;
+}
+
+QString ErrorText(const QDBusMessage& m) {
+    return m.errorMessage().isEmpty() ? m.errorName() : m.errorMessage();
+}
+
 } // namespace
 
-UdisksFormat::UdisksFormat(QDBusConnection bus, int callTimeoutMs, QObject* parent)
-    : VolumeFormat(parent), bus_(std::move(bus)), callTimeoutMs_(callTimeoutMs) {}
+UdisksFormat::UdisksFormat(std::function<QDBusConnection()> bus, int callTimeoutMs)
+    : bus_(std::move(bus)), callTimeoutMs_(callTimeoutMs) {}
 
 QVariantMap UdisksFormat::FormatOptions(const QString& label) {
     return {{QStringLiteral("label"), label},
             {QStringLiteral("mkfs-args"), QStringList{QStringLiteral("-F"), QStringLiteral("16")}}};
-}
-
-void UdisksFormat::Start(const FormatTarget& target, const QString& label) {
-    label_ = label;
-    active_ = true;
-    abandoned_ = false;
-    unmounted_ = false;
-    if (!bus_.isConnected()) {
-        active_ = false;
-        emit Done({FormatOutcome::NotManaged, {}, {}});
-        return;
-    }
-    const QVariantMap devspec{{QStringLiteral("path"), target.drive.source}};
-    Call(
-        ManagerPath, ManagerInterface, QStringLiteral("ResolveDevice"), {devspec, QVariantMap()},
-        [this](const QDBusMessage& reply) {
-            const QStringList objects = reply.arguments().isEmpty()
-                                            ? QStringList()
-                                            : ObjectPaths(reply.arguments().first());
-            if (objects.isEmpty()) {
-                active_ = false;
-                emit Done({FormatOutcome::NotManaged, {}, {}});
-                return;
-            }
-            object_ = objects.first();
-            Call(object_, FilesystemInterface, QStringLiteral("Unmount"), {QVariantMap()},
-                 [this](const QDBusMessage&) {
-                     Call(object_, BlockInterface, QStringLiteral("Format"),
-                          {QStringLiteral("vfat"), FormatOptions(label_)},
-                          [this](const QDBusMessage&) {
-                              Call(object_, FilesystemInterface, QStringLiteral("Mount"),
-                                   {QVariantMap()}, [this](const QDBusMessage& reply) {
-                                       active_ = false;
-                                       const QString at =
-                                           reply.arguments().isEmpty()
-                                               ? QString()
-                                               : reply.arguments().first().toString();
-                                       emit Done({FormatOutcome::Formatted, at, {}});
-                                   });
-                          });
-                 });
-        },
-        true);
-}
-
-void UdisksFormat::Abandon() {
-    // The call under way still gets its answer: once the service is done with the card, it is
-    // mounted again (Answered).
-    abandoned_ = active_;
-    active_ = false;
 }
 
 QDBusMessage UdisksFormat::Message(const QString& path, const QString& interface,
@@ -101,54 +62,91 @@ QDBusMessage UdisksFormat::Message(const QString& path, const QString& interface
     return message;
 }
 
-void UdisksFormat::MountAgain() {
-    unmounted_ = false;
-    bus_.send(Message(object_, FilesystemInterface, QStringLiteral("Mount"), {QVariantMap()}));
+std::optional<QDBusMessage>
+UdisksFormat::Call(const QDBusConnection& bus, const QDBusMessage& message,
+                   const FormatWaits& waits,
+                   std::function<void(const QDBusMessage&)> afterwards) const {
+    qCDebug(LogFormat) << "asking the disk service:" << message.member();
+    QDBusPendingCall pending = bus.asyncCall(message, callTimeoutMs_);
+    // The connection's own thread takes the answer in; this thread only looks whether it came.
+    if (!waits.Until([&] { return pending.isFinished(); }, 20)) {
+        qCDebug(LogFormat) << message.member() << "given up on";
+        if (afterwards)
+            std::thread([pending, afterwards]() mutable {
+                pending.waitForFinished();
+                afterwards(pending.reply());
+            }).detach();
+        return std::nullopt;
+    }
+    const QDBusMessage reply = pending.reply();
+    qCDebug(LogFormat) << message.member() << (IsError(reply) ? "refused:" : "done")
+                       << ErrorText(reply);
+    return reply;
 }
 
-void UdisksFormat::Call(const QString& path, const QString& interface, const QString& method,
-                        const QVariantList& args, Reply then, bool notManagedOnError) {
-    auto* watcher = new QDBusPendingCallWatcher(
-        bus_.asyncCall(Message(path, interface, method, args), callTimeoutMs_), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, watcher, method, then, notManagedOnError](QDBusPendingCallWatcher*) {
-                watcher->deleteLater();
-                const QDBusMessage reply = watcher->reply();
-                const bool failed = reply.type() == QDBusMessage::ErrorMessage;
-                if (method == QLatin1String("Unmount") && !failed)
-                    unmounted_ = true;
-                else if (method == QLatin1String("Mount"))
-                    unmounted_ = false;
-                if (!active_) {
-                    if (abandoned_ && unmounted_) {
-                        abandoned_ = false;
-                        MountAgain();
-                    }
-                    return;
-                }
-                if (failed) {
-                    if (notManagedOnError) {
-                        // No service, or it does not know the device: the other way formats.
-                        active_ = false;
-                        emit Done({FormatOutcome::NotManaged, {}, reply.errorMessage()});
-                        return;
-                    }
-                    Fail(method,
-                         reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage());
-                    return;
-                }
-                then(reply);
-            });
-}
+FormatOutcome UdisksFormat::Format(const FormatTarget& target, const QString& label,
+                                   const FormatWaits& waits) {
+    const QDBusConnection bus = bus_ ? bus_() : QDBusConnection(QStringLiteral("none"));
+    if (!bus.isConnected())
+        return {FormatOutcome::NotManaged, {}, {}};
+    const QVariantMap devspec{{QStringLiteral("path"), target.drive.source}};
+    const std::optional<QDBusMessage> resolved =
+        Call(bus,
+             Message(ManagerPath, ManagerInterface, QStringLiteral("ResolveDevice"),
+                     {devspec, QVariantMap()}),
+             waits);
+    if (!resolved)
+        return {FormatOutcome::GaveUp, {}, QStringLiteral("ResolveDevice")};
+    // No service, or it does not know the device: the other way formats.
+    const QStringList objects = IsError(*resolved) || resolved->arguments().isEmpty()
+                                    ? QStringList()
+                                    : ObjectPaths(resolved->arguments().first());
+    if (objects.isEmpty())
+        return {FormatOutcome::NotManaged, {}, IsError(*resolved) ? ErrorText(*resolved) : ""};
+    const QString object = objects.first();
+    const QDBusMessage mount =
+        Message(object, FilesystemInterface, QStringLiteral("Mount"), {QVariantMap()});
+    const auto failed = [](const QString& method, const QDBusMessage& reply) {
+        return FormatOutcome{FormatOutcome::Failed,
+                             {},
+                             QStringLiteral("UDisks2 ") + method + QStringLiteral(": ") +
+                                 ErrorText(reply)};
+    };
 
-void UdisksFormat::Fail(const QString& what, const QString& error) {
-    active_ = false;
-    // A card taken off for a format that did not happen comes back, as after a failed mkfs.
-    if (unmounted_ && what != QLatin1String("Mount"))
-        MountAgain();
-    emit Done({FormatOutcome::Failed,
-               {},
-               QStringLiteral("UDisks2 ") + what + QStringLiteral(": ") + error});
+    // A call given up on after the card was taken off mounts it again once the service is done.
+    const auto mountAgainAfter = [bus, mount](const QDBusMessage& answer) {
+        if (!IsError(answer))
+            QDBusConnection(bus).send(mount);
+    };
+    const std::optional<QDBusMessage> unmounted =
+        Call(bus, Message(object, FilesystemInterface, QStringLiteral("Unmount"), {QVariantMap()}),
+             waits, mountAgainAfter);
+    if (!unmounted)
+        return {FormatOutcome::GaveUp, {}, QStringLiteral("Unmount")};
+    if (IsError(*unmounted))
+        return failed(QStringLiteral("Unmount"), *unmounted);
+
+    // From here on a format that does not happen mounts the card again.
+    const std::optional<QDBusMessage> formatted =
+        Call(bus,
+             Message(object, BlockInterface, QStringLiteral("Format"),
+                     {QStringLiteral("vfat"), FormatOptions(label)}),
+             waits, [bus, mount](const QDBusMessage&) { QDBusConnection(bus).send(mount); });
+    if (!formatted)
+        return {FormatOutcome::GaveUp, {}, QStringLiteral("Format")};
+    if (IsError(*formatted)) {
+        QDBusConnection(bus).send(mount);
+        return failed(QStringLiteral("Format"), *formatted);
+    }
+
+    const std::optional<QDBusMessage> mounted = Call(bus, mount, waits);
+    if (!mounted)
+        return {FormatOutcome::GaveUp, {}, QStringLiteral("Mount")};
+    if (IsError(*mounted))
+        return failed(QStringLiteral("Mount"), *mounted);
+    const QString at =
+        mounted->arguments().isEmpty() ? QString() : mounted->arguments().first().toString();
+    return {FormatOutcome::Formatted, at, {}};
 }
 
 } // namespace kr471

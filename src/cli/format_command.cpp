@@ -2,20 +2,16 @@
 #include "card/card_format.h"
 #include "card/card_mp2.h"
 #include "card/card_writer.h"
-#include "card/format_run.h"
-#include "card/mkfs_format.h"
+#include "card/format_job.h"
+#include "card/format_ways.h"
 #include "card/rewrite_after_format.h"
-#include "card/udisks_format.h"
 #include "cli/commands.h"
 #include "data/document.h"
 #include "platform/linux_drive_list.h"
 #include "platform/linux_file_system.h"
 #include "platform/prompter.h"
 
-#include <QDBusConnection>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
 #include <cstdio>
 #include <unistd.h>
 
@@ -150,40 +146,28 @@ int RunFormat(const QStringList& args, QTextStream& out, QTextStream& err) {
     bool ran = false;
     bool touched = false;
     bool succeeded = false;
-    const QDBusConnection bus = QDBusConnection::systemBus();
+    SystemFormatWays ways;
     CardFormat format(doc, drives, prompter, {}, [&](const FormatTarget& target) {
-        MkfsFormat mkfs;
-        UdisksFormat udisks(bus);
-        FormatRun run(drives, target, bus.isConnected() ? &udisks : nullptr, mkfs,
-                      [&](const QString& mountPoint) {
-                          doc.CardSlot = mountPoint;
-                          cards.RefreshCardSlot(mountPoint);
+        FormatJob job(drives, target, ways,
+                      [&](const QString& mountPoint, JobProgress& progress, Prompter& asking) {
                           return RewriteAfterFormat(
-                              doc, writer,
-                              [&prompter](Job& job) {
-                                  NoProgress none;
-                                  job.Run(none, prompter);
-                              },
-                              slotCount);
+                              doc, writer, mountPoint, progress, asking,
+                              [](const std::function<void()>& call) { call(); }, slotCount);
                       });
+        job.SetStagePause(0);
         StagePrinter stages(out);
-        run.SetProgress(&stages);
-        run.SetStagePause(0);
-        QObject::connect(&run, &FormatRun::DetailChanged, [&out](const QString& detail) {
-            out << "  " << detail << '\n' << Qt::flush;
-        });
-        QEventLoop loop;
-        QObject::connect(&run, &FormatRun::Finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(0, &run, &FormatRun::Start);
-        loop.exec();
+        job.Run(stages, prompter);
+        if (!job.Detail().isEmpty())
+            out << "  " << job.Detail() << '\n' << Qt::flush;
         ran = true;
-        touched = run.Touched();
-        succeeded = run.Succeeded();
+        touched = job.Touched();
+        succeeded = job.Succeeded();
         return true;
     });
     format.cmdTCaFormat_Click();
     if (succeeded)
         return ExitOk;
+    // Erased, or perhaps erased: the card is not what it was.
     if (touched)
         return ExitWriteFailed;
     if (!ran && prompter.Declined())

@@ -31,7 +31,7 @@ constexpr int CardNameLength = 8;
 CardTab::CardTab(const EditorServices& services, QWidget* editor, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::CardTab>()), doc_(services.doc),
       prompter_(services.prompter), fs_(services.fs), cards_(services.cards),
-      timers_(services.timers), diskBus_(services.diskBus), editor_(editor) {
+      timers_(services.timers), formatWays_(services.formatWays), editor_(editor) {
     ui->setupUi(this);
     optSize = new QButtonGroup(this);
     optSize->addButton(ui->optSize_0, Size512);
@@ -170,14 +170,12 @@ dlgCaPc* CardTab::CardToPcDialog() const {
 }
 
 void CardTab::cmdTCaFormat_Click() {
-    CardFormat(
-        doc_, cards_.Drives(), prompter_, timers_.ForFormat(),
-        [this](const FormatTarget& target) {
-            // The disk service is reached only when a card is formatted.
-            const QDBusConnection bus =
-                diskBus_ ? diskBus_() : QDBusConnection(QStringLiteral("none"));
-            return FormatCard(FormatServices{doc_, cards_, fs_, prompter_, bus}, target, this);
-        })
+    // The checks before the question read the last list taken: no volume is asked here.
+    CardFormat(doc_, cards_.Listed(), prompter_, timers_.ForFormat(),
+               [this](const FormatTarget& target) {
+                   return FormatCard(FormatServices{doc_, cards_, fs_, prompter_, formatWays_},
+                                     target, this);
+               })
         .cmdTCaFormat_Click();
 }
 

@@ -3,7 +3,6 @@
 #include "card/card_format.h"
 
 #include <QAbstractButton>
-#include <QDBusConnection>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +21,7 @@ class CardDrives;
 class CardTimers;
 class Document;
 class FileSystem;
+class FormatWays;
 class Prompter;
 class dlgCaPc;
 class dlgPcCa;
@@ -76,7 +76,7 @@ private:
     FileSystem& fs_;
     CardDrives& cards_;
     CardTimers& timers_;
-    std::function<QDBusConnection()> diskBus_;
+    FormatWays& formatWays_;
     QWidget* editor_;
     QPointer<dlgPcCa> sentenceDialog_;
     QPointer<dlgCaPc> cardToPcDialog_;

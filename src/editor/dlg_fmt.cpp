@@ -2,12 +2,9 @@
 
 #include "card/card_drives.h"
 #include "card/card_writer.h"
-#include "card/format_run.h"
-#include "card/mkfs_format.h"
+#include "card/format_job.h"
 #include "card/rewrite_after_format.h"
-#include "card/udisks_format.h"
 #include "data/document.h"
-#include "platform/ui/job_runner.h"
 #include "ui_dlg_fmt.h"
 
 #include <QCloseEvent>
@@ -16,29 +13,16 @@
 
 namespace kr471 {
 
-dlgFMT::dlgFMT(FormatRun& run, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::dlgFMT>()), run_(run) {
+dlgFMT::dlgFMT(FormatJob& job, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::dlgFMT>()), job_(job), runner_(this, prompter) {
     ui->setupUi(this);
     ui->lblFMTDetail->hide();
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     connect(ui->cmdOK, &QPushButton::clicked, this, &dlgFMT::cmdOK_Click);
-    run_.SetProgress(this);
-    connect(&run_, &FormatRun::DetailChanged, this, [this](const QString& text) {
-        ui->lblFMTDetail->setText(text);
-        ui->lblFMTDetail->show();
-        adjustSize();
-    });
-    connect(&run_, &FormatRun::Finished, this, &dlgFMT::Ended);
+    runner_.SetFileShown([this](const QString& stage) { ShowStage(stage); });
 }
 
-dlgFMT::~dlgFMT() {
-    if (run_.Progress() == this)
-        run_.SetProgress(nullptr);
-}
-
-void dlgFMT::StartFile(const QString& stage) {
-    ui->lblFMT->setText(stage);
-}
+dlgFMT::~dlgFMT() = default;
 
 void dlgFMT::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -46,10 +30,26 @@ void dlgFMT::showEvent(QShowEvent* event) {
         return;
     started_ = true;
     // Once the window is on the screen, so that the first stage is seen while it runs.
-    QTimer::singleShot(0, &run_, &FormatRun::Start);
+    QTimer::singleShot(0, this, &dlgFMT::RunJob);
 }
 
-void dlgFMT::Ended() {
+void dlgFMT::ShowStage(const QString& stage) {
+    // The runner tells "" once the job has ended: the last stage stays.
+    if (!stage.isEmpty())
+        ui->lblFMT->setText(stage);
+    // The job's progress window (with its Cancel) stands below this window, not over its stage.
+    if (JobProgressWindow* progress = runner_.ProgressWindow(); progress && !progress->isVisible())
+        progress->move(frameGeometry().left(), frameGeometry().bottom() + 8);
+}
+
+void dlgFMT::RunJob() {
+    runner_.Run(job_);
+    ended_ = true;
+    if (!job_.Detail().isEmpty()) {
+        ui->lblFMTDetail->setText(job_.Detail());
+        ui->lblFMTDetail->show();
+        adjustSize();
+    }
     ui->cmdOK->setEnabled(true);
     ui->cmdOK->setFocus();
 }
@@ -59,12 +59,12 @@ void dlgFMT::cmdOK_Click() {
 }
 
 void dlgFMT::reject() {
-    if (run_.Ended())
+    if (ended_)
         QDialog::reject();
 }
 
 void dlgFMT::closeEvent(QCloseEvent* event) {
-    if (!run_.Ended())
+    if (!ended_)
         event->ignore();
     else
         QDialog::closeEvent(event);
@@ -72,21 +72,18 @@ void dlgFMT::closeEvent(QCloseEvent* event) {
 
 bool FormatCard(const FormatServices& services, const FormatTarget& target, QWidget* parent) {
     Document& doc = services.doc;
-    CardDrives& cards = services.cards;
-    CardWriter writer(doc, cards, services.fs, services.prompter);
-    // The blank setting file is written off the window's thread, as every card write is.
-    JobRunner runner(parent, services.prompter);
-    MkfsFormat mkfs;
-    UdisksFormat udisks(services.bus);
-    FormatRun run(cards.Drives(), target, services.bus.isConnected() ? &udisks : nullptr, mkfs,
-                  [&](const QString& mountPoint) {
-                      // The card may come back elsewhere: it stays the selected card.
-                      doc.CardSlot = mountPoint;
-                      cards.RefreshCardSlot(mountPoint);
-                      return RewriteAfterFormat(doc, writer,
-                                                [&runner](Job& job) { runner.Run(job); });
+    CardWriter writer(doc, services.cards, services.fs, services.prompter);
+    dlgFMT* window = nullptr;
+    FormatJob job(services.cards.Drives(), target, services.ways,
+                  [&](const QString& mountPoint, JobProgress& progress, Prompter& prompter) {
+                      // The document is the window's: the write takes from it there.
+                      return RewriteAfterFormat(doc, writer, mountPoint, progress, prompter,
+                                                [&](const std::function<void()>& call) {
+                                                    window->Runner().OnWindowThread(call);
+                                                });
                   });
-    dlgFMT dialog(run, parent);
+    dlgFMT dialog(job, services.prompter, parent);
+    window = &dialog;
     dialog.exec();
     return true;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/job.h"
+#include "platform/ui/job_runner.h"
 
-#include <QDBusConnection>
 #include <QDialog>
 #include <memory>
 
@@ -15,18 +14,24 @@ namespace kr471 {
 class CardDrives;
 class Document;
 class FileSystem;
-class FormatRun;
+class FormatJob;
+class FormatWays;
 class Prompter;
 struct FormatTarget;
 
-// The format window: the stage of the running format (told to it as the file now), why it
-// failed, and Exit once it ended. It cannot be closed before that.
-class dlgFMT : public QDialog, private JobProgress {
+// The format window: the stage of the running format, why it failed, and Exit once it ended.
+// The format runs as a job through the window's job runner (its progress window, with Cancel,
+// stands below this one); the window cannot be closed before the job has ended.
+class dlgFMT : public QDialog {
     Q_OBJECT
 public:
-    // The run starts when the window is shown.
-    explicit dlgFMT(FormatRun& run, QWidget* parent = nullptr);
+    // The job starts when the window is shown; prompter shows the job's messages.
+    dlgFMT(FormatJob& job, Prompter& prompter, QWidget* parent = nullptr);
     ~dlgFMT() override;
+
+    // The runner of the window's job, for what the job must do on the window's thread.
+    JobRunner& Runner() { return runner_; }
+    bool Ended() const { return ended_; }
 
     void reject() override;
 
@@ -35,18 +40,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Begin(int, qint64) override {}
-    void StartFile(const QString& stage) override;
-    void Advance(qint64) override {}
-    void FinishFile(qint64) override {}
-    bool StopWanted() const override { return false; }
-
+    void RunJob();
+    void ShowStage(const QString& stage);
     void cmdOK_Click();
-    void Ended();
 
     std::unique_ptr<Ui::dlgFMT> ui;
-    FormatRun& run_;
+    FormatJob& job_;
+    JobRunner runner_;
     bool started_ = false;
+    bool ended_ = false;
 };
 
 // What the format of a card works with.
@@ -56,8 +58,8 @@ struct FormatServices {
     CardDrives& cards;
     FileSystem& fs;
     Prompter& prompter;
-    // Where the disk service is asked; not connected: the format commands alone.
-    QDBusConnection bus;
+    // The disk service and the format commands, built once by the application.
+    FormatWays& ways;
 };
 
 // Formats the card volume in the window above, shown modally until the user leaves it, then

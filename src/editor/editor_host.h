@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QDBusConnection>
-#include <functional>
-
 namespace kr471 {
 
 class CardDrives;
 class CardTimers;
 class Document;
 class FileSystem;
+class FormatWays;
 class PrintHost;
 class Prompter;
 
@@ -40,10 +38,10 @@ struct EditorServices {
     CardDrives& cards;
     // The card timers the format keeps still; the Card Edit tab adds its own.
     CardTimers& timers;
+    // The ways the format erases a card (the disk service, the format commands).
+    FormatWays& formatWays;
     // The print dialog for the program windows; nullptr: they do not print.
     PrintHost* print = nullptr;
-    // Where the disk service is asked, when a card is formatted; not connected: it is not.
-    std::function<QDBusConnection()> diskBus;
 };
 
 } // namespace kr471

@@ -3,6 +3,7 @@
 #include "card/card_drives.h"
 #include "card/card_mp2.h"
 #include "card/card_timers.h"
+#include "card/format_ways.h"
 #include "data/document.h"
 #include "platform/drive_lister.h"
 #include "platform/linux_drive_list.h"
@@ -34,10 +35,12 @@ struct Application::Parts {
     LastFolder folders;
     CupsPrinters printers;
     CardTimers timers;
+    // The disk service's bus is reached only once a card is formatted.
+    SystemFormatWays formatWays;
     MountWatcher watcher;
     SingleInstance instance;
     frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders, printers, timers,
-                               [] { return QDBusConnection::systemBus(); }}};
+                               formatWays}};
 };
 
 Application::Application() : parts_(std::make_unique<Parts>()) {}

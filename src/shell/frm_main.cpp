@@ -58,7 +58,7 @@ frmMain::frmMain(const ShellServices& services, QWidget* parent)
     : QMainWindow(parent), doc_(services.doc), prompter_(services.prompter), fs_(services.fs),
       dialogs_(services.dialogs), cards_(services.cards), lister_(services.lister),
       folders_(services.folders), printers_(services.printers), timers_(services.timers),
-      diskBus_(services.diskBus) {
+      formatWays_(services.formatWays) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ApplicationIcon());
     mdi_ = new QMdiArea(this);

@@ -5,7 +5,6 @@
 #include "platform/ui/close_guard.h"
 #include "print/ui/print_host.h"
 
-#include <QDBusConnection>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -23,6 +22,7 @@ namespace kr471 {
 
 class CardDrives;
 class CardTimers;
+class FormatWays;
 class Document;
 class DriveLister;
 class FileDialogs;
@@ -49,8 +49,8 @@ struct ShellServices {
     Printers& printers;
     // The card timers the format keeps still; Timer1 joins them.
     CardTimers& timers;
-    // Where the disk service is asked, once a card is formatted.
-    std::function<QDBusConnection()> diskBus;
+    // The ways the format erases a card, handed on to the project editor.
+    FormatWays& formatWays;
 };
 
 // The application's frame: menus, toolbar, status bar, the document area holding the project
@@ -133,7 +133,7 @@ private:
     LastFolder& folders_;
     Printers& printers_;
     CardTimers& timers_;
-    std::function<QDBusConnection()> diskBus_;
+    FormatWays& formatWays_;
 
     QMdiArea* mdi_ = nullptr;
     QMenu* mnuFile = nullptr;

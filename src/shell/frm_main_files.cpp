@@ -93,7 +93,7 @@ void frmMain::ShowProjectEditor() {
     doc_.SettingFilePath = OpenPath;
 
     auto* editor = new frmEdit(
-        EditorServices{doc_, prompter_, fs_, *this, cards_, timers_, this, diskBus_}, mdi_);
+        EditorServices{doc_, prompter_, fs_, *this, cards_, timers_, formatWays_, this}, mdi_);
     editor->setObjectName(QStringLiteral("frmEdit"));
     editor_ = editor;
     connect(editor, &frmEdit::Closed, this, &frmMain::EditorClosed);

@@ -5,31 +5,41 @@
 
 #include <QStringList>
 
-#include <QTimer>
+#include <atomic>
+#include <functional>
 
 namespace kr471::test {
 
-// A way of formatting that touches nothing: it records that it was started or abandoned and
-// answers with the scripted outcome from the event loop (or never).
+// A way of formatting that touches nothing: it records that it was started and answers with
+// the scripted outcome, or, where it does not answer, waits until the format's waits are over
+// and gives up. It may be asked from the job's thread while the test looks on.
 class RecordingFormat : public VolumeFormat {
 public:
     explicit RecordingFormat(FormatOutcome answer = {FormatOutcome::Formatted, {}, {}})
         : answer_(std::move(answer)) {}
 
-    int Starts = 0;
-    int Abandons = 0;
+    std::atomic<int> Starts{0};
+    std::atomic<int> GaveUps{0};
     QString Label;
-    bool Answers = true;
+    std::atomic<bool> Answers{true};
+    // What the way does to the card meanwhile, if anything.
+    std::function<void()> During;
 
-    void Start(const FormatTarget& target, const QString& label) override {
-        ++Starts;
+    FormatOutcome Format(const FormatTarget& target, const QString& label,
+                         const FormatWaits& waits) override {
         Label = label;
-        if (answer_.result == FormatOutcome::Formatted && answer_.mountPoint.isEmpty())
-            answer_.mountPoint = target.drive.name;
-        if (Answers)
-            QTimer::singleShot(0, this, [this] { emit Done(answer_); });
+        ++Starts;
+        if (During)
+            During();
+        if (!waits.Until([this] { return Answers.load(); }, 10)) {
+            ++GaveUps;
+            return {FormatOutcome::GaveUp, {}, QStringLiteral("recording")};
+        }
+        FormatOutcome answer = answer_;
+        if (answer.result == FormatOutcome::Formatted && answer.mountPoint.isEmpty())
+            answer.mountPoint = target.drive.name;
+        return answer;
     }
-    void Abandon() override { ++Abandons; }
 
 private:
     FormatOutcome answer_;
@@ -41,6 +51,7 @@ class StageLog : public JobProgress {
 public:
     explicit StageLog(JobProgress* also = nullptr) : also_(also) {}
 
+    std::atomic<bool> StopNow{false}; // what StopWanted answers
     QStringList Stages;
     int Begins = 0;
     int Finished = 0;
@@ -64,7 +75,7 @@ public:
         if (also_)
             also_->FinishFile(size);
     }
-    bool StopWanted() const override { return false; }
+    bool StopWanted() const override { return StopNow; }
 
 private:
     JobProgress* also_;

@@ -1,6 +1,7 @@
 #include "card/card_drives.h"
 #include "card/card_writer.h"
-#include "card/format_run.h"
+#include "card/format_job.h"
+#include "card/format_ways.h"
 #include "card/mkfs_format.h"
 #include "card/recording_format.h"
 #include "card/rewrite_after_format.h"
@@ -13,9 +14,12 @@
 #include "platform/linux_file_system.h"
 
 #include <QDir>
-#include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -164,32 +168,37 @@ void TestCardFormatImages::AProjectCardBecomesABlankCard() {
     QVERIFY(asked);
     QCOMPARE(asked->drive.label, QStringLiteral("HALLCARD"));
     MkfsFormat mkfs;
+    ChosenFormatWays ways(nullptr, mkfs);
     QString at;
+    int documentCalls = 0;
     bool wholeWhileWritten = false;
-    FormatRun run(drives, *asked, nullptr, mkfs, [&](const QString& mountPoint) {
-        at = mountPoint;
-        doc.CardSlot = mountPoint;
-        return RewriteAfterFormat(doc, writer, [&](Job& job) {
-            // Windows that repaint while the card is written show the project, not the blank.
-            wholeWhileWritten = doc.CurrentSetting == current && doc.SentenceFolder == folder;
-            NoProgress none;
-            job.Run(none, prompter);
-        });
-    });
+    FormatJob job(drives, *asked, ways,
+                  [&](const QString& mountPoint, JobProgress& progress, Prompter& asking) {
+                      at = mountPoint;
+                      return RewriteAfterFormat(doc, writer, mountPoint, progress, asking,
+                                                [&](const std::function<void()>& call) {
+                                                    ++documentCalls;
+                                                    call();
+                                                    // Windows that repaint while the card is
+                                                    // written show the project, not the blank.
+                                                    wholeWhileWritten =
+                                                        doc.CurrentSetting == current &&
+                                                        doc.SentenceFolder == folder;
+                                                });
+                  });
+    job.SetStagePause(0);
     StageLog log;
-    run.SetProgress(&log);
     const QStringList& stages = log.Stages;
-    QString detail;
-    connect(&run, &FormatRun::DetailChanged, this, [&](const QString& t) { detail = t; });
-    QSignalSpy finished(&run, &FormatRun::Finished);
-    run.Start();
-    QVERIFY(finished.wait(60000));
-    QVERIFY2(run.Succeeded(), qPrintable(detail));
+    job.Run(log, prompter);
+    QVERIFY2(job.Succeeded(), qPrintable(job.Detail()));
     QCOMPARE(stages, (QStringList{QStringLiteral(" Format FAT16 file system ") + card.MountPoint(),
                                   " FAT16 format complete", " KR-471 file setting",
                                   " KR-471 format complete"}));
     QCOMPARE(at, card.MountPoint());
+    // The document is touched only where it lives: to take the blank, and to hand the card back.
+    QCOMPARE(documentCalls, 2);
     QVERIFY(wholeWhileWritten);
+    QCOMPARE(doc.CardSlot, card.MountPoint());
 
     // FAT16 now (it was FAT12), the label kept, and only what a blank card holds.
     const std::optional<FatVolume> volume = ReadFatVolume(card.Image());
@@ -299,11 +308,8 @@ void TestCardFormatImages::AFailingCommandStopsTheFormatWithItsText() {
     target.mount.fsType = QStringLiteral("fuse");
     target.mount.options = QStringLiteral("rw");
     MkfsFormat mkfs(programs, tmp_.filePath(QStringLiteral("no-mountinfo")));
-    std::optional<FormatOutcome> done;
-    connect(&mkfs, &VolumeFormat::Done, this, [&](const FormatOutcome& o) { done = o; });
-    mkfs.Start(target, QStringLiteral("KR471"));
-    QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 10000);
-    const FormatOutcome outcome = *done;
+    const FormatOutcome outcome =
+        mkfs.Format(target, QStringLiteral("KR471"), FormatWaits({}, QDeadlineTimer(20000)));
     QCOMPARE(outcome.result, FormatOutcome::Failed);
     QCOMPARE(outcome.error,
              failing + QStringLiteral(": ") + failing + QStringLiteral(": it went wrong"));
@@ -322,15 +328,15 @@ void TestCardFormatImages::AReadOnlyCardIsRefusedBeforeAnythingIsErased() {
     const std::optional<FormatTarget> asked = FindFormatTarget(drives, card.MountPoint());
     QVERIFY(asked);
     MkfsFormat mkfs;
+    ChosenFormatWays ways(nullptr, mkfs);
     bool rewritten = false;
-    FormatRun run(drives, *asked, nullptr, mkfs, [&](const QString&) { return rewritten = true; });
+    FormatJob job(drives, *asked, ways,
+                  [&](const QString&, JobProgress&, Prompter&) { return rewritten = true; });
     StageLog log;
-    run.SetProgress(&log);
     const QStringList& stages = log.Stages;
-    QString detail;
-    connect(&run, &FormatRun::DetailChanged, this, [&](const QString& t) { detail = t; });
-    run.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(run.Ended(), 30000);
+    ScriptedPrompter prompter;
+    job.Run(log, prompter);
+    const QString detail = job.Detail();
     QCOMPARE(stages, (QStringList{" Format FAT16 file system " + card.MountPoint(),
                                   " KR-471 format error"}));
     QCOMPARE(detail, "the card is mounted read-only at " + card.MountPoint() +
@@ -375,12 +381,17 @@ void TestCardFormatImages::MkfsWaitsUntilTheFuseDaemonLetsGoOfTheImage() {
     MkfsFormat mkfs(programs, bin + QStringLiteral("/mountinfo"));
     mkfs.SetWaitLimit(letsGo ? 60000 : 500);
     std::optional<FormatOutcome> done;
-    connect(&mkfs, &VolumeFormat::Done, this, [&](const FormatOutcome& o) { done = o; });
-    mkfs.Start(target, QStringLiteral("KR471"));
+    std::atomic<bool> ended{false};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        done = mkfs.Format(target, QStringLiteral("KR471"), FormatWaits({}, QDeadlineTimer(90000)));
+        ended = true;
+    }));
+    worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromUtf8(release) + ".pid"), 10000);
     if (letsGo)
         WriteBytes(QString::fromUtf8(release), "go");
-    QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 70000);
+    QTRY_VERIFY_WITH_TIMEOUT(ended.load(), 70000);
+    QVERIFY(worker->wait(5000));
     WriteBytes(QString::fromUtf8(release), "go");
     QCOMPARE(Ran(bin), ran);
     if (letsGo) {
@@ -391,7 +402,8 @@ void TestCardFormatImages::MkfsWaitsUntilTheFuseDaemonLetsGoOfTheImage() {
     }
 }
 
-// The time limit stops a format half-way: the card it took off comes back.
+// A stop (or the time limit) ends a format half-way at once: the command is killed, and the card
+// it took off comes back once the command has ended.
 void TestCardFormatImages::AFormatOutOfTimeMountsTheCardAgain() {
     QTemporaryDir own;
     const QString bin = own.path();
@@ -401,13 +413,24 @@ void TestCardFormatImages::AFormatOutOfTimeMountsTheCardAgain() {
     programs.mkfs = Recorder(bin, "mkfs.fat", false, "exec sleep 600");
     programs.fusefat = Recorder(bin, "fusefat", false);
     MkfsFormat mkfs(programs, bin + QStringLiteral("/mountinfo"));
-    bool done = false;
-    connect(&mkfs, &VolumeFormat::Done, this, [&] { done = true; });
-    mkfs.Start(target, QStringLiteral("KR471"));
+    std::atomic<bool> stop{false};
+    std::optional<FormatOutcome> done;
+    std::atomic<bool> ended{false};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        done = mkfs.Format(target, QStringLiteral("KR471"),
+                           FormatWaits([&] { return stop.load(); }, QDeadlineTimer(60000)));
+        ended = true;
+    }));
+    worker->start();
     QTRY_COMPARE_WITH_TIMEOUT(Ran(bin), (QStringList{"fusermount3", "mkfs.fat"}), 10000);
-    mkfs.Abandon();
+    QElapsedTimer clock;
+    clock.start();
+    stop = true;
+    QTRY_VERIFY_WITH_TIMEOUT(ended.load(), 5000);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(worker->wait(5000));
+    QCOMPARE(done->result, FormatOutcome::GaveUp);
     QTRY_COMPARE_WITH_TIMEOUT(Ran(bin), (QStringList{"fusermount3", "mkfs.fat", "fusefat"}), 10000);
-    QVERIFY(!done);
     QVERIFY(QString::fromUtf8(ReadBytes(bin + "/log")).contains("fusefat -o rw+,fsname="));
 }
 

@@ -2,6 +2,8 @@
 
 #include "card/card_drives.h"
 #include "card/card_timers.h"
+#include "card/format_ways.h"
+#include "card/mkfs_format.h"
 #include "data/document.h"
 #include "helpers/fake_drive_list.h"
 #include "helpers/find_child.h"
@@ -55,8 +57,10 @@ struct Shell {
     CupsPrinters printers;
     CardTimers timers;
     // No disk service: a format goes to the format commands.
+    MkfsFormat mkfs;
+    ChosenFormatWays formatWays{nullptr, mkfs};
     frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders, printers, timers,
-                               [] { return QDBusConnection(QStringLiteral("none")); }}};
+                               formatWays}};
 
     // The start-up, and the first drive list shown.
     bool Start() { return main.Load(lock) && Listed(); }
