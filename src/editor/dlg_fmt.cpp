@@ -74,14 +74,15 @@ bool FormatCard(const FormatServices& services, const FormatTarget& target, QWid
     Document& doc = services.doc;
     CardWriter writer(doc, services.cards, services.fs, services.prompter);
     dlgFMT* window = nullptr;
-    FormatJob job(services.cards.Drives(), target, services.ways,
-                  [&](const QString& mountPoint, JobProgress& progress, Prompter& prompter) {
-                      // The document is the window's: the write takes from it there.
-                      return RewriteAfterFormat(doc, writer, mountPoint, progress, prompter,
-                                                [&](const std::function<void()>& call) {
-                                                    window->Runner().OnWindowThread(call);
-                                                });
-                  });
+    FormatJob job(
+        services.cards.Drives(), target, services.ways,
+        [&](const QString& mountPoint, JobProgress& progress, Prompter& prompter) {
+            // The document is the window's: the write takes from it there.
+            return RewriteAfterFormat(
+                doc, writer, mountPoint, progress, prompter,
+                [&](const std::function<void()>& call) { window->Runner().OnWindowThread(call); });
+        },
+        FormatTimeLimitMs, services.mountInfo);
     dlgFMT dialog(job, services.prompter, parent);
     window = &dialog;
     dialog.exec();

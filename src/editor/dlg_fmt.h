@@ -3,6 +3,7 @@
 #include "platform/ui/job_runner.h"
 
 #include <QDialog>
+#include <QString>
 #include <memory>
 
 namespace Ui {
@@ -60,6 +61,8 @@ struct FormatServices {
     Prompter& prompter;
     // The disk service and the format commands, built once by the application.
     FormatWays& ways;
+    // The mount table that tells which volume is at the card's place.
+    QString mountInfo = QStringLiteral("/proc/self/mountinfo");
 };
 
 // Formats the card volume in the window above, shown modally until the user leaves it, then

@@ -1,7 +1,9 @@
-#include "card/format_run.h"
+#include "card/format_job.h"
+#include "card/format_ways.h"
 #include "card/recording_format.h"
 #include "card/udisks_format.h"
 #include "helpers/fake_drive_list.h"
+#include "helpers/scripted_prompter.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -9,11 +11,15 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -115,12 +121,15 @@ private slots:
     void AVolumeItDoesNotKnowIsLeftToMkfs();
     void ARefusalEndsWithTheServicesTextAndTheCardMounted_data();
     void ARefusalEndsWithTheServicesTextAndTheCardMounted();
+    void AFormatThatNeverAnswersRunsOutOfTime_data();
     void AFormatThatNeverAnswersRunsOutOfTime();
     void NoServiceOnTheBusIsLeftToMkfs();
     void ARealDaemonSeesTheCardsOfTheMachine();
 
 private:
     std::optional<FormatOutcome> RunAlone(const QString& source);
+    // The disk service's side answers on this thread: the format runs on a thread of its own.
+    static void OnWorker(const std::function<void()>& work, int waitMs = 10000);
 
     QProcess daemon_;
     QString address_;
@@ -170,15 +179,28 @@ void TestUdisksFormat::cleanup() {
     service_.reset();
 }
 
+void TestUdisksFormat::OnWorker(const std::function<void()>& work, int waitMs) {
+    std::atomic<bool> ended{false};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        work();
+        ended = true;
+    }));
+    worker->start();
+    (void)QTest::qWaitFor([&] { return ended.load(); }, waitMs);
+    worker->wait();
+}
+
 std::optional<FormatOutcome> TestUdisksFormat::RunAlone(const QString& source) {
-    UdisksFormat udisks(QDBusConnection::connectToBus(address_, clientName_));
+    const QDBusConnection bus = QDBusConnection::connectToBus(address_, clientName_);
+    UdisksFormat udisks([bus] { return bus; });
     std::optional<FormatOutcome> outcome;
-    connect(&udisks, &VolumeFormat::Done, this, [&](const FormatOutcome& o) { outcome = o; });
     FormatTarget target;
     target.drive.name = QStringLiteral("/media/alice/KR471");
     target.drive.source = source;
-    udisks.Start(target, QStringLiteral("KR471"));
-    (void)QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
+    OnWorker([&] {
+        outcome =
+            udisks.Format(target, QStringLiteral("KR471"), FormatWaits({}, QDeadlineTimer(10000)));
+    });
     return outcome;
 }
 
@@ -236,7 +258,16 @@ void TestUdisksFormat::ARefusalEndsWithTheServicesTextAndTheCardMounted() {
         QVERIFY2(c.interactive, qPrintable(c.member + " forbids asking the user"));
 }
 
+void TestUdisksFormat::AFormatThatNeverAnswersRunsOutOfTime_data() {
+    QTest::addColumn<bool>("stopped"); // by the user, else by the time limit
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("out of time") << false << "the format did not end within 0.5 s";
+    QTest::newRow("stopped") << true << "the format was stopped before its end";
+}
+
 void TestUdisksFormat::AFormatThatNeverAnswersRunsOutOfTime() {
+    QFETCH(bool, stopped);
+    QFETCH(QString, detail);
     service_->formatNever = true;
     QTemporaryDir dir;
     const QString mountInfo = dir.filePath("mountinfo");
@@ -250,24 +281,39 @@ void TestUdisksFormat::AFormatThatNeverAnswersRunsOutOfTime() {
     drives.drives = {card};
     const FormatTarget asked = *FindFormatTarget(drives, card.name, mountInfo);
 
-    UdisksFormat udisks(QDBusConnection::connectToBus(address_, clientName_));
+    const QDBusConnection bus = QDBusConnection::connectToBus(address_, clientName_);
+    UdisksFormat udisks([bus] { return bus; });
     RecordingFormat mkfs;
-    bool rewritten = false;
-    FormatRun run(
-        drives, asked, &udisks, mkfs, [&](const QString&) { return rewritten = true; }, 500,
-        mountInfo);
+    ChosenFormatWays ways(&udisks, mkfs);
+    std::atomic<bool> rewritten{false};
+    FormatJob job(
+        drives, asked, ways,
+        [&](const QString&, JobProgress&, Prompter&) { return rewritten = true; },
+        stopped ? 60000 : 500, mountInfo);
     StageLog log;
-    run.SetProgress(&log);
     const QStringList& stages = log.Stages;
-    QString detail;
-    connect(&run, &FormatRun::DetailChanged, this, [&](const QString& t) { detail = t; });
-    run.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(run.Ended(), 5000);
+    ScriptedPrompter prompter;
+    std::atomic<bool> ended{false};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        job.Run(log, prompter);
+        ended = true;
+    }));
+    worker->start();
+    if (stopped) {
+        QTRY_COMPARE(service_->unanswered.size(), 1);
+        QElapsedTimer clock;
+        clock.start();
+        log.StopNow = true;
+        QTRY_VERIFY_WITH_TIMEOUT(ended.load(), 5000);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ended.load(), 5000);
+    QVERIFY(worker->wait(5000));
     QCOMPARE(stages,
              (QStringList{" Format FAT16 file system /media/alice/KR471", " KR-471 format error"}));
-    QCOMPARE(detail, QStringLiteral("the format did not end within 0.5 s"));
+    QCOMPARE(job.Detail(), detail);
     QCOMPARE(service_->unanswered.size(), 1);
-    QCOMPARE(mkfs.Starts, 0);
+    QCOMPARE(mkfs.Starts.load(), 0);
     QVERIFY(!rewritten);
 
     // The service ends the format after all: the card it took off is mounted again, and the
@@ -292,13 +338,15 @@ void TestUdisksFormat::ARealDaemonSeesTheCardsOfTheMachine() {
         QSKIP("no UDisks2 service on the system bus; in a container it would see no devices "
               "anyway, since it learns of them through udev, which a container does not run");
     // Where one runs, an image behind FUSE is no device of it: left to mkfs, nothing touched.
-    UdisksFormat udisks(system);
+    UdisksFormat udisks([system] { return system; });
     std::optional<FormatOutcome> outcome;
-    connect(&udisks, &VolumeFormat::Done, this, [&](const FormatOutcome& o) { outcome = o; });
     FormatTarget target;
     target.drive.source = QStringLiteral("/tmp/no-such-card.img");
-    udisks.Start(target, QStringLiteral("KR471"));
-    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    OnWorker([&] {
+        outcome =
+            udisks.Format(target, QStringLiteral("KR471"), FormatWaits({}, QDeadlineTimer(10000)));
+    });
+    QVERIFY(outcome);
     QCOMPARE(outcome->result, FormatOutcome::NotManaged);
 }
 

@@ -1,7 +1,9 @@
 #include "card/card_drives.h"
 #include "card/card_format.h"
 #include "card/card_timers.h"
-#include "card/format_run.h"
+#include "card/format_job.h"
+#include "card/format_ways.h"
+#include "card/mkfs_format.h"
 #include "card/recording_format.h"
 #include "card/test_card.h"
 #include "data/document.h"
@@ -11,17 +13,26 @@
 #include "helpers/fake_drive_list.h"
 #include "helpers/file_bytes.h"
 #include "helpers/find_child.h"
+#include "helpers/hung_volume.h"
 #include "helpers/scripted_modals.h"
 #include "helpers/scripted_prompter.h"
+#include "helpers/window_thread.h"
+#include "platform/linux_drive_list.h"
 #include "platform/linux_file_system.h"
+#include "platform/ui/job_progress_window.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <thread>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -74,6 +85,69 @@ public:
     }
 };
 
+// From a thread of the test's own, standing for the user: waits until the window's thread finds
+// cond true; false when it has not within ms.
+bool WaitFor(const std::function<bool()>& cond, int ms = 30000) {
+    QElapsedTimer clock;
+    clock.start();
+    for (bool met = false; !met; QThread::msleep(5)) {
+        if (clock.elapsed() > ms)
+            return false;
+        OnWindowThread([&] { met = cond(); });
+    }
+    return true;
+}
+
+// How late the window's thread runs a call queued to it, at the worst, while the prober runs.
+class Prober {
+public:
+    Prober()
+        : thread_([this] {
+              while (!stop_) {
+                  QElapsedTimer posted;
+                  posted.start();
+                  auto ran = std::make_shared<std::atomic<bool>>(false);
+                  QMetaObject::invokeMethod(
+                      qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
+                  while (!*ran)
+                      QThread::msleep(1);
+                  worst_ = std::max<qint64>(worst_, posted.elapsed());
+                  QThread::msleep(20);
+              }
+              ended_ = true;
+          }) {}
+    ~Prober() { Stop(); }
+    // The worst delay seen.
+    qint64 Stop() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            // Its last call runs on the window's thread, which therefore goes on meanwhile.
+            (void)QTest::qWaitFor([this] { return ended_.load(); }, 10000);
+            thread_.join();
+        }
+        return worst_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    std::atomic<qint64> worst_{0};
+    std::thread thread_;
+};
+
+// A script standing in for one of the format's programs: it logs its name to log, then runs
+// what it is given.
+QString Recorder(const QString& folder, const QString& name, const QByteArray& then = {}) {
+    const QString path = folder + '/' + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\necho \"" + name.toUtf8() + "\" >> \"" + folder.toUtf8() + "/log\"\n" +
+            then + "\nexit 0\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 } // namespace
 
 // The format's Start button, its question and the format window.
@@ -85,6 +159,8 @@ private slots:
     void StartAsksWithTimersStopped();
     void TheWindowShowsEachStageAndClosesOnlyAtTheEnd_data();
     void TheWindowShowsEachStageAndClosesOnlyAtTheEnd();
+    void AStageThatHangsKeepsTheWindowAnsweringAndCancelEndsIt_data();
+    void AStageThatHangsKeepsTheWindowAnsweringAndCancelEndsIt();
     void TheTabsStartButtonFormatsTheCard();
 };
 
@@ -168,52 +244,234 @@ void TestCardFormatWindow::TheWindowShowsEachStageAndClosesOnlyAtTheEnd() {
     f.write("36 28 0:43 / /media/alice/KR471 rw,relatime - fuse " + image.toUtf8() + " rw\n");
     f.close();
 
-    RecordingFormat mkfs;
+    RecordingFormat mkfs(fails ? FormatOutcome{FormatOutcome::Failed, {}, "mkfs.fat: it went wrong"}
+                               : FormatOutcome{FormatOutcome::Formatted, Card, {}});
     mkfs.Answers = false;
-    bool rewritten = false;
-    FormatRun run(
-        s.drives, *FindFormatTarget(s.drives, Card, s.mountInfo), nullptr, mkfs,
-        [&](const QString&) { return rewritten = true; }, 10000, s.mountInfo);
-    dlgFMT dialog(run);
-    // What the window is told, seen on its way there.
-    StageLog log(run.Progress());
-    run.SetProgress(&log);
-    const QStringList& stages = log.Stages;
-    dialog.open();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ChosenFormatWays ways(nullptr, mkfs);
+    std::atomic<bool> rewriteMayEnd{false};
+    std::atomic<bool> rewritten{false};
+    FormatJob job(
+        s.drives, *FindFormatTarget(s.drives, Card, s.mountInfo), ways,
+        [&](const QString&, JobProgress& progress, Prompter&) {
+            while (!rewriteMayEnd && !progress.StopWanted())
+                QThread::msleep(5);
+            return rewritten = true;
+        },
+        10000, s.mountInfo);
+    dlgFMT dialog(job, s.prompter);
     auto* label = Child<QLabel>(&dialog, "lblFMT");
     auto* exit = Child<QPushButton>(&dialog, "cmdOK");
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Format"));
-    QTRY_COMPARE(mkfs.Starts, 1);
-    QCOMPARE(label->text(), QStringLiteral(" Format FAT16 file system /media/alice/KR471"));
-    QCOMPARE(exit->text(), QStringLiteral("Exit"));
-    QVERIFY(!exit->isEnabled());
-
-    // Neither Escape nor the window's close ends it while the format runs.
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    dialog.close();
-    QVERIFY(dialog.isVisible());
-
-    emit mkfs.Done(fails ? FormatOutcome{FormatOutcome::Failed, {}, "mkfs.fat: it went wrong"}
-                         : FormatOutcome{FormatOutcome::Formatted, Card, {}});
-    QTRY_VERIFY(exit->isEnabled());
     auto* detail = Child<QLabel>(&dialog, "lblFMTDetail");
+
+    // What the user sees, step by step, from beside the window: the window's own thread runs
+    // the window and its job meanwhile.
+    struct Seen {
+        bool firstStage = false;
+        QString title, exitText;
+        bool exitEnabled = true, stillOpen = false, settingShown = false, ended = false;
+        QString lastStage, detailText;
+        bool detailShown = false;
+    } seen;
+    std::thread user([&] {
+        seen.firstStage = WaitFor([&] {
+            return mkfs.Starts == 1 &&
+                   label->text() == QStringLiteral(" Format FAT16 file system /media/alice/KR471");
+        });
+        OnWindowThread([&] {
+            seen.title = dialog.windowTitle();
+            seen.exitText = exit->text();
+            seen.exitEnabled = exit->isEnabled();
+            // Neither Escape nor the window's close ends it while the format runs.
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            dialog.close();
+            seen.stillOpen = dialog.isVisible();
+        });
+        mkfs.Answers = true;
+        if (!fails)
+            seen.settingShown =
+                WaitFor([&] { return label->text() == QStringLiteral(" KR-471 file setting"); });
+        rewriteMayEnd = true;
+        seen.ended = WaitFor([&] { return exit->isEnabled(); });
+        OnWindowThread([&] {
+            seen.lastStage = label->text();
+            seen.detailShown = detail->isVisible();
+            seen.detailText = detail->text();
+            exit->click();
+        });
+    });
+    dialog.exec();
+    user.join();
+    QVERIFY(seen.firstStage);
+    QCOMPARE(seen.title, QStringLiteral("Format"));
+    QCOMPARE(seen.exitText, QStringLiteral("Exit"));
+    QVERIFY(!seen.exitEnabled);
+    QVERIFY(seen.stillOpen);
+    QVERIFY(seen.ended);
     if (fails) {
-        QCOMPARE(label->text(), QStringLiteral(" KR-471 format error"));
-        QVERIFY(detail->isVisible());
-        QCOMPARE(detail->text(), QStringLiteral("mkfs.fat: it went wrong"));
+        QCOMPARE(seen.lastStage, QStringLiteral(" KR-471 format error"));
+        QVERIFY(seen.detailShown);
+        QCOMPARE(seen.detailText, QStringLiteral("mkfs.fat: it went wrong"));
         QVERIFY(!rewritten);
     } else {
-        QCOMPARE(stages, (QStringList{" Format FAT16 file system /media/alice/KR471",
-                                      " FAT16 format complete", " KR-471 file setting",
-                                      " KR-471 format complete"}));
-        QCOMPARE(label->text(), QStringLiteral(" KR-471 format complete"));
-        QVERIFY(!detail->isVisible());
+        QVERIFY(seen.settingShown);
+        QCOMPARE(seen.lastStage, QStringLiteral(" KR-471 format complete"));
+        QVERIFY(!seen.detailShown);
         QVERIFY(rewritten);
     }
-    exit->click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestCardFormatWindow::AStageThatHangsKeepsTheWindowAnsweringAndCancelEndsIt_data() {
+    QTest::addColumn<QString>("hangs");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("the last look at a card that does not answer")
+        << "look"
+        << "the format was stopped before its end";
+    QTest::newRow("mkfs") << "mkfs"
+                          << "the format was stopped before its end";
+    QTest::newRow("a mount that never comes back") << "mount"
+                                                   << "the format was stopped before its end";
+}
+
+// The Start button, the question and the format window with one stage that never ends: the
+// window's thread goes on answering, and the progress window's Cancel ends the format.
+void TestCardFormatWindow::AStageThatHangsKeepsTheWindowAnsweringAndCancelEndsIt() {
+    QFETCH(QString, hangs);
+    QFETCH(QString, detail);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString bin = tmp.path();
+    ScriptedPrompter prompter;
+    Document doc(tmp.path());
+    doc.NewSetting();
+    QFile::remove(bin + "/log");
+
+    // The card as the last drive list found it, and how it is mounted.
+    QString mountInfo = tmp.filePath("mountinfo");
+    QString card = Card;
+    std::unique_ptr<HungVolume> hung;
+    std::unique_ptr<DriveList> drives;
+    FakeDriveList listed;
+    if (hangs == "look") {
+        if (const QString why = HungVolume::Unusable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        hung = std::make_unique<HungVolume>(tmp.path());
+        if (!hung->Up())
+            QSKIP(qPrintable("cannot mount a FUSE volume here: " + hung->Error()));
+        card = hung->MountPoint();
+        WriteBytes(mountInfo, hung->MountLine() + '\n');
+        LinuxDriveList::Paths paths;
+        paths.mountInfo = mountInfo;
+        // Asked with no time limit of its own: only the stop ends the wait.
+        drives = std::make_unique<LinuxDriveList>(paths, &LinuxDriveList::StatVfs, 24 * 3600000);
+        DriveInfo d = CardDrive(card);
+        d.source = hung->Image();
+        listed.drives = {d};
+    } else {
+        const QString image = bin + "/card.img";
+        WriteBytes(image, QByteArray(4096, '\0'));
+        WriteBytes(mountInfo,
+                   "36 28 0:43 / " + card.toUtf8() + " rw - fuse " + image.toUtf8() + " rw\n");
+        auto fake = std::make_unique<FakeDriveList>();
+        DriveInfo d = CardDrive(card);
+        d.source = image;
+        fake->drives = {d};
+        listed.drives = fake->drives;
+        drives = std::move(fake);
+    }
+    doc.CardSlot = card;
+    CardDrives cards(doc, *drives);
+    MkfsFormat::Programs programs;
+    // The unmount takes the card off the mount table; mkfs.fat or the mount then hangs or
+    // leaves nothing there.
+    programs.fusermount = Recorder(bin, "fusermount3", ": > \"" + mountInfo.toUtf8() + "\"");
+    programs.mkfs = Recorder(bin, "mkfs.fat", hangs == "mkfs" ? "exec sleep 600" : "");
+    programs.fusefat = Recorder(bin, "fusefat");
+    MkfsFormat mkfs(programs, mountInfo);
+    mkfs.SetWaitLimit(600000);
+    ChosenFormatWays ways(nullptr, mkfs);
+    LinuxFileSystem fs;
+    const auto log = [&] { return QString::fromUtf8(ReadBytes(bin + "/log")); };
+
+    struct Seen {
+        bool hanging = false, cancelled = false, ended = false;
+        qint64 endedAfterMs = -1;
+        QString lastStage, detailText;
+    } seen;
+    prompter.AnswerAfter(PromptAnswer::Ok, [&] {
+        // The user, beside the window from the moment the question is answered.
+        std::thread([&] {
+            const auto format = [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<dlgFMT*>(w); d && d->isVisible())
+                        return d;
+                return static_cast<dlgFMT*>(nullptr);
+            };
+            const auto progress = [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* p = qobject_cast<JobProgressWindow*>(w); p && p->isVisible())
+                        return p;
+                for (QWidget* w : QApplication::allWidgets())
+                    if (auto* p = qobject_cast<JobProgressWindow*>(w); p && p->isVisible())
+                        return p;
+                return static_cast<JobProgressWindow*>(nullptr);
+            };
+            seen.hanging = WaitFor([&] {
+                if (!progress())
+                    return false;
+                if (hangs == "look")
+                    return true;
+                if (hangs == "mkfs")
+                    return log().contains("mkfs.fat");
+                return log().contains("fusefat");
+            });
+            // A moment of hanging, for the prober to see the window's thread meanwhile.
+            QThread::msleep(300);
+            QElapsedTimer clock;
+            clock.start();
+            OnWindowThread([&] {
+                if (auto* p = progress())
+                    if (auto* cancel = p->findChild<QPushButton*>("cmdCancel")) {
+                        cancel->click();
+                        seen.cancelled = true;
+                    }
+            });
+            seen.ended = WaitFor([&] {
+                dlgFMT* d = format();
+                return d && d->findChild<QPushButton*>("cmdOK")->isEnabled();
+            });
+            seen.endedAfterMs = clock.elapsed();
+            OnWindowThread([&] {
+                if (dlgFMT* d = format()) {
+                    seen.lastStage = d->findChild<QLabel*>("lblFMT")->text();
+                    seen.detailText = d->findChild<QLabel*>("lblFMTDetail")->text();
+                    d->findChild<QPushButton*>("cmdOK")->click();
+                }
+            });
+        }).detach();
+    });
+    Prober prober;
+    CardFormat(
+        doc, listed, prompter, {},
+        [&](const FormatTarget& target) {
+            return FormatCard(FormatServices{doc, cards, fs, prompter, ways, mountInfo}, target,
+                              nullptr);
+        },
+        mountInfo)
+        .cmdTCaFormat_Click();
+    const qint64 worst = prober.Stop();
+    QVERIFY(seen.hanging);
+    QVERIFY(seen.cancelled);
+    QVERIFY(seen.ended);
+    QVERIFY2(seen.endedAfterMs < 1000, qPrintable(QString::number(seen.endedAfterMs)));
+    QVERIFY2(worst < 100, qPrintable(QStringLiteral("the window answered after %1 ms").arg(worst)));
+    QCOMPARE(seen.lastStage, QStringLiteral(" KR-471 format error"));
+    QCOMPARE(seen.detailText, detail);
+    QCOMPARE(prompter.Texts(), QStringList{"Format start drive: " + card});
+    if (hangs == "mkfs")
+        // The card taken off comes back once the killed mkfs.fat has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("fusefat"), 10000);
 }
 
 void TestCardFormatWindow::TheTabsStartButtonFormatsTheCard() {
@@ -234,13 +492,16 @@ void TestCardFormatWindow::TheTabsStartButtonFormatsTheCard() {
     QTimer mainTimer;
     mainTimer.setInterval(3000);
     CardDrives cards(doc, drives);
+    // The Start button reads the last list the main window applied.
+    cards.ListCardDrives(drives.ListDrives());
     CardTimers timers;
     timers.Add(mainTimer);
     mainTimer.start();
     QuietHost host;
     QWidget editor;
-    auto* tab = new CardTab(EditorServices{doc, prompter, fs, host, cards, timers, nullptr,
-                                           [] { return QDBusConnection(QStringLiteral("none")); }},
+    MkfsFormat mkfs;
+    ChosenFormatWays ways(nullptr, mkfs);
+    auto* tab = new CardTab(EditorServices{doc, prompter, fs, host, cards, timers, ways, nullptr},
                             &editor, &editor);
     (new QVBoxLayout(&editor))->addWidget(tab);
     editor.show();
@@ -259,9 +520,16 @@ void TestCardFormatWindow::TheTabsStartButtonFormatsTheCard() {
     WhenShown<dlgFMT>([&](dlgFMT* dialog) {
         auto* exit = dialog->findChild<QPushButton*>("cmdOK");
         QVERIFY(exit);
-        QVERIFY(QTest::qWaitFor([&] { return exit->isEnabled(); }, 30000));
-        seen << still() << dialog->findChild<QLabel*>("lblFMT")->text();
-        exit->click();
+        // The format runs inside the window's own event loop: this waits beside it.
+        auto* poll = new QTimer(dialog);
+        connect(poll, &QTimer::timeout, dialog, [&, exit, dialog, poll] {
+            if (!exit->isEnabled())
+                return;
+            poll->stop();
+            seen << still() << dialog->findChild<QLabel*>("lblFMT")->text();
+            exit->click();
+        });
+        poll->start(20);
     });
     Child<QPushButton>(tab, "cmdTCaFormat")->click();
 
