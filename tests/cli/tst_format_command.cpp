@@ -5,6 +5,7 @@
 #include "helpers/file_bytes.h"
 #include "helpers/run_ctl.h"
 #include "platform/fat_boot_sector.h"
+#include "platform/mount_table.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -55,6 +56,8 @@ private slots:
     void LeavesTheCardAsItWas();
     void WrongUseIsSaid_data();
     void WrongUseIsSaid();
+    void ACardOverAnotherIsRefused();
+    void AFailureAfterTheEraseSaysTheCardMayBeErased();
 
 private:
     QString Xdg() const { return tmp_.filePath(QStringLiteral("xdg")); }
@@ -189,6 +192,71 @@ void TestFormatCommand::WrongUseIsSaid() {
     QVERIFY2(r.Err.startsWith(first), qPrintable(r.Err));
     QVERIFY(r.Err.contains("usage: kr471ctl format CARD_FOLDER [--slots 512|128] [--yes]\n"));
     QCOMPARE(r.Out, QString());
+}
+
+// Two cards stacked at one folder: taking the top one off would show the one beneath in its
+// place, where the blank setting file could land. Neither is touched.
+void TestFormatCommand::ACardOverAnotherIsRefused() {
+    QString top;
+    {
+        KR471_MOUNT_CARD(upper, tmp_.path(), "top", 16, 16, "TOP");
+        WriteBytes(upper.MountPoint() + "/KR471.CSV", "top");
+        QVERIFY(upper.Unmount());
+        top = upper.Image();
+    }
+    const QByteArray topBefore = ReadBytes(top);
+    KR471_MOUNT_CARD(beneath, tmp_.path(), "stack", 16, 16, "BENEATH");
+    WriteBytes(beneath.MountPoint() + "/KR471.CSV", "beneath");
+    const QString mp = beneath.MountPoint();
+    // Over a folder that holds a volume already, fusefat mounts only when told that this is meant.
+    QCOMPARE(QProcess::execute("fusefat", {"-o", "rw+,nonempty,fsname=" + top, top, mp}), 0);
+    const auto mounts = [&] {
+        int n = 0;
+        for (const MountEntry& e : ReadMountInfo("/proc/self/mountinfo"))
+            n += e.mountPoint == mp;
+        return n;
+    };
+    QTRY_COMPARE(mounts(), 2);
+    QCOMPARE(ReadBytes(mp + "/KR471.CSV"), QByteArray("top"));
+
+    const CtlRun r = Ctl({"format", "--yes", mp}, Xdg(), {});
+    QCOMPARE(r.Out, "Format start drive: " + mp + "\n  answered: OK\n" + Stages(mp, false) +
+                        "  the card is mounted over another volume at " + mp +
+                        "; nothing was erased\n");
+    QCOMPARE(r.Err, QString());
+    QCOMPARE(r.Code, 6);
+    QCOMPARE(ReadBytes(mp + "/KR471.CSV"), QByteArray("top"));
+    QString error;
+    QVERIFY2(RunTestCard({"unmount", mp}, &error), qPrintable(error));
+    QTRY_COMPARE(mounts(), 1);
+    QCOMPARE(ReadBytes(top), topBefore);
+    QCOMPARE(ReadBytes(mp + "/KR471.CSV"), QByteArray("beneath"));
+    QCOMPARE(QDir(mp).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList{"BENEATH", "KR471.CSV"}));
+}
+
+// The card was erased and could not be mounted again: the status says the card may be erased,
+// not that nothing was touched.
+void TestFormatCommand::AFailureAfterTheEraseSaysTheCardMayBeErased() {
+    KR471_MOUNT_CARD(card, tmp_.path(), "lost", 16, 12, "LOST");
+    WriteBytes(card.MountPoint() + "/KR471.CSV", "kept");
+    // A fusefat that cannot mount, found first on the command's PATH.
+    const QString bin = tmp_.filePath("bin");
+    QVERIFY(QDir().mkpath(bin));
+    WriteBytes(bin + "/fusefat", "#!/bin/sh\necho 'fusefat: cannot mount here' >&2\nexit 1\n");
+    QFile(bin + "/fusefat").setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    const CtlRun r = Ctl({"format", "--yes", card.MountPoint()}, Xdg(), {});
+    qputenv("PATH", path);
+    QCOMPARE(r.Out, "Format start drive: " + card.MountPoint() + "\n  answered: OK\n" +
+                        Stages(card.MountPoint(), false) +
+                        "  fusefat: fusefat: cannot mount here\n");
+    QCOMPARE(r.Code, 3);
+    // Erased: FAT16 now (it was FAT12).
+    QFile image(card.Image());
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    QCOMPARE(image.read(62).mid(54, 8), QByteArray("FAT16   "));
 }
 
 QTEST_GUILESS_MAIN(TestFormatCommand)
