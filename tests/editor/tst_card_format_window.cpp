@@ -19,12 +19,14 @@
 #include "helpers/window_thread.h"
 #include "platform/linux_drive_list.h"
 #include "platform/linux_file_system.h"
+#include "platform/mount_table.h"
 #include "platform/ui/job_progress_window.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -162,6 +164,7 @@ private slots:
     void AStageThatHangsKeepsTheWindowAnsweringAndCancelEndsIt_data();
     void AStageThatHangsKeepsTheWindowAnsweringAndCancelEndsIt();
     void TheTabsStartButtonFormatsTheCard();
+    void ACardOverAnotherIsRefused();
 };
 
 void TestCardFormatWindow::StartAsksWithTimersStopped_data() {
@@ -546,6 +549,84 @@ void TestCardFormatWindow::TheTabsStartButtonFormatsTheCard() {
     QCOMPARE(doc.CardSlot, card.MountPoint());
     QVERIFY(card.Unmount());
     QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the formatted card damaged");
+}
+
+// Two cards stacked at one folder: the format window refuses before anything is erased, and
+// neither card gets a blank setting file.
+void TestCardFormatWindow::ACardOverAnotherIsRefused() {
+    QTemporaryDir tmp;
+    QString top;
+    {
+        KR471_MOUNT_CARD(upper, tmp.path(), "top", 16, 16, "TOP");
+        WriteBytes(upper.MountPoint() + "/JUNK.TXT", "top");
+        QVERIFY(upper.Unmount());
+        top = upper.Image();
+    }
+    const QByteArray topBefore = ReadBytes(top);
+    KR471_MOUNT_CARD(beneath, tmp.path(), "stack", 16, 16, "BENEATH");
+    WriteBytes(beneath.MountPoint() + "/JUNK.TXT", "beneath");
+    const QString mp = beneath.MountPoint();
+    QCOMPARE(QProcess::execute("fusefat", {"-o", "rw+,nonempty,fsname=" + top, top, mp}), 0);
+    const auto mounts = [&] {
+        int n = 0;
+        for (const MountEntry& e : ReadMountInfo("/proc/self/mountinfo"))
+            n += e.mountPoint == mp;
+        return n;
+    };
+    QTRY_COMPARE(mounts(), 2);
+
+    const QString program = tmp.filePath(QStringLiteral("program"));
+    QDir().mkpath(program);
+    Document doc(program);
+    doc.NewSetting();
+    doc.CardSlot = mp;
+    ScriptedPrompter prompter;
+    LinuxFileSystem fs;
+    OwnMountsDriveList drives({mp});
+    CardDrives cards(doc, drives);
+    cards.ListCardDrives(drives.ListDrives());
+    CardTimers timers;
+    QuietHost host;
+    MkfsFormat mkfs;
+    ChosenFormatWays ways(nullptr, mkfs);
+    QWidget editor;
+    auto* tab = new CardTab(EditorServices{doc, prompter, fs, host, cards, timers, ways, nullptr},
+                            &editor, &editor);
+    (new QVBoxLayout(&editor))->addWidget(tab);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    doc.CardSlotReady = true;
+    tab->EnableCardButtons(true);
+    prompter.Answer(PromptAnswer::Ok);
+    QStringList seen;
+    WhenShown<dlgFMT>([&](dlgFMT* dialog) {
+        auto* poll = new QTimer(dialog);
+        connect(poll, &QTimer::timeout, dialog, [&, dialog, poll] {
+            auto* exit = dialog->findChild<QPushButton*>("cmdOK");
+            if (!exit || !exit->isEnabled())
+                return;
+            poll->stop();
+            seen << dialog->findChild<QLabel*>("lblFMT")->text()
+                 << dialog->findChild<QLabel*>("lblFMTDetail")->text();
+            exit->click();
+        });
+        poll->start(20);
+    });
+    Child<QPushButton>(tab, "cmdTCaFormat")->click();
+
+    QCOMPARE(prompter.Texts(), QStringList{"Format start drive: " + mp});
+    QCOMPARE(seen,
+             (QStringList{" KR-471 format error", "the card is mounted over another volume at " +
+                                                      mp + "; nothing was erased"}));
+    QCOMPARE(mounts(), 2);
+    QCOMPARE(QDir(mp).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList{"JUNK.TXT", "TOP"}));
+    QVERIFY(RunTestCard({"unmount", mp}));
+    QTRY_COMPARE(mounts(), 1);
+    QCOMPARE(ReadBytes(top), topBefore);
+    QCOMPARE(QDir(mp).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList{"BENEATH", "JUNK.TXT"}));
+    QCOMPARE(ReadBytes(mp + "/JUNK.TXT"), QByteArray("beneath"));
 }
 
 QTEST_MAIN(TestCardFormatWindow)
