@@ -110,6 +110,7 @@ void FormatJob::Run(JobProgress& progress, Prompter& prompter) {
         outcome = service->Format(asked_, asked_.drive.label, waits);
     }
     if (outcome.result == FormatOutcome::NotManaged) {
+        qCDebug(LogFormat) << "no disk service manages the card" << outcome.error;
         qCDebug(LogFormat) << "formatting" << asked_.drive.source << "with the format commands";
         outcome = ways_.Commands().Format(asked_, asked_.drive.label, waits);
     }
