@@ -61,7 +61,8 @@ void FormatJob::Stage(const QString& text) {
     if (stageOpen_)
         progress_->FinishFile(0);
     else
-        progress_->Begin(FormatStageCount, 0);
+        // No count of files: the progress window then names the stage alone.
+        progress_->Begin(0, 0);
     stageOpen_ = true;
     progress_->StartFile(text);
 }

@@ -23,9 +23,6 @@ inline const char* const FormatErrorStage = " KR-471 format error";
 constexpr int FormatTimeLimitMs = 2 * 60 * 1000;
 constexpr int StagePauseMs = 300;
 
-// The stages a format goes through, each told as the file now.
-constexpr int FormatStageCount = 4;
-
 // What the detail says when the user stopped the format.
 inline const char* const FormatStoppedDetail = "the format was stopped before its end";
 

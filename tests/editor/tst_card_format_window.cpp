@@ -366,8 +366,9 @@ void TestCardFormatWindow::AStageThatHangsKeepsTheWindowAnsweringAndCancelEndsIt
         WriteBytes(mountInfo, hung->MountLine() + '\n');
         LinuxDriveList::Paths paths;
         paths.mountInfo = mountInfo;
-        // Asked with no time limit of its own: only the stop ends the wait.
-        drives = std::make_unique<LinuxDriveList>(paths, &LinuxDriveList::StatVfs, 24 * 3600000);
+        // Asked with a time limit longer than the test waits: the stop ends the wait. Asked on
+        // the window's thread, it would hold the window that long.
+        drives = std::make_unique<LinuxDriveList>(paths, &LinuxDriveList::StatVfs, 5000);
         DriveInfo d = CardDrive(card);
         d.source = hung->Image();
         listed.drives = {d};
@@ -454,16 +455,35 @@ void TestCardFormatWindow::AStageThatHangsKeepsTheWindowAnsweringAndCancelEndsIt
             });
         }).detach();
     });
-    Prober prober;
-    CardFormat(
-        doc, listed, prompter, {},
-        [&](const FormatTarget& target) {
-            return FormatCard(FormatServices{doc, cards, fs, prompter, ways, mountInfo}, target,
-                              nullptr);
-        },
-        mountInfo)
-        .cmdTCaFormat_Click();
-    const qint64 worst = prober.Stop();
+    qint64 worst = -1;
+    if (hangs == "look") {
+        // The Card Edit tab's Start, on the card as the last drive list found it.
+        cards.ListCardDrives(listed.drives);
+        CardTimers timers;
+        QuietHost host;
+        QWidget editor;
+        auto* tab =
+            new CardTab(EditorServices{doc, prompter, fs, host, cards, timers, ways, nullptr},
+                        &editor, &editor);
+        (new QVBoxLayout(&editor))->addWidget(tab);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        tab->EnableCardButtons(true);
+        Prober prober;
+        Child<QPushButton>(tab, "cmdTCaFormat")->click();
+        worst = prober.Stop();
+    } else {
+        Prober prober;
+        CardFormat(
+            doc, listed, prompter, {},
+            [&](const FormatTarget& target) {
+                return FormatCard(FormatServices{doc, cards, fs, prompter, ways, mountInfo}, target,
+                                  nullptr);
+            },
+            mountInfo)
+            .cmdTCaFormat_Click();
+        worst = prober.Stop();
+    }
     QVERIFY(seen.hanging);
     QVERIFY(seen.cancelled);
     QVERIFY(seen.ended);
