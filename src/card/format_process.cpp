@@ -61,12 +61,13 @@ ProcessEnd RunToEnd(const QStringList& command, const std::atomic<bool>& kill) {
 } // namespace
 
 std::optional<ProcessEnd> RunFormatProcess(const QStringList& command, const FormatWaits& waits,
-                                           std::function<void()> afterwards) {
+                                           std::function<void(const ProcessEnd&)> afterwards,
+                                           OnGiveUp onGiveUp) {
     struct Shared {
         std::atomic<bool> kill{false};
         std::mutex mutex;
         bool abandoned = false;
-        bool finished = false;
+        std::optional<ProcessEnd> finished;
     };
     auto shared = std::make_shared<Shared>();
     qCDebug(LogFormat) << "running" << command;
@@ -76,11 +77,11 @@ std::optional<ProcessEnd> RunFormatProcess(const QStringList& command, const For
             bool abandoned = false;
             {
                 const std::lock_guard<std::mutex> lock(shared->mutex);
-                shared->finished = true;
+                shared->finished = ended;
                 abandoned = shared->abandoned;
             }
             if (abandoned && afterwards)
-                afterwards();
+                afterwards(ended);
             return ended;
         },
         [&waits] { return waits.Over(); });
@@ -89,8 +90,9 @@ std::optional<ProcessEnd> RunFormatProcess(const QStringList& command, const For
         return end;
     }
     qCDebug(LogFormat) << command.first() << "given up on";
-    shared->kill = true;
-    bool finished = false;
+    if (onGiveUp == OnGiveUp::Kill)
+        shared->kill = true;
+    std::optional<ProcessEnd> finished;
     {
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->abandoned = true;
@@ -98,7 +100,7 @@ std::optional<ProcessEnd> RunFormatProcess(const QStringList& command, const For
     }
     // It ended just as it was given up on: what follows it is done here, unseen all the same.
     if (finished && afterwards)
-        std::thread(afterwards).detach();
+        std::thread([afterwards, end = *finished] { afterwards(end); }).detach();
     return std::nullopt;
 }
 

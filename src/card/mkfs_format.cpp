@@ -106,10 +106,6 @@ bool MkfsFormat::MountedAgain(const FormatTarget& target, const QString& mountIn
     return top && top->source == target.drive.source;
 }
 
-void MkfsFormat::MountAgainUnseen(const FormatTarget& target) const {
-    StartFormatProcess(MountCommand(programs_, target));
-}
-
 FormatOutcome MkfsFormat::Format(const FormatTarget& target, const QString& label,
                                  const FormatWaits& waits) {
     // A FUSE source with a comma would split the fsname option; such a volume is not touched.
@@ -120,9 +116,15 @@ FormatOutcome MkfsFormat::Format(const FormatTarget& target, const QString& labe
     // A file manager or a drive listing looking at the volume just then makes it busy for a
     // moment: the unmount is tried a few times.
     const QStringList unmount = UnmountCommand(programs_, target);
+    const QStringList mount = MountCommand(programs_, target);
     qCDebug(LogFormat) << "unmount" << target.drive.name;
     for (int attempt = 0;; ++attempt) {
-        const std::optional<ProcessEnd> ended = RunFormatProcess(unmount, waits);
+        // An unmount given up on that takes the card off after all mounts it again.
+        const std::optional<ProcessEnd> ended =
+            RunFormatProcess(unmount, waits, [mount](const ProcessEnd& end) {
+                if (end.ok)
+                    StartFormatProcess(mount);
+            });
         if (!ended)
             return GaveUp(QStringLiteral("unmount"));
         if (ended->ok)
@@ -134,7 +136,6 @@ FormatOutcome MkfsFormat::Format(const FormatTarget& target, const QString& labe
     }
 
     // From here on a format that does not happen mounts the card again.
-    const QStringList mount = MountCommand(programs_, target);
     const auto failed = [&](const QString& step, const QString& why) {
         RunFormatProcess(mount, waits);
         return Failed(step, why);
@@ -147,7 +148,7 @@ FormatOutcome MkfsFormat::Format(const FormatTarget& target, const QString& labe
         const auto letGo = [&] { return !HeldOpen(target.drive.source); };
         waits.Until([&] { return letGo() || limit.hasExpired(); });
         if (waits.Over()) {
-            MountAgainUnseen(target);
+            StartFormatProcess(mount);
             return GaveUp(QStringLiteral("unmount"));
         }
         if (!letGo())
@@ -157,8 +158,8 @@ FormatOutcome MkfsFormat::Format(const FormatTarget& target, const QString& labe
 
     const QStringList mkfs = MkfsCommand(programs_, target, label);
     qCDebug(LogFormat) << "making the file system on" << target.drive.source;
-    const std::optional<ProcessEnd> made =
-        RunFormatProcess(mkfs, waits, [this, target] { MountAgainUnseen(target); });
+    const std::optional<ProcessEnd> made = RunFormatProcess(
+        mkfs, waits, [mount](const ProcessEnd&) { StartFormatProcess(mount); }, OnGiveUp::Kill);
     if (!made)
         return GaveUp(StepName(mkfs));
     if (!made->ok)

@@ -44,9 +44,6 @@ public:
     static bool MountedAgain(const FormatTarget& target, const QString& mountInfo);
 
 private:
-    // Mounts the card again by a process nobody waits for.
-    void MountAgainUnseen(const FormatTarget& target) const;
-
     Programs programs_;
     QString mountInfo_;
     int waitLimitMs_ = WaitLimitMs;
