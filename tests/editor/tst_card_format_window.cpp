@@ -354,7 +354,8 @@ void TestCardFormatWindow::AStageThatHangsKeepsTheWindowAnsweringAndCancelEndsIt
     QString mountInfo = tmp.filePath("mountinfo");
     QString card = Card;
     std::unique_ptr<HungVolume> hung;
-    std::unique_ptr<DriveList> drives;
+    std::unique_ptr<DriveList> ownDrives;
+    DriveList* drives = nullptr;
     FakeDriveList listed;
     if (hangs == "look") {
         if (const QString why = HungVolume::Unusable(); !why.isEmpty())
@@ -368,7 +369,10 @@ void TestCardFormatWindow::AStageThatHangsKeepsTheWindowAnsweringAndCancelEndsIt
         paths.mountInfo = mountInfo;
         // Asked with a time limit longer than the test waits: the stop ends the wait. Asked on
         // the window's thread, it would hold the window that long.
-        drives = std::make_unique<LinuxDriveList>(paths, &LinuxDriveList::StatVfs, 5000);
+        // The job leaves its look at the card behind when it is stopped, as it leaves every call
+        // into a volume that does not answer; that look ends unseen later and still uses the
+        // drive list, which therefore outlives the test as the program's own outlives every job.
+        drives = new LinuxDriveList(paths, &LinuxDriveList::StatVfs, 5000);
         DriveInfo d = CardDrive(card);
         d.source = hung->Image();
         listed.drives = {d};
@@ -382,7 +386,8 @@ void TestCardFormatWindow::AStageThatHangsKeepsTheWindowAnsweringAndCancelEndsIt
         d.source = image;
         fake->drives = {d};
         listed.drives = fake->drives;
-        drives = std::move(fake);
+        drives = fake.get();
+        ownDrives = std::move(fake);
     }
     doc.CardSlot = card;
     CardDrives cards(doc, *drives);
