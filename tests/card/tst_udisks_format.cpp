@@ -124,6 +124,7 @@ private slots:
     void AFormatThatNeverAnswersRunsOutOfTime_data();
     void AFormatThatNeverAnswersRunsOutOfTime();
     void NoServiceOnTheBusIsLeftToMkfs();
+    void TheAnswersComeWithoutAnEventLoop();
     void ARealDaemonSeesTheCardsOfTheMachine();
 
 private:
@@ -330,6 +331,29 @@ void TestUdisksFormat::NoServiceOnTheBusIsLeftToMkfs() {
     QVERIFY(outcome);
     QCOMPARE(outcome->result, FormatOutcome::NotManaged);
     QVERIFY(service_->calls.isEmpty());
+}
+
+// kr471ctl runs the format on its only thread, which runs no event loop: the answers still come.
+void TestUdisksFormat::TheAnswersComeWithoutAnEventLoop() {
+    QThread serviceThread;
+    serviceThread.start();
+    service_->moveToThread(&serviceThread);
+    const QDBusConnection bus = QDBusConnection::connectToBus(address_, clientName_);
+    UdisksFormat udisks([bus] { return bus; });
+    FormatTarget target;
+    target.drive.name = QStringLiteral("/media/alice/KR471");
+    target.drive.source = Device;
+    const FormatOutcome outcome =
+        udisks.Format(target, QStringLiteral("KR471"), FormatWaits({}, QDeadlineTimer(10000)));
+    // Back on this thread before the service goes.
+    QMetaObject::invokeMethod(
+        service_.get(), [this] { service_->moveToThread(qApp->thread()); },
+        Qt::BlockingQueuedConnection);
+    serviceThread.quit();
+    serviceThread.wait();
+    QCOMPARE(outcome.result, FormatOutcome::Formatted);
+    QCOMPARE(outcome.mountPoint, QStringLiteral("/media/alice/KR4711"));
+    QCOMPARE(service_->Methods(), (QStringList{"ResolveDevice", "Unmount", "Format", "Mount"}));
 }
 
 void TestUdisksFormat::ARealDaemonSeesTheCardsOfTheMachine() {
