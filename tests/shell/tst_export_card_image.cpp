@@ -137,7 +137,7 @@ private slots:
                                   << "the label is empty";
         QTest::newRow("the project does not fit")
             << "KR471" << 9 * 1024 * 1024 << "The card image cannot be made."
-            << "Disk full";
+            << "The files need a card image of at least ";
     }
     void staysOpenWhenTheImageCannotBeMade() {
         QFETCH(QString, label);
