@@ -211,6 +211,15 @@ void CardImageJob::Run(JobProgress& progress, Prompter& prompter) {
         prompter.Message(contents_.Error, PromptIcon::Information);
         return;
     }
+    if (askReplace_ && fs_.FileExists(image_)) {
+        const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                     .arg(QFileInfo(image_).fileName());
+        if (prompter.Ask(PromptId::ReplaceFile, question, PromptButtons::YesNo,
+                         PromptIcon::Warning) != PromptAnswer::Yes) {
+            stopped_ = true;
+            return;
+        }
+    }
     Staged staged;
     if (!staged.dir.isValid()) {
         prompter.Message(staged.dir.errorString(), PromptIcon::Information);

@@ -47,6 +47,9 @@ public:
     // The image is made and named.
     bool Made() const { return made_; }
     bool Stopped() const { return stopped_; }
+    // Whether a file already named so is replaced only once the user says Yes (a typed name);
+    // a No ends the job as stopped.
+    void AskBeforeReplacing(bool ask) { askReplace_ = ask; }
     // What went onto the image, and what the table names that did not.
     const CardContents& Contents() const { return contents_; }
 
@@ -77,6 +80,7 @@ private:
     CardContents contents_;
     bool made_ = false;
     bool stopped_ = false;
+    bool askReplace_ = false;
 };
 
 } // namespace kr471
