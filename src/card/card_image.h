@@ -3,12 +3,15 @@
 #include "card/card_plan.h"
 #include "platform/job.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kr471 {
 
 class FileSystem;
+class PartFile;
 
 // The sizes a card image may have: FAT16 needs room for its clusters, and a card holds at most
 // 128 MiB.
@@ -27,13 +30,13 @@ inline const char* const CardImageDoneText = "Card image is complete";
 
 // Makes a FAT16 image file of a card that holds exactly what a card write of the applied
 // document puts on a fresh card, for an image writer to copy onto cards. The image is made by
-// mkfs.fat and filled by mtools, without mounting anything; it is built beside the target and
-// takes its name only once it is whole, so a failed or stopped export leaves no image behind.
+// mkfs.fat and filled by mtools (one mcopy for the root, one for CONTENTS), without mounting
+// anything; it is a part file of FileSystem's beside the target that takes its name only once
+// it is whole and on the disk, so a failed, stopped or killed export leaves no image behind.
 class CardImageJob : public Job {
 public:
     // source: what the write takes from the document (SourceOfCardWrite).
-    CardImageJob(CardSource source, const FileSystem& fs, QString image,
-                 int mib = CardImageDefaultMib,
+    CardImageJob(CardSource source, FileSystem& fs, QString image, int mib = CardImageDefaultMib,
                  QString label = QString::fromLatin1(CardImageDefaultLabel));
 
     QString Title() const override { return QString::fromLatin1(CardImageTitle); }
@@ -44,31 +47,40 @@ public:
     // The image is made and named.
     bool Made() const { return made_; }
     bool Stopped() const { return stopped_; }
+    // Whether a file already named so is replaced only once the user says Yes (a typed name);
+    // a No ends the job as stopped.
+    void AskBeforeReplacing(bool ask) { askReplace_ = ask; }
     // What went onto the image, and what the table names that did not.
     const CardContents& Contents() const { return contents_; }
 
     // The programs used; found on the path or in the system folders.
     struct Programs {
         QString mkfs = QStringLiteral("mkfs.fat");
-        QString mmd = QStringLiteral("mmd");
         QString mcopy = QStringLiteral("mcopy");
     };
     void SetPrograms(Programs programs) { programs_ = std::move(programs); }
 
 private:
-    // Runs one program; "" when it ended well, else its own words (or why it did not start).
-    QString RunProgram(const QString& program, const QStringList& args) const;
-    bool Fill(const QString& part, JobProgress& progress, Prompter& prompter);
+    struct Staged;
+    bool Fill(PartFile& part, const Staged& staged, JobProgress& progress, Prompter& prompter);
+    // Runs one program; "" when it ended well, else its own words (or why it did not start or
+    // was given up). Each line it prints goes to onLine, which answers false to stop it;
+    // whileRunning is called between looks at it.
+    QString RunProgram(const QString& program, const QStringList& args, int quietLimitMs,
+                       JobProgress& progress, const std::function<bool(const QString&)>& onLine,
+                       const std::function<void()>& whileRunning = {});
 
     CardSource source_;
-    const FileSystem& fs_;
+    FileSystem& fs_;
     QString image_;
     int mib_;
     QString label_;
     Programs programs_;
+    QProcessEnvironment environment_;
     CardContents contents_;
     bool made_ = false;
     bool stopped_ = false;
+    bool askReplace_ = false;
 };
 
 } // namespace kr471

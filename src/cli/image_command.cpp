@@ -8,6 +8,7 @@
 #include "platform/linux_file_system.h"
 
 #include <QFileInfo>
+#include <csignal>
 
 namespace kr471::cli {
 
@@ -34,11 +35,44 @@ private:
     QTextStream& err_;
 };
 
-// Names each file as it goes onto the image.
+// The signal that asked the image to stop (SIGTERM, SIGINT, SIGHUP), or 0.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void StopOnSignal(int signal) {
+    stopSignal = signal;
+}
+
+// While it lives, a SIGTERM, SIGINT or SIGHUP stops the job between two steps, so that the part
+// file, the staged files and the tools go with it; then the signal ends the program as usual.
+class StopOnSignals {
+public:
+    StopOnSignals() {
+        struct sigaction action {};
+        action.sa_handler = StopOnSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(signals_); ++i)
+            sigaction(signals_[i], &action, &before_[i]);
+    }
+    ~StopOnSignals() {
+        for (std::size_t i = 0; i < std::size(signals_); ++i)
+            sigaction(signals_[i], &before_[i], nullptr);
+        if (stopSignal != 0)
+            std::raise(stopSignal);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+private:
+    const int signals_[3] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction before_[3]{};
+};
+
+// Names each file as it goes onto the image; stops on a signal.
 class PrintingProgress : public NoProgress {
 public:
     explicit PrintingProgress(QTextStream& out) : out_(out) {}
     void StartFile(const QString& name) override { out_ << "  " << name << '\n' << Qt::flush; }
+    bool StopWanted() const override { return stopSignal != 0; }
 
 private:
     QTextStream& out_;
@@ -101,7 +135,10 @@ int RunImage(const QStringList& args, QTextStream& out, QTextStream& err) {
                 << Qt::flush;
             ErrorPrompter prompter(err);
             PrintingProgress progress(out);
-            job.Run(progress, prompter);
+            {
+                const StopOnSignals stopper;
+                job.Run(progress, prompter);
+            }
             PrintLeftOff(job.Contents(), out);
             if (!job.Contents().Error.isEmpty())
                 return ExitReadFailed;

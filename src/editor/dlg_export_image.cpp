@@ -8,6 +8,7 @@
 #include "platform/ui/job_runner.h"
 #include "ui_dlg_export_image.h"
 
+#include <QDir>
 #include <QPushButton>
 
 namespace kr471 {
@@ -37,8 +38,9 @@ dlgExportImage::dlgExportImage(const Document& doc, FileSystem& fs, Prompter& pr
     ui->spnSize->setValue(CardImageDefaultMib);
     ui->txtLabel->setText(QString::fromLatin1(CardImageDefaultLabel));
     ui->cmdOK->setEnabled(false);
-    // The file comes from the file dialog: the user starts there.
+    // The file comes from the file dialog, or is typed.
     ui->cmdBrowse->setFocus();
+    connect(ui->txtFile, &QLineEdit::textChanged, this, &dlgExportImage::txtFile_Changed);
     connect(ui->cmdBrowse, &QPushButton::clicked, this, &dlgExportImage::cmdBrowse_Click);
     connect(ui->cmdOK, &QPushButton::clicked, this, &dlgExportImage::cmdOK_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -56,10 +58,13 @@ void dlgExportImage::cmdBrowse_Click() {
         doc_.SettingFileFolder, QStringLiteral("img"));
     if (chosen.isEmpty())
         return;
-    const QString path = WithDefaultSuffix(chosen, QStringLiteral("img"));
-    ui->txtFile->setText(path);
-    ui->cmdOK->setEnabled(true);
+    chosen_ = WithDefaultSuffix(chosen, QStringLiteral("img"));
+    ui->txtFile->setText(chosen_);
     ui->cmdOK->setFocus();
+}
+
+void dlgExportImage::txtFile_Changed(const QString& text) {
+    ui->cmdOK->setEnabled(!text.trimmed().isEmpty());
 }
 
 void dlgExportImage::txtLabel_Edited(const QString& text) {
@@ -76,8 +81,18 @@ void dlgExportImage::cmdOK_Click() {
         ui->txtLabel->setFocus();
         return;
     }
-    CardImageJob job(SourceOfCardWrite(doc_), fs_, ui->txtFile->text(), ui->spnSize->value(),
-                     label);
+    QString path = ui->txtFile->text();
+    const bool typed = path != chosen_;
+    if (typed) {
+        // A typed name is taken from the folder the file dialog starts in, with its suffix.
+        const QString base =
+            doc_.SettingFileFolder.isEmpty() ? QDir::currentPath() : doc_.SettingFileFolder;
+        path =
+            WithDefaultSuffix(QDir(base).absoluteFilePath(path.trimmed()), QStringLiteral("img"));
+    }
+    CardImageJob job(SourceOfCardWrite(doc_), fs_, path, ui->spnSize->value(), label);
+    // The file dialog has asked before its file is replaced; for a typed one the job asks.
+    job.AskBeforeReplacing(typed);
     JobRunner runner(this, prompter_);
     runner.Run(job);
     if (!job.Made())

@@ -26,6 +26,7 @@ public:
 private:
     void cmdBrowse_Click();
     void cmdOK_Click();
+    void txtFile_Changed(const QString& text);
     void txtLabel_Edited(const QString& text);
 
     std::unique_ptr<Ui::dlgExportImage> ui;
@@ -33,6 +34,7 @@ private:
     FileSystem& fs_;
     Prompter& prompter_;
     FileDialogs& dialogs_;
+    QString chosen_; // the path the file dialog gave, whose replacing it has asked already
 };
 
 } // namespace kr471

@@ -67,6 +67,22 @@ enum class CopyAnswer { GoOn, Stop };
 enum class CopySync { FileAndFolder, FileOnly };
 using CopyProgress = std::function<CopyAnswer(qint64 done, qint64 total)>;
 
+// A file that other programs fill by its path (a card image made by mkfs.fat and mtools). It
+// takes the target's name only at Commit; a failure, or a part dropped before Commit, leaves
+// nothing behind.
+class PartFile {
+public:
+    virtual ~PartFile() = default;
+    // Where other processes of this user open the file until Commit; it never begins with "-".
+    virtual QString Path() const = 0;
+    // Starts putting what is written so far on the medium, without waiting: called while the
+    // file is filled, it leaves Commit less to wait for.
+    virtual void StartWriteBack() {}
+    // Puts every byte on the medium, then gives the file the target's name, replacing a regular
+    // file of that name, and puts that entry on the medium too.
+    virtual FsResult Commit() = 0;
+};
+
 // The file-system operations the application relies on.
 class FileSystem {
 public:
@@ -107,6 +123,14 @@ public:
     // As ReadFile, but what the medium holds: the cached pages of the file are dropped first, so
     // that a check after SyncVolume reads the card, not the memory.
     virtual FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const = 0;
+    // A part file of size bytes (all zero) in target's folder, with the mode of any new file
+    // (the umask's). A target that is there and is no regular file is refused.
+    virtual FsValue<std::unique_ptr<PartFile>> CreatePartFile(const QString& target, qint64 size) {
+        Q_UNUSED(target)
+        Q_UNUSED(size)
+        return FsValue<std::unique_ptr<PartFile>>::Failed(
+            QStringLiteral("Function not implemented"));
+    }
 };
 
 } // namespace kr471

@@ -52,12 +52,16 @@ public:
     // posix_fadvise(DONTNEED) before the read; a file system that keeps no such cache reads as
     // ReadFile does.
     FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const override;
+    // Made with O_TMPFILE where the folder's file system allows it, so that not even a kill
+    // leaves the part behind; elsewhere a hidden ".kr471-part-" file removed when it is dropped.
+    FsValue<std::unique_ptr<PartFile>> CreatePartFile(const QString& target, qint64 size) override;
 
     // Bytes moved per chunk of a copy, and so how often its progress is asked.
     static constexpr qint64 CopyChunk = 64 * 1024;
 
 private:
     friend class LinuxFileWriter;
+    friend class LinuxPartFile;
     FsResult SyncFolderOf(const QString& path) const;
     FsResult SyncOneFolder(const QString& folder) const;
 

@@ -123,6 +123,51 @@ private slots:
         QCOMPARE(OnImage(image + ".img", "CONTENTS/SIN1KHZ.MP2"), ShippedTone());
     }
 
+    // A path typed into the box is the image's, with its suffix; a file of that name is
+    // replaced only once the user says so.
+    void takesATypedPath_data() {
+        QTest::addColumn<bool>("there");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("a new file") << false << int(PromptAnswer::Yes);
+        QTest::newRow("replaced") << true << int(PromptAnswer::Yes);
+        QTest::newRow("kept") << true << int(PromptAnswer::No);
+    }
+    void takesATypedPath() {
+        QFETCH(bool, there);
+        QFETCH(int, answer);
+        Shell s;
+        QVERIFY(s.Start());
+        NewProject(s, "Hall");
+        UseTable(s, 2000);
+        s.prompter.Clear();
+        const QString image = s.dir.filePath("typed.img");
+        if (there) {
+            WriteBytes(image, "an older image");
+            s.prompter.Answer(PromptAnswer(answer));
+        }
+        InWindow(s, [&](dlgExportImage* d) {
+            QPushButton* ok = Child<QPushButton>(d, "cmdOK");
+            QLineEdit* file = Child<QLineEdit>(d, "txtFile");
+            file->setFocus();
+            QTest::keyClicks(file, s.dir.filePath("typed"));
+            QVERIFY(ok->isEnabled());
+            Child<QSpinBox>(d, "spnSize")->setValue(16);
+            ok->click();
+            QCOMPARE(d->isVisible(), PromptAnswer(answer) == PromptAnswer::No);
+        });
+        QCOMPARE(s.dialogs.All().size(), 0);
+        QStringList texts;
+        if (there)
+            texts << "typed.img already exists.\nDo you want to replace it?";
+        if (PromptAnswer(answer) == PromptAnswer::Yes)
+            texts << "Card image is complete";
+        QCOMPARE(s.prompter.Texts(), texts);
+        if (PromptAnswer(answer) == PromptAnswer::Yes)
+            QCOMPARE(OnImage(image, "KR471.CSV"), WriteCardRecords(s.doc));
+        else
+            QCOMPARE(ReadBytes(image), QByteArray("an older image"));
+    }
+
     // What cannot be made is said, and the window stays for another try.
     void staysOpenWhenTheImageCannotBeMade_data() {
         QTest::addColumn<QString>("label");
@@ -137,7 +182,7 @@ private slots:
                                   << "the label is empty";
         QTest::newRow("the project does not fit")
             << "KR471" << 9 * 1024 * 1024 << "The card image cannot be made."
-            << "Disk full";
+            << "The files need a card image of at least ";
     }
     void staysOpenWhenTheImageCannotBeMade() {
         QFETCH(QString, label);

@@ -1,0 +1,25 @@
+# Writes what each library and program under src/ links, as the build has it, for the layer
+# check (cmake/check_layers.cmake): one line a target, "name;folder;link;link...".
+function(kr471_write_layer_links file)
+    set(lines "")
+    foreach(target kr471_platform kr471_data kr471_platform_ui kr471_widgets kr471_card kr471_audio
+            kr471_print kr471_print_ui kr471_audio_ui kr471_sentence kr471_program kr471_editor
+            kr471_shell kr471 kr471ctl)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+            set(folder "")
+        else()
+            get_target_property(links ${target} LINK_LIBRARIES)
+            get_target_property(sources ${target} SOURCES)
+            list(GET sources 0 first)
+            get_filename_component(folder ${first} DIRECTORY)
+        endif()
+        if(NOT links)
+            set(links "")
+        endif()
+        string(JOIN "," links ${links})
+        string(APPEND lines "${target}|${folder}|${links}\n")
+    endforeach()
+    file(WRITE ${file} "${lines}")
+endfunction()
