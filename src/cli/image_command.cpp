@@ -107,8 +107,9 @@ int RunImage(const QStringList& args, QTextStream& out, QTextStream& err) {
                 return ExitReadFailed;
             if (!job.Made())
                 return ExitWriteFailed;
-            out << CardImageDoneText << '\n';
+            // An image that leaves out a file is no complete image: say so, as the status does.
             const bool whole = job.Contents().Missing.isEmpty() && job.Contents().Refused.isEmpty();
+            out << (whole ? CardImageDoneText : "Card image is incomplete") << '\n';
             return whole ? ExitOk : ExitCardIncomplete;
         },
         &IsCardMp2);

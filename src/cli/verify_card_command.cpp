@@ -22,10 +22,31 @@ const char* KindText(CardDifferenceKind kind) {
         return "Differs: ";
     case CardDifferenceKind::Missing:
         break;
+    case CardDifferenceKind::NotAFile:
+        return "Not a file: ";
     case CardDifferenceKind::Extra:
         return "Extra: ";
     }
     return "Missing: ";
+}
+
+// A card name as one line a reader can tell apart from others: a backslash and control
+// characters are written as escapes, so a name holding a line break cannot pose as two lines.
+QString Escaped(const QString& name) {
+    QString out;
+    for (const QChar c : name) {
+        if (c == u'\\')
+            out += QLatin1String("\\\\");
+        else if (c == u'\n')
+            out += QLatin1String("\\n");
+        else if (c == u'\t')
+            out += QLatin1String("\\t");
+        else if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -65,8 +86,13 @@ int RunVerifyCard(const QStringList& args, QTextStream& out, QTextStream& err) {
                 return ExitReadFailed;
             }
             const CardComparison compared = CompareCard(contents, plain[1], fs);
-            for (const CardDifference& difference : compared.Differences)
-                out << KindText(difference.Kind) << difference.Path << '\n';
+            for (const CardDifference& difference : compared.Differences) {
+                out << KindText(difference.Kind) << Escaped(difference.Path);
+                if (difference.Kind == CardDifferenceKind::NotAFile ||
+                    (difference.Kind == CardDifferenceKind::Extra && difference.What != "file"))
+                    out << " (" << difference.What << ')';
+                out << '\n';
+            }
             if (!compared.Error.isEmpty()) {
                 err << "kr471ctl: " << plain[1] << ": " << compared.Error << '\n';
                 return ExitReadFailed;
@@ -76,9 +102,19 @@ int RunVerifyCard(const QStringList& args, QTextStream& out, QTextStream& err) {
                     << " files compared\n";
                 return ExitOk;
             }
-            out << "The card does not hold what the project puts on a card: "
-                << compared.Differences.size() << " of " << contents.Files.size()
-                << " files differ, are missing or are extra\n";
+            // The project's files that fall short are counted against the project's files; what
+            // the card holds beyond them is counted on its own.
+            const qsizetype short_ = compared.Differences.size() - compared.Extra;
+            out << "The card does not hold what the project puts on a card: ";
+            if (short_ > 0)
+                out << short_ << " of " << compared.Planned
+                    << " files differ, are missing or are no file";
+            if (short_ > 0 && compared.Extra > 0)
+                out << "; ";
+            if (compared.Extra > 0)
+                out << compared.Extra << (compared.Extra == 1 ? " entry" : " entries")
+                    << " in CONTENTS the card write does not leave";
+            out << '\n';
             return ExitCardIncomplete;
         },
         &IsCardMp2);

@@ -10,6 +10,7 @@
 #include "print_fixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +59,7 @@ private slots:
     void allSettingDataPages_data();
     void allSettingDataPages();
     void noPrinterShowsTheError();
+    void failedSheetEndsThePrintout();
     void drawsOnAnImage();
     void gridLineWidths_data();
     void gridLineWidths();
@@ -366,6 +368,35 @@ void TestPrintPages::noPrinterShowsTheError() {
     QVERIFY(!printers.PrintInfoPage());
     QCOMPARE(prompter_.Texts(), QStringList{"Print error! Can not print out."});
     QVERIFY(!kit.EndDocument());
+    prompter_.Clear();
+}
+
+namespace {
+
+// A PDF whose sheets after the first few cannot be begun, as a printer that stops would.
+class SheetsThatStop : public QPdfWriter {
+public:
+    SheetsThatStop(QIODevice* out, int sheets) : QPdfWriter(out), sheets_(sheets) {}
+    bool newPage() override { return ++begun_ < sheets_ && QPdfWriter::newPage(); }
+
+private:
+    int sheets_;
+    int begun_ = 0;
+};
+
+} // namespace
+
+// A sheet that fails halfway through is a failed printout, told once, and nothing after it
+// is drawn: the file must not be taken for the whole printout.
+void TestPrintPages::failedSheetEndsThePrintout() {
+    auto doc = PrintDocument(dir_.path(), false);
+    prompter_.Clear();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    SheetsThatStop device(&out, 2);
+    const Printout printout = MakePrintout(doc->CurrentSetting, PrintKind::AllPrograms, 1, 5, 0);
+    QVERIFY(!PrintPages(device, *doc, prompter_, printout));
+    QCOMPARE(prompter_.Texts(), QStringList{"Print error! Can not print out."});
     prompter_.Clear();
 }
 
