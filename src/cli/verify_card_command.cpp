@@ -2,19 +2,39 @@
 #include "card/card_plan.h"
 #include "card/card_verify.h"
 #include "cli/card_notes.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_setting.h"
 #include "data/document.h"
 #include "platform/linux_file_system.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace kr471::cli {
 
 namespace {
 
-const char* const VerifyCardUsage =
-    "usage: kr471ctl verify-card [--project-folder DIR] FILE CARD_FOLDER";
+struct VerifyRequest {
+    QString SettingFile;
+    QString CardFolder;
+    QString ProjectFolder; // the document's own when empty
+};
+
+// Nothing when the command goes on with request; otherwise the exit code to end with.
+std::optional<int> ParseVerifyCard(const QStringList& args, VerifyRequest& r, QTextStream& out,
+                                   QTextStream& err) {
+    CommandLine line("verify-card", "FILE CARD_FOLDER",
+                     "Compare the card at CARD_FOLDER, read past the cache, with what a card write "
+                     "of FILE's project puts on it; list what differs, is missing or is extra.");
+    line.Option(ProjectFolderOption());
+    if (const std::optional<int> end = line.Parse(args, out, err, 2, 2))
+        return end;
+    r.SettingFile = line.Arguments()[0];
+    r.CardFolder = line.Arguments()[1];
+    r.ProjectFolder = line.Value(ProjectFolderOption().names().first());
+    return std::nullopt;
+}
 
 const char* KindText(CardDifferenceKind kind) {
     switch (kind) {
@@ -53,22 +73,11 @@ QString Escaped(const QString& name) {
 
 // Whether a card holds what a card write of the project puts on it, for installers in the field.
 int RunVerifyCard(const QStringList& args, QTextStream& out, QTextStream& err) {
-    QString projectFolder;
-    QStringList plain;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--project-folder")) {
-            if (!TakeProjectFolder(args, i, projectFolder, VerifyCardUsage, err))
-                return ExitUsage;
-        } else if (args[i].startsWith(QLatin1String("--"))) {
-            err << "kr471ctl: unknown flag " << args[i] << '\n' << VerifyCardUsage << '\n';
-            return ExitUsage;
-        } else
-            plain << args[i];
-    }
-    if (plain.size() != 2) {
-        err << VerifyCardUsage << '\n';
-        return ExitUsage;
-    }
+    VerifyRequest request;
+    if (const std::optional<int> end = ParseVerifyCard(args, request, out, err))
+        return *end;
+    const QString& projectFolder = request.ProjectFolder;
+    const QStringList plain{request.SettingFile, request.CardFolder};
     for (const QString& folder : {projectFolder, plain[1]})
         if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
             err << "kr471ctl: " << folder << " is not a folder\n";
