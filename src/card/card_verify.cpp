@@ -4,6 +4,7 @@
 #include "card/card_writer.h"
 #include "platform/file_names.h"
 #include "platform/file_system.h"
+#include "platform/log_categories.h"
 
 #include <QFile>
 #include <QHash>
@@ -148,6 +149,8 @@ CardComparison CompareCard(const CardContents& contents, const QString& cardRoot
             result.Error = listed->ErrorText;
             return result;
         }
+    qCInfo(LogCard) << "card check of" << cardRoot << ":" << rootEntries.Value.size()
+                    << "entries in the root," << contentsEntries.Value.size() << "in CONTENTS";
     Listing root(rootEntries.Value);
     Listing inContents(contentsEntries.Value);
     for (const CardFile& file : contents.Files) {
@@ -178,6 +181,8 @@ CardComparison CompareCard(const CardContents& contents, const QString& cardRoot
             return result;
         }
         ++result.Compared;
+        qCDebug(LogCard) << "compared" << shown
+                         << (held.Value == expected.Value ? "alike" : "differs");
         if (held.Value != expected.Value)
             result.Differences.append({CardDifferenceKind::Differs, shown, {}});
     }

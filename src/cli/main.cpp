@@ -63,7 +63,8 @@ bool IsHelp(const QString& arg) {
 int main(int argc, char** argv) {
     // Printing draws text, which needs a QGuiApplication; with no display it runs offscreen.
     std::unique_ptr<QCoreApplication> app;
-    if (argc > 1 && std::strcmp(argv[1], "print") == 0) {
+    const int commandAt = argc > 1 && std::strcmp(argv[1], "--verbose") == 0 ? 2 : 1;
+    if (argc > commandAt && std::strcmp(argv[commandAt], "print") == 0) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);

@@ -25,6 +25,8 @@ private slots:
     void onlyFilesAreTargets();
     void syncsBeforeReplacing();
     void refusesAStandInFace();
+    void optionsAsTyped_data();
+    void optionsAsTyped();
 
 private:
     struct Run {
@@ -223,6 +225,33 @@ void TestPrintCommand::refusesAStandInFace() {
     QVERIFY2(r.Err.startsWith("Print error! Can not print out.\n"), qPrintable(r.Err));
     QVERIFY2(r.Err.contains("\"DejaVu Sans Condensed\" is not installed"), qPrintable(r.Err));
     QVERIFY(!QFile::exists(pdf));
+}
+
+// Values after "=", the file after the options, and --verbose before the command or among its
+// options: the log of the printout on the error stream, and nothing of it without.
+void TestPrintCommand::optionsAsTyped_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("values after =")
+        << QStringList{"print", "--kind=4", "--program=2", "--pdf=typed.pdf", "station.stf"}
+        << false;
+    QTest::newRow("--verbose before the command")
+        << QStringList{"--verbose", "print", "station.stf", "--kind", "4", "--pdf", "typed.pdf"}
+        << true;
+    QTest::newRow("--verbose among the options")
+        << QStringList{"print", "station.stf", "--kind", "4", "--verbose", "--pdf", "typed.pdf"}
+        << true;
+}
+
+void TestPrintCommand::optionsAsTyped() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, told);
+    const QString pdf = dir_.filePath("typed.pdf");
+    QFile::remove(pdf);
+    const Run r = Ctl(args, {"QT_LOGGING_RULES="});
+    QCOMPARE(r.Code, 0);
+    QCOMPARE(ReadPdfText(pdf).Pages, 1);
+    QCOMPARE(r.Err.contains("kr471.print: printing 1 pages into"), told);
 }
 
 QTEST_GUILESS_MAIN(TestPrintCommand)
