@@ -1,3 +1,4 @@
+#include "../print/own_device.h"
 #include "helpers/run_ctl.h"
 
 #include <QTemporaryDir>
@@ -80,13 +81,20 @@ private slots:
         QTest::newRow("image: into a folder")
             << QStringList{"image", "x.stf", "/tmp"} << 3 << "/tmp is not a regular file";
         QTest::newRow("image: onto a device")
-            << QStringList{"image", "x.stf", "/dev/null"} << 3 << "/dev/null is not a regular file";
+            << QStringList{"image", "x.stf", "DEVICE"} << 3 << "full is not a regular file";
     }
     void refusesWhatItCannotDo() {
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, err);
         QVERIFY(tmp_.isValid());
+        // A device node of the test's own, never one of the machine's.
+        if (const qsizetype device = args.indexOf("DEVICE"); device >= 0) {
+            QString why;
+            args[device] = OwnFullDevice(tmp_.path(), why);
+            if (args[device].isEmpty())
+                QSKIP(qPrintable(why));
+        }
         const CtlRun r = RunCtl(args, tmp_.path());
         QCOMPARE(r.Code, code);
         QVERIFY2(r.Err.contains(err), qPrintable(r.Err));

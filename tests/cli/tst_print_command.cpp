@@ -1,3 +1,4 @@
+#include "../print/own_device.h"
 #include "../print/pdf_words.h"
 
 #include <QDir>
@@ -167,7 +168,7 @@ void TestPrintCommand::footer() {
 // A device would take a part of the file, a pipe without a reader would never return.
 void TestPrintCommand::onlyFilesAreTargets_data() {
     QTest::addColumn<QString>("target");
-    QTest::newRow("/dev/full") << "/dev/full";
+    QTest::newRow("device") << "full";
     QTest::newRow("pipe") << "fifo";
 }
 
@@ -175,9 +176,14 @@ void TestPrintCommand::onlyFilesAreTargets() {
     QFETCH(QString, target);
     if (target == "fifo" && !QFile::exists(dir_.filePath(target)))
         QCOMPARE(QProcess::execute("mkfifo", {dir_.filePath(target)}), 0);
+    // A device node of the test's own: a fault that renames over it harms nothing.
+    QString why;
+    if (target == "full" && OwnFullDevice(dir_.path(), why).isEmpty())
+        QSKIP(qPrintable(why));
     const Run r = Ctl({"print", "station.stf", "--kind", "4", "--pdf", target});
     QCOMPARE(r.Code, 3);
     QVERIFY2(r.Err.contains("Not a regular file"), qPrintable(r.Err));
+    QVERIFY(!QFileInfo(dir_.filePath(target)).isFile());
 }
 
 // The new file reaches the disk before it takes the old one's name.

@@ -1,6 +1,7 @@
 #include "card/test_card.h"
 #include "data/document.h"
 #include "helpers/scripted_prompter.h"
+#include "own_device.h"
 #include "pdf_words.h"
 #include "platform/linux_file_system.h"
 #include "print/page_printers.h"
@@ -614,7 +615,7 @@ void TestPrintPages::fullDiskLeavesNoPart() {
 // A device takes part of a file and a pipe with no reader never returns: neither is a target.
 void TestPrintPages::onlyFilesAreTargets_data() {
     QTest::addColumn<QString>("target");
-    QTest::newRow("/dev/full") << "/dev/full";
+    QTest::newRow("device") << "device";
     QTest::newRow("pipe") << "fifo";
     QTest::newRow("folder") << ".";
 }
@@ -624,12 +625,22 @@ void TestPrintPages::onlyFilesAreTargets() {
     const QString fifo = dir_.filePath(QStringLiteral("fifo"));
     if (!QFile::exists(fifo))
         QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString path = target.startsWith(u'/') ? target : dir_.filePath(target);
+    // A device node of the test's own: a fault that writes or renames over it harms nothing.
+    QString path = dir_.filePath(target);
+    if (target == "device") {
+        QString why;
+        path = OwnFullDevice(dir_.path(), why);
+        if (path.isEmpty())
+            QSKIP(qPrintable(why));
+    }
     auto doc = PrintDocument(dir_.path(), false);
     const PdfResult result = PrintPagesToPdf(
         path, fs_, *doc, prompter_, {PrintKind::OneProgram, {{PageJob::Page::Program, 0}}, "x"});
     QCOMPARE(result.Outcome, PdfOutcome::FileFailed);
     QVERIFY(!result.ErrorText.isEmpty());
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISDIR(st.st_mode), true);
 }
 
 QTEST_MAIN(TestPrintPages)
