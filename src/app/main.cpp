@@ -105,7 +105,10 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &main, [&main, path] { main.OpenAtStart(path); });
         return true;
     });
-    if (!handOver.isEmpty() && !receiver.Listen())
+    if (handOver.isEmpty())
+        std::fprintf(stderr, "kr471: no folder of this user's own for the lock (see "
+                             "XDG_RUNTIME_DIR): a later start cannot hand a file over\n");
+    else if (!receiver.Listen())
         std::fprintf(stderr, "kr471: a later start cannot hand a file over: %s\n",
                      qPrintable(receiver.Error()));
     if (!file.isEmpty())
