@@ -1,3 +1,4 @@
+#include "platform/linux_file_system.h"
 #include "platform/single_instance.h"
 #include "shell/application.h"
 #include "shell/frm_main.h"
@@ -71,7 +72,12 @@ int main(int argc, char** argv) {
     if (!parser.positionalArguments().isEmpty()) {
         file = QFileInfo(parser.positionalArguments().first()).absoluteFilePath();
         // Open ends silently on a file it cannot read; one named on the command line is told.
+        // Only a file is opened: opening a pipe would wait for a writer before any window.
         QFile readable(file);
+        if (const QFileInfo info(file); info.exists() && !info.isFile()) {
+            std::fprintf(stderr, "kr471: %s\n", qPrintable(kr471::NotRegularFileText(file)));
+            return EXIT_FAILURE;
+        }
         if (!readable.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "kr471: %s: %s\n", qPrintable(file),
                          qPrintable(readable.errorString()));
@@ -81,7 +87,8 @@ int main(int argc, char** argv) {
 
     const QString handOver =
         kr471::SingleInstance::HandOverPath(kr471::SingleInstance::DefaultLockPath());
-    if (!file.isEmpty() && kr471::HandOverFile(handOver, file))
+    // Without a folder of the user's own there is no hand-over (see DefaultLockPath).
+    if (!file.isEmpty() && !handOver.isEmpty() && kr471::HandOverFile(handOver, file))
         return EXIT_SUCCESS; // the running instance opens it
 
     kr471::Application application;
@@ -98,7 +105,10 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &main, [&main, path] { main.OpenAtStart(path); });
         return true;
     });
-    if (!receiver.Listen())
+    if (handOver.isEmpty())
+        std::fprintf(stderr, "kr471: no folder of this user's own for the lock (see "
+                             "XDG_RUNTIME_DIR): a later start cannot hand a file over\n");
+    else if (!receiver.Listen())
         std::fprintf(stderr, "kr471: a later start cannot hand a file over: %s\n",
                      qPrintable(receiver.Error()));
     if (!file.isEmpty())

@@ -1,4 +1,5 @@
 #include "card/card_drives.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "platform/linux_drive_list.h"
 
@@ -19,10 +20,10 @@ QString Field(QString text) {
 // Every drive of this machine and whether it can hold a KR-471 card; what a user runs when the
 // card does not appear in the card slot menu.
 int RunDrives(const QStringList& args, QTextStream& out, QTextStream& err) {
-    if (!args.isEmpty()) {
-        err << "usage: kr471ctl drives\n";
-        return ExitUsage;
-    }
+    CommandLine line("drives", "",
+                     "List the drives and whether each can hold a KR-471 card, one a line.");
+    if (const std::optional<int> end = line.Parse(args, out, err, 0, 0))
+        return *end;
     LinuxDriveList list;
     out << "# name\ttype\tready\tfile system\tlabel\ttotal\tfree\tavailable\tcandidate\treason\n";
     for (const DriveInfo& d : list.ListDrives()) {

@@ -5,6 +5,7 @@
 #include "card/format_job.h"
 #include "card/format_ways.h"
 #include "card/rewrite_after_format.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "data/document.h"
 #include "platform/linux_drive_list.h"
@@ -19,7 +20,33 @@ namespace kr471::cli {
 
 namespace {
 
-const char* const FormatUsage = "usage: kr471ctl format CARD_FOLDER [--slots 512|128] [--yes]";
+struct FormatRequest {
+    QString CardFolder;
+    bool Yes = false;
+    int SlotCount = 128;
+};
+
+// Nothing when the command goes on with request; otherwise the exit code to end with.
+std::optional<int> ParseFormat(const QStringList& args, FormatRequest& r, QTextStream& out,
+                               QTextStream& err) {
+    CommandLine line("format", "CARD_FOLDER",
+                     "Format the card mounted at CARD_FOLDER as the application's Format does "
+                     "and give it a blank setting file and the test tone; asks on the terminal "
+                     "first unless --yes.");
+    line.Option("slots", "The blank setting file's slots: 512 or 128 (128 unless told).", "N");
+    line.Option("yes", "Format without asking.");
+    if (const std::optional<int> end = line.Parse(args, out, err, 1, 1))
+        return end;
+    if (line.IsSet("slots")) {
+        const QString value = line.Value("slots");
+        if (value != QLatin1String("128") && value != QLatin1String("512"))
+            return line.WrongUse(QStringLiteral("--slots takes 512 or 128"), err);
+        r.SlotCount = value.toInt();
+    }
+    r.Yes = line.IsSet("yes");
+    r.CardFolder = line.Arguments()[0];
+    return std::nullopt;
+}
 
 // The question was not answered OK: nothing was touched.
 constexpr int ExitDeclined = 5;
@@ -91,31 +118,12 @@ private:
 // The Start button of the format for installers who prepare many cards: the same checks, the
 // same question (on the terminal), both ways of formatting and the blank setting file.
 int RunFormat(const QStringList& args, QTextStream& out, QTextStream& err) {
-    QStringList plain;
-    bool yes = false;
-    int slotCount = 128;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--yes")) {
-            yes = true;
-        } else if (arg == QLatin1String("--slots")) {
-            const QString value = args.value(++i);
-            if (value != QLatin1String("128") && value != QLatin1String("512")) {
-                err << "kr471ctl: --slots takes 512 or 128\n" << FormatUsage << '\n';
-                return ExitUsage;
-            }
-            slotCount = value.toInt();
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            err << "kr471ctl: unknown flag " << arg << '\n' << FormatUsage << '\n';
-            return ExitUsage;
-        } else {
-            plain << arg;
-        }
-    }
-    if (plain.size() != 1) {
-        err << FormatUsage << '\n';
-        return ExitUsage;
-    }
+    FormatRequest request;
+    if (const std::optional<int> end = ParseFormat(args, request, out, err))
+        return *end;
+    const QStringList plain{request.CardFolder};
+    const bool yes = request.Yes;
+    const int slotCount = request.SlotCount;
 
     // The drive list names a card by its mount point as the mount table writes it.
     const QString card = QFileInfo(plain[0]).canonicalFilePath();

@@ -1,6 +1,7 @@
 #include "card/card_image.h"
 #include "card/card_mp2.h"
 #include "cli/card_notes.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_setting.h"
 #include "data/document.h"
@@ -9,13 +10,57 @@
 
 #include <QFileInfo>
 #include <csignal>
+#include <optional>
 
 namespace kr471::cli {
 
 namespace {
 
-const char* const ImageUsage = "usage: kr471ctl image [--size MIB] [--label NAME] "
-                               "[--project-folder DIR] FILE OUT.img";
+struct ImageRequest {
+    int Mib = CardImageDefaultMib;
+    QString Label = QString::fromLatin1(CardImageDefaultLabel);
+    QString ProjectFolder; // the document's own when empty
+    QString SettingFile;
+    QString Image;
+};
+
+// Nothing when the command goes on with request; otherwise the exit code to end with.
+std::optional<int> ParseImage(const QStringList& args, ImageRequest& r, QTextStream& out,
+                              QTextStream& err) {
+    CommandLine line("image", "FILE OUT.img",
+                     "Make a FAT16 card image holding what a card write of FILE's project puts "
+                     "on a card.");
+    line.Option("size",
+                QStringLiteral("The image's size in MiB, %1 to %2 (%3 unless told).")
+                    .arg(CardImageSmallestMib)
+                    .arg(CardImageLargestMib)
+                    .arg(CardImageDefaultMib),
+                "MIB");
+    line.Option("label", QStringLiteral("The volume label (%1 unless told).").arg(r.Label), "NAME");
+    line.Option(ProjectFolderOption());
+    if (const std::optional<int> end = line.Parse(args, out, err, 2, 2))
+        return end;
+    if (line.IsSet("size")) {
+        bool number = false;
+        r.Mib = line.Value("size").toInt(&number);
+        if (!number || r.Mib < CardImageSmallestMib || r.Mib > CardImageLargestMib) {
+            err << "kr471ctl: the size is whole MiB from " << CardImageSmallestMib << " to "
+                << CardImageLargestMib << ", not " << line.Value("size") << '\n';
+            return ExitUsage;
+        }
+    }
+    if (line.IsSet("label")) {
+        r.Label = line.Value("label").toUpper();
+        if (const QString why = CardLabelProblem(r.Label); !why.isEmpty()) {
+            err << "kr471ctl: " << why << '\n';
+            return ExitUsage;
+        }
+    }
+    r.ProjectFolder = line.Value(ProjectFolderOption().names().first());
+    r.SettingFile = line.Arguments()[0];
+    r.Image = line.Arguments()[1];
+    return std::nullopt;
+}
 
 // The job's failures on standard error.
 class ErrorPrompter : public Prompter {
@@ -82,44 +127,13 @@ private:
 
 // A card image for installers who copy cards with an image writer.
 int RunImage(const QStringList& args, QTextStream& out, QTextStream& err) {
-    int mib = CardImageDefaultMib;
-    QString label = QString::fromLatin1(CardImageDefaultLabel);
-    QString projectFolder;
-    QStringList plain;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        const bool valued = arg == QLatin1String("--size") || arg == QLatin1String("--label");
-        if (valued && i + 1 == args.size()) {
-            err << "kr471ctl: " << arg << " needs a value\n" << ImageUsage << '\n';
-            return ExitUsage;
-        }
-        if (arg == QLatin1String("--size")) {
-            bool number = false;
-            mib = args[++i].toInt(&number);
-            if (!number || mib < CardImageSmallestMib || mib > CardImageLargestMib) {
-                err << "kr471ctl: the size is whole MiB from " << CardImageSmallestMib << " to "
-                    << CardImageLargestMib << ", not " << args[i] << '\n';
-                return ExitUsage;
-            }
-        } else if (arg == QLatin1String("--label")) {
-            label = args[++i].toUpper();
-            if (const QString why = CardLabelProblem(label); !why.isEmpty()) {
-                err << "kr471ctl: " << why << '\n';
-                return ExitUsage;
-            }
-        } else if (arg == QLatin1String("--project-folder")) {
-            if (!TakeProjectFolder(args, i, projectFolder, ImageUsage, err))
-                return ExitUsage;
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            err << "kr471ctl: unknown flag " << arg << '\n' << ImageUsage << '\n';
-            return ExitUsage;
-        } else
-            plain << arg;
-    }
-    if (plain.size() != 2) {
-        err << ImageUsage << '\n';
-        return ExitUsage;
-    }
+    ImageRequest request;
+    if (const std::optional<int> end = ParseImage(args, request, out, err))
+        return *end;
+    const int mib = request.Mib;
+    const QString& label = request.Label;
+    const QString& projectFolder = request.ProjectFolder;
+    const QStringList plain{request.SettingFile, request.Image};
     const QString& image = plain[1];
     // Only a file is replaced: never a device or a folder named by mistake.
     if (const QFileInfo info(image); info.exists() && (!info.isFile() || info.isSymLink())) {
@@ -144,8 +158,9 @@ int RunImage(const QStringList& args, QTextStream& out, QTextStream& err) {
                 return ExitReadFailed;
             if (!job.Made())
                 return ExitWriteFailed;
-            out << CardImageDoneText << '\n';
+            // An image that leaves out a file is no complete image: say so, as the status does.
             const bool whole = job.Contents().Missing.isEmpty() && job.Contents().Refused.isEmpty();
+            out << (whole ? CardImageDoneText : "Card image is incomplete") << '\n';
             return whole ? ExitOk : ExitCardIncomplete;
         },
         &IsCardMp2);

@@ -1,8 +1,8 @@
+#include "cli/command_line.h"
 #include "cli/commands.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -49,30 +49,13 @@ const char* const Usage =
     "card write did not run to its end; 4 the card does not hold everything the project puts\n"
     "on a card; 64 wrong use.\n"
     "\n"
+    "Options may stand anywhere among a command's arguments, with their value after a blank or\n"
+    "an equals sign (--size=32); after \"--\" every word is an argument. --verbose, before the\n"
+    "command or among its options, tells on standard error what the long work does.\n"
     "kr471ctl --version shows the version; --help after a command shows that command.\n";
 
 bool IsHelp(const QString& arg) {
     return arg == QLatin1String("--help") || arg == QLatin1String("-h");
-}
-
-// The usage line of one command and the lines that explain it, from the usage above; "" for a
-// command that is not there.
-QString CommandUsage(const QString& command) {
-    const QStringList lines = QString::fromLatin1(Usage).split('\n');
-    QStringList entry;
-    for (const QString& line : lines) {
-        if (entry.isEmpty()) {
-            if (line.startsWith(QLatin1String("  ") + command + ' '))
-                entry << line;
-        } else if (line.startsWith(QLatin1String("   "))) {
-            entry << line;
-        } else {
-            break;
-        }
-    }
-    if (entry.isEmpty())
-        return {};
-    return QStringLiteral("usage: kr471ctl ") + entry.join('\n').trimmed() + '\n';
 }
 
 } // namespace
@@ -80,7 +63,8 @@ QString CommandUsage(const QString& command) {
 int main(int argc, char** argv) {
     // Printing draws text, which needs a QGuiApplication; with no display it runs offscreen.
     std::unique_ptr<QCoreApplication> app;
-    if (argc > 1 && std::strcmp(argv[1], "print") == 0) {
+    const int commandAt = argc > 1 && std::strcmp(argv[1], "--verbose") == 0 ? 2 : 1;
+    if (argc > commandAt && std::strcmp(argv[commandAt], "print") == 0) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
@@ -103,12 +87,16 @@ int main(int argc, char** argv) {
         err << Usage;
         return kr471::cli::ExitUsage;
     }
-    const QString command = args.takeFirst();
-    if (const QString usage = CommandUsage(command);
-        !usage.isEmpty() && std::any_of(args.cbegin(), args.cend(), IsHelp)) {
-        out << usage;
-        return kr471::cli::ExitOk;
+    // --verbose before the command is the same as among its options.
+    if (args.first() == QLatin1String("--verbose")) {
+        args.removeFirst();
+        kr471::cli::LogToStandardError();
     }
+    if (args.isEmpty()) {
+        err << Usage;
+        return kr471::cli::ExitUsage;
+    }
+    const QString command = args.takeFirst();
     using Runner = int (*)(const QStringList&, QTextStream&, QTextStream&);
     const struct {
         const char* name;

@@ -17,16 +17,6 @@ QString OneLine(QString text) {
     return text;
 }
 
-bool TakeProjectFolder(const QStringList& args, qsizetype& i, QString& folder, const char* usage,
-                       QTextStream& err) {
-    if (i + 1 == args.size()) {
-        err << "kr471ctl: --project-folder needs a folder\n" << usage << '\n';
-        return false;
-    }
-    folder = args[++i];
-    return true;
-}
-
 std::optional<int> Open(Document& doc, const QString& path, LinuxFileSystem& fs, QTextStream& err) {
     doc.NewSetting();
     const ReadResult read = ReadSettingFile(doc, path, fs);

@@ -14,11 +14,6 @@ namespace kr471::cli {
 // text longer than a terminal line or two cut.
 QString OneLine(QString text);
 
-// Takes the folder after --project-folder at args[i], moving i past it; false after saying in
-// err that it is missing.
-bool TakeProjectFolder(const QStringList& args, qsizetype& i, QString& folder, const char* usage,
-                       QTextStream& err);
-
 // Opens FILE as the application's Open does. Answers the exit code on failure.
 std::optional<int> Open(Document& doc, const QString& path, LinuxFileSystem& fs, QTextStream& err);
 

@@ -1,3 +1,4 @@
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_setting.h"
 
@@ -10,10 +11,6 @@
 namespace kr471::cli {
 
 namespace {
-
-const char* const PrintUsage =
-    "usage: kr471ctl print FILE --kind 0|1|2|4 [--program N] [--pages FIRST-LAST] [--no-footer]\n"
-    "                      --pdf OUT\n";
 
 // The page printers' messages go to the terminal.
 class TerminalPrompter : public Prompter {
@@ -40,55 +37,58 @@ struct PrintRequest {
     bool Footer = true;
 };
 
-std::optional<PrintRequest> ParsePrint(const QStringList& args) {
-    PrintRequest r;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        bool number = true;
-        if (a == QLatin1String("--kind") && hasValue) {
-            r.Kind = args[++i].toInt(&number);
-        } else if (a == QLatin1String("--program") && hasValue) {
-            r.Program = args[++i].toInt(&number);
-            r.ProgramGiven = true;
-        } else if (a == QLatin1String("--pages") && hasValue) {
-            static const QRegularExpression range(QStringLiteral("^(\\d{1,3})-(\\d{1,3})$"));
-            const auto m = range.match(args[++i]);
-            number = m.hasMatch();
-            r.First = m.captured(1).toInt();
-            r.Last = m.captured(2).toInt();
-        } else if (a == QLatin1String("--no-footer")) {
-            r.Footer = false;
-        } else if (a == QLatin1String("--pdf") && hasValue) {
-            r.Pdf = args[++i];
-        } else if (!a.startsWith(QLatin1String("--")) && r.File.isEmpty()) {
-            r.File = a;
-        } else {
-            return std::nullopt;
-        }
-        if (!number)
-            return std::nullopt;
-    }
+// Nothing when the command goes on with r; otherwise the exit code to end with.
+std::optional<int> ParsePrint(const QStringList& args, PrintRequest& r, QTextStream& out,
+                              QTextStream& err) {
+    CommandLine line("print", "FILE --kind K --pdf OUT",
+                     "Print FILE into the PDF file OUT: K 0 all setting data, 1 file information, "
+                     "2 all programs, 4 program N.");
+    line.Option("kind", "What to print: 0, 1, 2 or 4.", "K");
+    line.Option("program", "The program of kind 4 (1 unless told).", "N");
+    line.Option("pages", "The pages to print, counted from 1 (all unless told).", "FIRST-LAST");
+    line.Option("no-footer", "Leave out the footer of each sheet.");
+    line.Option("pdf", "The PDF file to write.", "OUT");
+    if (const std::optional<int> end = line.Parse(args, out, err, 1, 1))
+        return end;
+    bool number = true;
+    r.File = line.Arguments()[0];
+    r.Pdf = line.Value("pdf");
+    r.Kind = line.IsSet("kind") ? line.Value("kind").toInt(&number) : -1;
+    if (!number)
+        return line.WrongUse("--kind takes 0, 1, 2 or 4, not " + line.Value("kind"), err);
     const bool kindKnown = r.Kind == 0 || r.Kind == 1 || r.Kind == 2 || r.Kind == 4;
-    if (r.File.isEmpty() || r.Pdf.isEmpty() || !kindKnown)
-        return std::nullopt;
-    if (r.ProgramGiven && (r.Kind != 4 || r.Program < 1 || r.Program > ProgramCount))
-        return std::nullopt;
-    if (r.First && !HasPageChoice(PrintKind(r.Kind)))
-        return std::nullopt;
-    return r;
+    if (!kindKnown)
+        return line.WrongUse(QStringLiteral("--kind 0, 1, 2 or 4 is needed"), err);
+    if (r.Pdf.isEmpty())
+        return line.WrongUse(QStringLiteral("--pdf OUT is needed"), err);
+    r.ProgramGiven = line.IsSet("program");
+    if (r.ProgramGiven) {
+        r.Program = line.Value("program").toInt(&number);
+        if (!number || r.Kind != 4 || r.Program < 1 || r.Program > ProgramCount)
+            return line.WrongUse(
+                QStringLiteral("--program takes 1 to %1, with --kind 4 only").arg(ProgramCount),
+                err);
+    }
+    if (line.IsSet("pages")) {
+        static const QRegularExpression range(QStringLiteral("^(\\d{1,3})-(\\d{1,3})$"));
+        const auto m = range.match(line.Value("pages"));
+        if (!m.hasMatch() || !HasPageChoice(PrintKind(r.Kind)))
+            return line.WrongUse(
+                QStringLiteral("--pages takes FIRST-LAST, with --kind 0 or 2 only"), err);
+        r.First = m.captured(1).toInt();
+        r.Last = m.captured(2).toInt();
+    }
+    r.Footer = !line.IsSet("no-footer");
+    return std::nullopt;
 }
 
 } // namespace
 
 // Needs a QGuiApplication: main() makes one, on the offscreen platform, for this command.
 int RunPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
-    const std::optional<PrintRequest> request = ParsePrint(args);
-    if (!request) {
-        err << PrintUsage;
-        return ExitUsage;
-    }
-    const PrintRequest& r = *request;
+    PrintRequest r;
+    if (const std::optional<int> end = ParsePrint(args, r, out, err))
+        return *end;
     return WithDocument(r.File, err, [&](Document& doc, LinuxFileSystem& fs) {
         const PrintKind kind = PrintKind(r.Kind);
         const int lastPage = LastPage(kind, doc.CurrentSetting.SlotCountUsed() == 512);

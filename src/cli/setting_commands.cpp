@@ -1,3 +1,4 @@
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_setting.h"
 
@@ -16,11 +17,15 @@ namespace kr471::cli {
 
 namespace {
 
-bool WrongUse(const QStringList& args, int count, const char* usage, QTextStream& err) {
-    if (args.size() == count)
-        return false;
-    err << "usage: kr471ctl " << usage << "\n";
-    return true;
+// The file arguments of a command that takes nothing else; nothing when it ends here.
+std::optional<int> ParseFiles(const char* command, const char* usage, const char* summary,
+                              qsizetype count, const QStringList& args, QStringList& files,
+                              QTextStream& out, QTextStream& err) {
+    CommandLine line(command, usage, summary);
+    if (const std::optional<int> end = line.Parse(args, out, err, count, count))
+        return end;
+    files = line.Arguments();
+    return std::nullopt;
 }
 
 QString MethodName(uint32_t option) {
@@ -108,41 +113,51 @@ void Show(const Document& doc, const QString& path, QTextStream& out) {
 
 } // namespace
 
-int RunCheck(const QStringList& args, QTextStream&, QTextStream& err) {
-    if (WrongUse(args, 1, "check FILE", err))
-        return ExitUsage;
-    return WithDocument(args[0], err, [](Document&, LinuxFileSystem&) { return ExitOk; });
+int RunCheck(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QStringList files;
+    if (const std::optional<int> end = ParseFiles(
+            "check", "FILE", "Read FILE as the application's Open does.", 1, args, files, out, err))
+        return *end;
+    return WithDocument(files[0], err, [](Document&, LinuxFileSystem&) { return ExitOk; });
 }
 
-int RunResave(const QStringList& args, QTextStream&, QTextStream& err) {
-    if (WrongUse(args, 2, "resave FILE OUT", err))
-        return ExitUsage;
-    return WithDocument(args[0], err, [&](Document& doc, LinuxFileSystem& fs) {
-        const SaveResult saved = SaveSettingFile(doc, args[1], fs);
+int RunResave(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QStringList files;
+    if (const std::optional<int> end = ParseFiles(
+            "resave", "FILE OUT", "Read FILE and save it again as OUT.", 2, args, files, out, err))
+        return *end;
+    return WithDocument(files[0], err, [&](Document& doc, LinuxFileSystem& fs) {
+        const SaveResult saved = SaveSettingFile(doc, files[1], fs);
         if (saved.Ok)
             return ExitOk;
-        err << "kr471ctl: " << args[1] << ": " << OneLine(saved.ErrorText) << "\n";
+        err << "kr471ctl: " << files[1] << ": " << OneLine(saved.ErrorText) << "\n";
         return ExitWriteFailed;
     });
 }
 
-int RunCardFile(const QStringList& args, QTextStream&, QTextStream& err) {
-    if (WrongUse(args, 2, "card-file FILE OUT", err))
-        return ExitUsage;
-    return WithDocument(args[0], err, [&](Document& doc, LinuxFileSystem& fs) {
-        const FsResult written = fs.WriteFileAtomic(args[1], WriteCardRecords(doc));
+int RunCardFile(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QStringList files;
+    if (const std::optional<int> end =
+            ParseFiles("card-file", "FILE OUT",
+                       "Read FILE and write its card part (the card's KR471.CSV) as OUT.", 2, args,
+                       files, out, err))
+        return *end;
+    return WithDocument(files[0], err, [&](Document& doc, LinuxFileSystem& fs) {
+        const FsResult written = fs.WriteFileAtomic(files[1], WriteCardRecords(doc));
         if (written)
             return ExitOk;
-        err << "kr471ctl: " << args[1] << ": " << OneLine(written.ErrorText) << "\n";
+        err << "kr471ctl: " << files[1] << ": " << OneLine(written.ErrorText) << "\n";
         return ExitWriteFailed;
     });
 }
 
 int RunShow(const QStringList& args, QTextStream& out, QTextStream& err) {
-    if (WrongUse(args, 1, "show FILE", err))
-        return ExitUsage;
-    return WithDocument(args[0], err, [&](Document& doc, LinuxFileSystem&) {
-        Show(doc, args[0], out);
+    QStringList files;
+    if (const std::optional<int> end = ParseFiles(
+            "show", "FILE", "Print a readable summary of FILE.", 1, args, files, out, err))
+        return *end;
+    return WithDocument(files[0], err, [&](Document& doc, LinuxFileSystem&) {
+        Show(doc, files[0], out);
         return ExitOk;
     });
 }

@@ -1,6 +1,7 @@
 #include "card/card_drives.h"
 #include "card/card_mp2.h"
 #include "card/card_writer.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_setting.h"
 #include "data/document.h"
@@ -202,29 +203,36 @@ QString MissingFileText(const QString& name) {
     return QStringLiteral("Not in the project folder: ") + name;
 }
 
+namespace {
+
+// Nothing when the command goes on with o and the arguments in plain (the setting file first,
+// then the card folders); otherwise the exit code to end with.
+std::optional<int> ParseWriteCard(const QStringList& args, WriteOptions& o, QStringList& plain,
+                                  QTextStream& out, QTextStream& err) {
+    CommandLine line("write-card", "FILE CARD_FOLDER...",
+                     "Write FILE's project onto the cards mounted at CARD_FOLDER... (all at once) "
+                     "as the application's Card Write does; its messages go to standard output. "
+                     "A question is answered Cancel or No unless its option says yes.");
+    line.Option("overwrite", "Answer yes to \"Write over the setting data\".");
+    line.Option("replace-read-only", "Replace a read-only file on the card.");
+    line.Option(ProjectFolderOption());
+    if (const std::optional<int> end = line.Parse(args, out, err, 2))
+        return end;
+    o.overwrite = line.IsSet("overwrite");
+    o.replaceReadOnly = line.IsSet("replace-read-only");
+    o.projectFolder = line.Value(ProjectFolderOption().names().first());
+    plain = line.Arguments();
+    return std::nullopt;
+}
+
+} // namespace
+
 // The application's Card Write for scripts that prepare many cards.
 int RunWriteCard(const QStringList& args, QTextStream& out, QTextStream& err) {
     WriteOptions o;
     QStringList plain;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--overwrite"))
-            o.overwrite = true;
-        else if (arg == QLatin1String("--replace-read-only"))
-            o.replaceReadOnly = true;
-        else if (arg == QLatin1String("--project-folder")) {
-            if (!TakeProjectFolder(args, i, o.projectFolder, WriteCardUsage, err))
-                return ExitUsage;
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            err << "kr471ctl: unknown flag " << arg << '\n' << WriteCardUsage << '\n';
-            return ExitUsage;
-        } else
-            plain << arg;
-    }
-    if (plain.size() < 2) {
-        err << WriteCardUsage << '\n';
-        return ExitUsage;
-    }
+    if (const std::optional<int> end = ParseWriteCard(args, o, plain, out, err))
+        return *end;
     if (!o.projectFolder.isEmpty() && !QFileInfo(o.projectFolder).isDir()) {
         err << "kr471ctl: " << o.projectFolder << " is not a folder\n";
         return ExitReadFailed;

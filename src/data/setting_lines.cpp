@@ -18,7 +18,10 @@ SettingLines::SettingLines(QString text) : text_(std::move(text)) {
             if (len > 0 && all[end - 1] == u'\r')
                 --len;
         }
-        if (len > MaxSettingLineLength && firstLong_ == 0)
+        // The closing comma does not count: the writer closes every record, also one read
+        // without it, and must not make a line the reader refuses.
+        const qsizetype counted = len > 0 && all[pos + len - 1] == u',' ? len - 1 : len;
+        if (counted > MaxSettingLineLength && firstLong_ == 0)
             firstLong_ = int(lines_.size()) + 1;
         lines_.push_back(all.mid(pos, len));
         pos = next;

@@ -176,10 +176,7 @@ private:
         } else if (explanation) {
             Explanation(valueText);
         } else if (key == QLatin1StringView(EscapedExplanationKey)) {
-            const std::optional<QString> text = UnescapeExplanation(value);
-            if (!text)
-                Format(QStringLiteral("the explanation holds an unknown escape"));
-            w_.Project.Explanation = *text;
+            EscapedExplanation(value);
         } else if (key == u"SNTPATH") {
             sentencePath_ = value.toString();
         } else if (key == u"SVFILE") {
@@ -229,6 +226,21 @@ private:
         if (read.State == PlainExplanation::FormatError)
             Format(QStringLiteral("the explanation has no closing comma within 12 lines"));
         w_.Project.Explanation = read.Text;
+    }
+
+    // The writer puts the text back in its own escapes, in which a CR before an LF takes two
+    // characters ("\r") where the file may hold it as one: the record it writes must fit too.
+    void EscapedExplanation(QStringView value) {
+        const std::optional<QString> text = UnescapeExplanation(value);
+        if (!text)
+            Format(QStringLiteral("the explanation holds an unknown escape"));
+        const QString record = ExplanationRecord(*text);
+        for (QStringView line : QStringView(record).split(u"\r\n")) {
+            if (line.size() - (line.endsWith(u',') ? 1 : 0) > MaxSettingLineLength)
+                Format(QStringLiteral("the explanation would be saved longer than %1 characters")
+                           .arg(MaxSettingLineLength));
+        }
+        w_.Project.Explanation = *text;
     }
 
     void CardAttribute(QStringView value) {

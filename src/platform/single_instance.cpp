@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kr471 {
@@ -21,15 +24,29 @@ constexpr qint64 LongestRequest = 64 * 1024;
 
 } // namespace
 
+QString SingleInstance::OwnFolder(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    // lstat: a link could lead anywhere, also into a folder of someone else's.
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return {};
+    return folder;
+}
+
 QString SingleInstance::DefaultLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
-        folder = QDir::tempPath() + QStringLiteral("/kr471-%1").arg(getuid());
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/kr471.lock");
+        folder = QDir::tempPath() + QStringLiteral("/kr471-%1").arg(::getuid());
+    folder = OwnFolder(folder);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/kr471.lock");
 }
 
 QString SingleInstance::HandOverPath(const QString& lockPath) {
+    if (lockPath.isEmpty())
+        return {}; // no lock, no hand-over
     QString path = lockPath;
     if (path.endsWith(QLatin1String(".lock")))
         path.chop(5);
@@ -37,8 +54,10 @@ QString SingleInstance::HandOverPath(const QString& lockPath) {
 }
 
 SingleInstance::SingleInstance(QString lockPath)
-    : path_(lockPath.isEmpty() ? DefaultLockPath() : std::move(lockPath)),
-      lock_(std::make_unique<QLockFile>(path_)) {
+    : path_(lockPath.isEmpty() ? DefaultLockPath() : std::move(lockPath)) {
+    if (path_.isEmpty())
+        return; // no folder of this user's own: the program runs without the lock
+    lock_ = std::make_unique<QLockFile>(path_);
     // Never treat a lock as stale by its age: only a holder that no longer runs gives it up.
     lock_->setStaleLockTime(0);
 }
@@ -46,13 +65,15 @@ SingleInstance::SingleInstance(QString lockPath)
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::TryLock() {
+    if (!lock_)
+        return true;
     if (lock_->isLocked())
         return true;
     return lock_->tryLock(0);
 }
 
 bool SingleInstance::IsLocked() const {
-    return lock_->isLocked();
+    return lock_ && lock_->isLocked();
 }
 
 bool HandOverFile(const QString& handOverPath, const QString& filePath, int waitMs) {

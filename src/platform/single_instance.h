@@ -14,7 +14,8 @@ namespace kr471 {
 // folder; the lock of an instance that died without removing it is taken over.
 class SingleInstance {
 public:
-    // lockPath: "" for the application's own lock in the runtime folder.
+    // lockPath: "" for the application's own lock in the runtime folder (none when it has no
+    // usable folder: TryLock then always succeeds).
     explicit SingleInstance(QString lockPath = {});
     ~SingleInstance();
 
@@ -23,7 +24,14 @@ public:
     bool IsLocked() const;
     const QString& LockPath() const { return path_; }
 
+    // The lock in the session's runtime folder, or in a folder of this user's own in the
+    // temporary folder; "" when that folder is another user's or others may write into it
+    // (anyone could put a lock or a socket there): the program then runs without the lock and
+    // without the hand-over.
     static QString DefaultLockPath();
+    // folder, made with mode 0700 when missing, when it is a folder (not a link) this user owns
+    // and nobody else may write into; "" otherwise.
+    static QString OwnFolder(const QString& folder);
     // Where the instance that holds the lock at lockPath takes files handed to it.
     static QString HandOverPath(const QString& lockPath);
 

@@ -6,6 +6,7 @@
 #include "print/print_toolkit.h"
 
 #include "platform/file_system.h"
+#include "platform/log_categories.h"
 
 #include <QBuffer>
 #include <QPagedPaintDevice>
@@ -65,8 +66,11 @@ PdfResult PrintPagesToPdf(const QString& path, FileSystem& fs, const Document& d
         writer.setTitle(printout.Name);
         writer.setCreator(QStringLiteral("KR471pcsoft"));
         writer.setPageLayout(KindPageLayout(layout, printout.Kind));
-        if (!PrintPages(writer, doc, prompter, printout))
+        qCInfo(LogPrint) << "printing" << printout.Pages.size() << "pages into" << path;
+        if (!PrintPages(writer, doc, prompter, printout)) {
+            qCInfo(LogPrint) << "a page failed: nothing is written";
             return {PdfOutcome::PageFailed, {}};
+        }
     }
     if (const FsResult written = fs.WriteFileAtomic(path, bytes.data()); !written)
         return {PdfOutcome::FileFailed, written.ErrorText};

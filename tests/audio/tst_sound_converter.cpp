@@ -116,6 +116,7 @@ private slots:
     void refusesBadInputAndLeavesNothing();
     void takenNamesGetNumbers();
     void nameMadeMeanwhileIsKept();
+    void failedNamingIsToldNotRetried();
     void stopLeavesNothing();
     void levellingBringsSpeechToTarget();
     void lastPartialFrameIsKept();
@@ -380,6 +381,54 @@ void TestSoundConverter::nameMadeMeanwhileIsKept() {
     QCOMPARE(result.Name, "WELCOM~1.MP2");
     QCOMPARE(ReadBytes(theirs), QByteArray("someone else's"));
     QCOMPARE(FolderEntries(target.path()), (QStringList{"WELCOMEM.MP2", "WELCOM~1.MP2"}));
+}
+
+namespace {
+
+// The machine's file system, except that naming a made file fails as a broken medium would,
+// with the name still free.
+class NamingFails : public LinuxFileSystem {
+public:
+    FsValue<std::unique_ptr<FileWriter>> CreateFileIn(const QString& folder) override {
+        FsValue<std::unique_ptr<FileWriter>> made = LinuxFileSystem::CreateFileIn(folder);
+        if (!made)
+            return made;
+        return FsValue<std::unique_ptr<FileWriter>>::Done(
+            std::make_unique<Writer>(std::move(made.Value), commits));
+    }
+    int commits = 0;
+
+private:
+    class Writer : public FileWriter {
+    public:
+        Writer(std::unique_ptr<FileWriter> real, int& commits)
+            : real_(std::move(real)), commits_(commits) {}
+        FsResult Write(const QByteArray& bytes) override { return real_->Write(bytes); }
+        FsResult Commit(const QString&) override {
+            ++commits_;
+            return FsResult::Failed(QStringLiteral("Input/output error"));
+        }
+
+    private:
+        std::unique_ptr<FileWriter> real_;
+        int& commits_;
+    };
+};
+
+} // namespace
+
+// Another name is tried only when the chosen one was taken meanwhile: a naming that fails with
+// the name still free says the system's words at once, and leaves nothing.
+void TestSoundConverter::failedNamingIsToldNotRetried() {
+    QTemporaryDir target;
+    NamingFails fs;
+    RecordingProgress progress;
+    const ConvertResult result =
+        ConvertSound(fs, Source("Welcome Message.wav"), target.path(), {}, progress);
+    QVERIFY(!result.Made());
+    QVERIFY2(result.Error.endsWith(": Input/output error"), qPrintable(result.Error));
+    QCOMPARE(fs.commits, 1);
+    QCOMPARE(FolderEntries(target.path()), QStringList{});
 }
 
 void TestSoundConverter::stopLeavesNothing() {

@@ -113,7 +113,9 @@ void TestDrivesCommand::refusesArguments() {
     const Run run = Drives({"extra"});
     QCOMPARE(run.exitCode, 64);
     QVERIFY(run.lines.isEmpty());
-    QCOMPARE(run.err, "usage: kr471ctl drives\n");
+    QVERIFY2(run.err.startsWith("kr471ctl drives: too many arguments: extra\n"
+                                "usage: kr471ctl drives [options]\n"),
+             qPrintable(run.err));
 }
 
 // The command ends although a volume never answers, and names that volume as not ready.

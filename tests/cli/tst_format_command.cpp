@@ -174,14 +174,17 @@ void TestFormatCommand::LeavesTheCardAsItWas() {
 void TestFormatCommand::WrongUseIsSaid_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("first");
-    QTest::newRow("no card") << QStringList{"--yes"} << "usage: kr471ctl format";
-    QTest::newRow("two cards") << QStringList{"/a", "/b"} << "usage: kr471ctl format";
+    QTest::newRow("no card") << QStringList{"--yes"} << "kr471ctl format: missing arguments";
+    QTest::newRow("two cards") << QStringList{"/a", "/b"}
+                               << "kr471ctl format: too many arguments: /b";
     QTest::newRow("300 slots") << QStringList{"--slots", "300", "/a"}
-                               << "kr471ctl: --slots takes 512 or 128";
+                               << "kr471ctl format: --slots takes 512 or 128";
+    QTest::newRow("300 slots after =")
+        << QStringList{"--slots=300", "/a"} << "kr471ctl format: --slots takes 512 or 128";
     QTest::newRow("slots missing")
-        << QStringList{"/a", "--slots"} << "kr471ctl: --slots takes 512 or 128";
+        << QStringList{"/a", "--slots"} << "kr471ctl format: Missing value after '--slots'";
     QTest::newRow("unknown flag") << QStringList{"--force", "/a"}
-                                  << "kr471ctl: unknown flag --force";
+                                  << "kr471ctl format: Unknown option 'force'";
 }
 
 void TestFormatCommand::WrongUseIsSaid() {
@@ -190,7 +193,7 @@ void TestFormatCommand::WrongUseIsSaid() {
     const CtlRun r = Ctl(QStringList{"format"} + args, Xdg(), {});
     QCOMPARE(r.Code, 64);
     QVERIFY2(r.Err.startsWith(first), qPrintable(r.Err));
-    QVERIFY(r.Err.contains("usage: kr471ctl format CARD_FOLDER [--slots 512|128] [--yes]\n"));
+    QVERIFY(r.Err.contains("usage: kr471ctl format [options] CARD_FOLDER\n"));
     QCOMPARE(r.Out, QString());
 }
 

@@ -132,7 +132,7 @@ private slots:
                             "Not in the project folder: GONE.MP2\n"
                             "Not played by the unit: STEREO.MP2\n"
                             "  stereo; the unit plays single-channel (mono) files only\n"
-                            "Card image is complete\n");
+                            "Card image is incomplete\n");
         QCOMPARE(r.Code, 4);
         QCOMPARE(QFileInfo(image).size(), qint64(64) * 1024 * 1024);
         QCOMPARE(BootField(image, 43, 19), QByteArray("KR471      FAT16   "));
@@ -159,6 +159,7 @@ private slots:
         QCOMPARE(r.Err, QString());
         QVERIFY2(r.Out.startsWith("Making a 16 MiB FAT16 card image labelled SITE 1: "),
                  qPrintable(r.Out));
+        QVERIFY2(r.Out.endsWith("Card image is incomplete\n"), qPrintable(r.Out));
         QCOMPARE(r.Code, 4);
         QCOMPARE(QFileInfo(image).size(), qint64(16) * 1024 * 1024);
         QCOMPARE(BootField(image, 43, 19), QByteArray("SITE 1     FAT16   "));

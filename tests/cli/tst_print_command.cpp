@@ -1,3 +1,4 @@
+#include "../print/own_device.h"
 #include "../print/pdf_words.h"
 
 #include <QDir>
@@ -25,6 +26,8 @@ private slots:
     void onlyFilesAreTargets();
     void syncsBeforeReplacing();
     void refusesAStandInFace();
+    void optionsAsTyped_data();
+    void optionsAsTyped();
 
 private:
     struct Run {
@@ -165,7 +168,7 @@ void TestPrintCommand::footer() {
 // A device would take a part of the file, a pipe without a reader would never return.
 void TestPrintCommand::onlyFilesAreTargets_data() {
     QTest::addColumn<QString>("target");
-    QTest::newRow("/dev/full") << "/dev/full";
+    QTest::newRow("device") << "full";
     QTest::newRow("pipe") << "fifo";
 }
 
@@ -173,9 +176,14 @@ void TestPrintCommand::onlyFilesAreTargets() {
     QFETCH(QString, target);
     if (target == "fifo" && !QFile::exists(dir_.filePath(target)))
         QCOMPARE(QProcess::execute("mkfifo", {dir_.filePath(target)}), 0);
+    // A device node of the test's own: a fault that renames over it harms nothing.
+    QString why;
+    if (target == "full" && OwnFullDevice(dir_.path(), why).isEmpty())
+        QSKIP(qPrintable(why));
     const Run r = Ctl({"print", "station.stf", "--kind", "4", "--pdf", target});
     QCOMPARE(r.Code, 3);
     QVERIFY2(r.Err.contains("Not a regular file"), qPrintable(r.Err));
+    QVERIFY(!QFileInfo(dir_.filePath(target)).isFile());
 }
 
 // The new file reaches the disk before it takes the old one's name.
@@ -223,6 +231,33 @@ void TestPrintCommand::refusesAStandInFace() {
     QVERIFY2(r.Err.startsWith("Print error! Can not print out.\n"), qPrintable(r.Err));
     QVERIFY2(r.Err.contains("\"DejaVu Sans Condensed\" is not installed"), qPrintable(r.Err));
     QVERIFY(!QFile::exists(pdf));
+}
+
+// Values after "=", the file after the options, and --verbose before the command or among its
+// options: the log of the printout on the error stream, and nothing of it without.
+void TestPrintCommand::optionsAsTyped_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("values after =")
+        << QStringList{"print", "--kind=4", "--program=2", "--pdf=typed.pdf", "station.stf"}
+        << false;
+    QTest::newRow("--verbose before the command")
+        << QStringList{"--verbose", "print", "station.stf", "--kind", "4", "--pdf", "typed.pdf"}
+        << true;
+    QTest::newRow("--verbose among the options")
+        << QStringList{"print", "station.stf", "--kind", "4", "--verbose", "--pdf", "typed.pdf"}
+        << true;
+}
+
+void TestPrintCommand::optionsAsTyped() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, told);
+    const QString pdf = dir_.filePath("typed.pdf");
+    QFile::remove(pdf);
+    const Run r = Ctl(args, {"QT_LOGGING_RULES="});
+    QCOMPARE(r.Code, 0);
+    QCOMPARE(ReadPdfText(pdf).Pages, 1);
+    QCOMPARE(r.Err.contains("kr471.print: printing 1 pages into"), told);
 }
 
 QTEST_GUILESS_MAIN(TestPrintCommand)

@@ -142,7 +142,7 @@ void TestSoundCommands::convertRefusesWrongUse() {
     QFETCH(QStringList, args);
     const Run run = Ctl(args);
     QCOMPARE(run.exitCode, 64);
-    QVERIFY(run.err.startsWith("usage: kr471ctl " + args[0]));
+    QVERIFY2(run.err.contains("usage: kr471ctl " + args[0] + " [options] "), qPrintable(run.err));
     QCOMPARE(run.out, QString());
 }
 

@@ -20,16 +20,18 @@ void TestUsage::answers_data() {
     QTest::newRow("--help alone") << QStringList{"--help"} << 0
                                   << "usage: kr471ctl COMMAND ARGUMENTS";
     QTest::newRow("--help after show")
-        << QStringList{"show", "--help"} << 0
-        << "usage: kr471ctl show FILE            print a readable summary of FILE";
+        << QStringList{"show", "--help"} << 0 << "usage: kr471ctl show [options] FILE";
     QTest::newRow("-h after the arguments of write-card")
         << QStringList{"write-card", "x.stf", "/media/card", "-h"} << 0
-        << "usage: kr471ctl write-card [--overwrite] [--replace-read-only] [--project-folder DIR] "
-           "FILE CARD_FOLDER...";
+        << "usage: kr471ctl write-card [options] FILE CARD_FOLDER...";
     QTest::newRow("--help of the last command")
-        << QStringList{"mp2-check", "--help"} << 0
-        << "usage: kr471ctl mp2-check FILE...    say for each FILE whether the unit plays it, and "
-           "if not why";
+        << QStringList{"mp2-check", "--help"} << 0 << "usage: kr471ctl mp2-check [options] FILE...";
+    QTest::newRow("--help before --verbose")
+        << QStringList{"--verbose", "drives", "--help"} << 0 << "usage: kr471ctl drives [options]";
+    QTest::newRow("an argument too many") << QStringList{"check", "a.stf", "b.stf"} << 64
+                                          << "kr471ctl check: too many arguments: b.stf";
+    QTest::newRow("an option of another command") << QStringList{"check", "--size=32", "a.stf"}
+                                                  << 64 << "kr471ctl check: Unknown option 'size'.";
     QTest::newRow("--help of an unknown command")
         << QStringList{"nonsense", "--help"} << 64 << "kr471ctl: unknown command nonsense";
     QTest::newRow("no command") << QStringList{} << 64 << "usage: kr471ctl COMMAND ARGUMENTS";
@@ -48,9 +50,12 @@ void TestUsage::answers() {
         QString::fromLocal8Bit(status == 0 ? p.readAllStandardOutput() : p.readAllStandardError());
     QCOMPARE(text.section('\n', 0, 0), first);
     if (QTest::currentDataTag() == QLatin1String("-h after the arguments of write-card")) {
-        // The whole entry, and nothing of the next command.
-        QVERIFY(text.contains("read-only file on the card"));
-        QVERIFY(!text.contains("print FILE"));
+        // Every option of the command, each told, and nothing of another command.
+        for (const char* option : {"--overwrite", "--replace-read-only", "--project-folder <DIR>",
+                                   "--verbose", "-h, --help"})
+            QVERIFY2(text.contains(option), option);
+        QVERIFY(text.contains("Replace a read-only file on the card."));
+        QVERIFY(!text.contains("--pdf"));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -128,6 +129,42 @@ private slots:
             QVERIFY(QFile::rename(card + "/CONTENTS/EXIT.MP2", card + "/CONTENTS/exit.mp2"));
         }) << QString() << 0;
         QTest::newRow("a file of the root") << put("/NOTES.TXT", "site notes") << QString() << 0;
+        // Whatever else CONTENTS holds is not what a write leaves there, whatever its kind.
+        QTest::newRow("a subfolder holding a copy of a sentence")
+            << CardChange([](const QString& card) {
+                   QVERIFY(QDir().mkpath(card + "/CONTENTS/OLD"));
+                   QVERIFY(
+                       QFile::copy(card + "/CONTENTS/EXIT.MP2", card + "/CONTENTS/OLD/EXIT.MP2"));
+               })
+            << "Extra: CONTENTS/OLD (folder)\n"
+            << 4;
+        QTest::newRow("a pipe") << CardChange([](const QString& card) {
+            QCOMPARE(mkfifo(QFile::encodeName(card + "/CONTENTS/PIPE.MP2").constData(), 0600), 0);
+        }) << "Extra: CONTENTS/PIPE.MP2 (pipe)\n"
+                                << 4;
+        QTest::newRow("a symbolic link") << CardChange([](const QString& card) {
+            QVERIFY(QFile::link("EXIT.MP2", card + "/CONTENTS/LINK.MP2"));
+        }) << "Extra: CONTENTS/LINK.MP2 (symbolic link)\n"
+                                         << 4;
+        QTest::newRow("a second name differing in letter case")
+            << CardChange([](const QString& card) {
+                   QVERIFY(QFile::copy(card + "/CONTENTS/EXIT.MP2", card + "/CONTENTS/exit.mp2"));
+               })
+            << "Extra: CONTENTS/exit.mp2\n"
+            << 4;
+        QTest::newRow("a folder in a sentence's place") << CardChange([](const QString& card) {
+            QVERIFY(QFile::remove(card + "/CONTENTS/EXIT.MP2"));
+            QVERIFY(QDir().mkpath(card + "/CONTENTS/EXIT.MP2"));
+        }) << "Not a file: CONTENTS/EXIT.MP2 (folder)\n" << 4;
+        // A pipe is never opened: that would wait for a writer.
+        QTest::newRow("a pipe in the setting file's place") << CardChange([](const QString& card) {
+            QVERIFY(QFile::remove(card + "/KR471.CSV"));
+            QCOMPARE(mkfifo(QFile::encodeName(card + "/KR471.CSV").constData(), 0600), 0);
+        }) << "Not a file: KR471.CSV (pipe)\n" << 4;
+        // A line break in a name must not pose as another line of the list.
+        QTest::newRow("a name holding a line break")
+            << put("/CONTENTS/A\nMissing: B.MP2", "x") << "Extra: CONTENTS/A\\nMissing: B.MP2\n"
+            << 4;
         QTest::newRow("three at once")
             << CardChange([](const QString& card) {
                    WriteBytes(card + "/CONTENTS/ZZZ.MP2", "z");
@@ -151,14 +188,24 @@ private slots:
         const CtlRun r = Ctl({"verify-card", stf_, card});
         QCOMPARE(r.Err, QString());
         QVERIFY2(r.Out.startsWith(Notes() + listed), qPrintable(r.Out));
-        const int differences = int(listed.count('\n'));
-        QCOMPARE(r.Out.mid(Notes().size() + listed.size()),
-                 code == 0 ? QStringLiteral("The card holds what the project puts on a card: 4 "
-                                            "files compared\n")
-                           : QStringLiteral("The card does not hold what the project puts on a "
-                                            "card: %1 of 4 files differ, are missing or are "
-                                            "extra\n")
-                                 .arg(differences));
+        // The project's files that fall short are counted against the project's four files,
+        // what CONTENTS holds beyond them on its own.
+        const int extra = int(listed.count("Extra: "));
+        const int fallShort = int(listed.count('\n')) - extra;
+        QString summary = "The card holds what the project puts on a card: 4 files compared\n";
+        if (code != 0) {
+            QStringList parts;
+            if (fallShort > 0)
+                parts << QString("%1 of 4 files differ, are missing or are no file").arg(fallShort);
+            if (extra > 0)
+                parts << QString("%1 %2 in CONTENTS the card write does not leave")
+                             .arg(extra)
+                             .arg(extra == 1 ? "entry" : "entries");
+            summary =
+                "The card does not hold what the project puts on a card: " + parts.join("; ") +
+                "\n";
+        }
+        QCOMPARE(r.Out.mid(Notes().size() + listed.size()), summary);
         QCOMPARE(r.Code, code);
     }
 

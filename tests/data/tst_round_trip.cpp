@@ -251,6 +251,41 @@ private slots:
         QVERIFY2(reader.CurrentSetting == d, qPrintable(FirstDifference(reader.CurrentSetting, d)));
     }
 
+    // Whatever the reader takes, the writer writes as a file the reader takes again, and
+    // writes that one to the same bytes: Save never leaves a file that Open refuses.
+    void acceptedFileSavesReadable_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto at = [](const char* keyAndComma, qsizetype extra, const char* tail = "") {
+            const QByteArray key(keyAndComma);
+            return key + QByteArray(MaxSettingLineLength - key.size() + extra, 'v') + tail;
+        };
+        QTest::newRow("explanation ending in lone CRs, no closing comma")
+            << FixtureBytes("grows-on-save.stf");
+        QTest::newRow("name at the longest line, no closing comma") << at("PJNAME,", 0, "\r\n");
+        QTest::newRow("name at the longest line, closing comma") << at("PJNAME,", 0, ",\r\n");
+        QTest::newRow("creator at the longest line, last line")
+            << "PJNAME,p,\r\n" + at("CREATOR,", 0);
+        QTest::newRow("escaped explanation at the longest line, no closing comma")
+            << at("EXPLESC,", 0, "\r\n");
+        QTest::newRow("escaped explanation holding CR LF as CR and escape, longest saved")
+            << "EXPLESC,a\r\\nb" + at("", -14, ",\r\n");
+    }
+    void acceptedFileSavesReadable() {
+        QFETCH(QByteArray, bytes);
+        Document doc("/prog");
+        const ReadResult read = ReadBytes(doc, bytes);
+        QVERIFY2(read.Outcome == ReadOutcome::Read, qPrintable(read.Reason));
+        doc.ApplyEdits(SecAll);
+        const QByteArray saved = WriteSettingLines(doc);
+        Document again("/prog");
+        const ReadResult reread = ReadBytes(again, saved);
+        QVERIFY2(reread.Outcome == ReadOutcome::Read, qPrintable(reread.Reason));
+        again.ApplyEdits(SecAll);
+        QVERIFY2(again.CurrentSetting == doc.CurrentSetting,
+                 qPrintable(FirstDifference(again.CurrentSetting, doc.CurrentSetting)));
+        QCOMPARE(WriteSettingLines(again), saved);
+    }
+
     void savedFileOpensAgain() {
         QTemporaryDir dir;
         RandomDocument random(47);

@@ -392,11 +392,23 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<ReadOutcome>("outcome");
         const QByteArray name = "PJNAME,";
+        // The closing comma does not count, so that the writer may add a missing one.
         QTest::newRow("longest line")
-            << name + QByteArray(MaxSettingLineLength - name.size() - 1, 'n') + ",\r\n"
+            << name + QByteArray(MaxSettingLineLength - name.size(), 'n') + ",\r\n"
+            << ReadOutcome::Read;
+        QTest::newRow("longest line without closing comma")
+            << name + QByteArray(MaxSettingLineLength - name.size(), 'n') + "\r\n"
             << ReadOutcome::Read;
         QTest::newRow("one character longer")
-            << name + QByteArray(MaxSettingLineLength - name.size(), 'n') + ",\r\n"
+            << name + QByteArray(MaxSettingLineLength - name.size() + 1, 'n') + ",\r\n"
+            << ReadOutcome::FormatError;
+        QTest::newRow("one character longer without closing comma")
+            << name + QByteArray(MaxSettingLineLength - name.size() + 1, 'n') + "\r\n"
+            << ReadOutcome::FormatError;
+        // A CR before an escaped LF is written back as two escapes, one character longer.
+        const QByteArray escaped = "EXPLESC,\r\\n";
+        QTest::newRow("escaped explanation that would be saved longer")
+            << escaped + QByteArray(MaxSettingLineLength - escaped.size(), 'e') + ",\r\n"
             << ReadOutcome::FormatError;
         QTest::newRow("long line after good ones")
             << FixtureBytes("station.stf") + "CREATOR," + QByteArray(MaxSettingLineLength, 'c')
@@ -417,7 +429,8 @@ private slots:
         if (bytes.size() > MaxSettingFileBytes)
             QVERIFY2(read.Reason.contains("larger than any setting file"), qPrintable(read.Reason));
         else if (outcome != ReadOutcome::Read)
-            QVERIFY2(read.Reason.contains("longer than") || read.Reason.contains("no comma"),
+            QVERIFY2(read.Reason.contains(QString("longer than %1").arg(MaxSettingLineLength)) ||
+                         read.Reason.contains("no comma"),
                      qPrintable(read.Reason));
     }
 

@@ -3,12 +3,15 @@
 // lives in another process, because the later start waits for its answer.
 #include "platform/single_instance.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kr471;
 
@@ -63,6 +66,9 @@ private slots:
     void nobodyListens();
     void aSilentInstanceIsNotTakenForOne();
     void listenTakesOverADeadInstancesPath();
+    void onlyAFolderOfTheUsersOwn_data();
+    void onlyAFolderOfTheUsersOwn();
+    void noOwnFolderRunsWithoutLockOrHandOver();
 
 private:
     QString Path() const { return dir_->filePath("kr471.socket"); }
@@ -130,6 +136,88 @@ void TestSingleInstance::listenTakesOverADeadInstancesPath() {
     RunningInstance running(Path(), true);
     QVERIFY(running.Listening());
     QVERIFY(HandOverFile(Path(), "/home/u/Station.stf"));
+}
+
+// Another user who made the folder first could replace the socket or hold a fake lock: such a
+// folder is not used; a missing one is made for this user alone.
+void TestSingleInstance::onlyAFolderOfTheUsersOwn_data() {
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("missing") << "" << true;
+    QTest::newRow("own, private") << "0700" << true;
+    QTest::newRow("own, others may read") << "0755" << true;
+    QTest::newRow("own, others may write") << "0777" << false;
+    QTest::newRow("own, the group may write") << "0770" << false;
+    QTest::newRow("another user's") << "0700 other" << false;
+    QTest::newRow("a link to an own folder") << "link" << false;
+    QTest::newRow("a file") << "file" << false;
+}
+
+void TestSingleInstance::onlyAFolderOfTheUsersOwn() {
+    QFETCH(QString, made);
+    QFETCH(bool, used);
+    const QString folder = dir_->filePath("kr471-1000");
+    const QByteArray name = QFile::encodeName(folder);
+    if (made == "link") {
+        QVERIFY(QDir().mkdir(dir_->filePath("real"),
+                             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::link(dir_->filePath("real"), folder));
+    } else if (made == "file") {
+        QFile f(folder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (!made.isEmpty()) {
+        QCOMPARE(::mkdir(name.constData(), 0700), 0);
+        QCOMPARE(::chmod(name.constData(), mode_t(made.left(4).toUInt(nullptr, 8))), 0);
+        if (made.endsWith("other")) {
+            if (::getuid() != 0)
+                QSKIP("giving a folder to another user needs root");
+            QCOMPARE(::chown(name.constData(), ::getuid() + 4711, ::getgid()), 0);
+        }
+    }
+    QCOMPARE(SingleInstance::OwnFolder(folder), used ? folder : QString());
+    if (made.isEmpty()) {
+        struct stat st {};
+        QCOMPARE(::lstat(name.constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+    }
+}
+
+// Without a runtime folder and with the temporary folder's one taken by others: the program
+// starts without lock and hand-over, instead of taking what another user put there.
+void TestSingleInstance::noOwnFolderRunsWithoutLockOrHandOver() {
+    if (::getuid() != 0)
+        QSKIP("giving a folder to another user needs root");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray temp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(dir_->path()));
+    // The folders the runtime folder and this program would fall back to, made by another user.
+    const QString taken = dir_->filePath(QString("kr471-%1").arg(::getuid()));
+    for (const QString& folder : {dir_->filePath("runtime-" + qEnvironmentVariable("USER", "root")),
+                                  dir_->filePath("runtime-root"), taken}) {
+        const QByteArray name = QFile::encodeName(folder);
+        if (::mkdir(name.constData(), 0700) != 0)
+            continue;
+        QCOMPARE(::chmod(name.constData(), 0777), 0);
+        QCOMPARE(::chown(name.constData(), ::getuid() + 4711, ::getgid()), 0);
+    }
+    const QString lock = SingleInstance::DefaultLockPath();
+    SingleInstance none{QString()};
+    const bool runs = none.TryLock(); // nothing to hold: the program runs
+    if (runtime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    if (temp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temp);
+    QCOMPARE(lock, QString());
+    QCOMPARE(SingleInstance::HandOverPath(lock), QString());
+    QVERIFY(runs);
+    QCOMPARE(none.LockPath(), QString());
+    QCOMPARE(QDir(taken).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

@@ -1,6 +1,7 @@
 #include "card/test_card.h"
 #include "data/document.h"
 #include "helpers/scripted_prompter.h"
+#include "own_device.h"
 #include "pdf_words.h"
 #include "platform/linux_file_system.h"
 #include "print/page_printers.h"
@@ -10,6 +11,7 @@
 #include "print_fixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +60,7 @@ private slots:
     void allSettingDataPages_data();
     void allSettingDataPages();
     void noPrinterShowsTheError();
+    void failedSheetEndsThePrintout();
     void drawsOnAnImage();
     void gridLineWidths_data();
     void gridLineWidths();
@@ -369,6 +372,35 @@ void TestPrintPages::noPrinterShowsTheError() {
     prompter_.Clear();
 }
 
+namespace {
+
+// A PDF whose sheets after the first few cannot be begun, as a printer that stops would.
+class SheetsThatStop : public QPdfWriter {
+public:
+    SheetsThatStop(QIODevice* out, int sheets) : QPdfWriter(out), sheets_(sheets) {}
+    bool newPage() override { return ++begun_ < sheets_ && QPdfWriter::newPage(); }
+
+private:
+    int sheets_;
+    int begun_ = 0;
+};
+
+} // namespace
+
+// A sheet that fails halfway through is a failed printout, told once, and nothing after it
+// is drawn: the file must not be taken for the whole printout.
+void TestPrintPages::failedSheetEndsThePrintout() {
+    auto doc = PrintDocument(dir_.path(), false);
+    prompter_.Clear();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    SheetsThatStop device(&out, 2);
+    const Printout printout = MakePrintout(doc->CurrentSetting, PrintKind::AllPrograms, 1, 5, 0);
+    QVERIFY(!PrintPages(device, *doc, prompter_, printout));
+    QCOMPARE(prompter_.Texts(), QStringList{"Print error! Can not print out."});
+    prompter_.Clear();
+}
+
 // Any paint device will do: the same program page on an image at 100 dots per millimetre
 // draws its grid's left edge at 25 mm.
 void TestPrintPages::drawsOnAnImage() {
@@ -583,7 +615,7 @@ void TestPrintPages::fullDiskLeavesNoPart() {
 // A device takes part of a file and a pipe with no reader never returns: neither is a target.
 void TestPrintPages::onlyFilesAreTargets_data() {
     QTest::addColumn<QString>("target");
-    QTest::newRow("/dev/full") << "/dev/full";
+    QTest::newRow("device") << "device";
     QTest::newRow("pipe") << "fifo";
     QTest::newRow("folder") << ".";
 }
@@ -593,12 +625,22 @@ void TestPrintPages::onlyFilesAreTargets() {
     const QString fifo = dir_.filePath(QStringLiteral("fifo"));
     if (!QFile::exists(fifo))
         QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString path = target.startsWith(u'/') ? target : dir_.filePath(target);
+    // A device node of the test's own: a fault that writes or renames over it harms nothing.
+    QString path = dir_.filePath(target);
+    if (target == "device") {
+        QString why;
+        path = OwnFullDevice(dir_.path(), why);
+        if (path.isEmpty())
+            QSKIP(qPrintable(why));
+    }
     auto doc = PrintDocument(dir_.path(), false);
     const PdfResult result = PrintPagesToPdf(
         path, fs_, *doc, prompter_, {PrintKind::OneProgram, {{PageJob::Page::Program, 0}}, "x"});
     QCOMPARE(result.Outcome, PdfOutcome::FileFailed);
     QVERIFY(!result.ErrorText.isEmpty());
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISDIR(st.st_mode), true);
 }
 
 QTEST_MAIN(TestPrintPages)

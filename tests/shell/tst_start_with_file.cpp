@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -143,6 +144,11 @@ void TestStartWithFile::answersWithoutAWindow_data() {
                                     << "Unknown option 'frobnicate'";
     QTest::newRow("missing file") << QStringList{"/nonexistent/x.stf"} << 1 << ""
                                   << "/nonexistent/x.stf: No such file or directory";
+    // Opening a pipe would wait for a writer before any window: only a file is opened.
+    QTest::newRow("a pipe") << QStringList{"PIPE"} << 1 << ""
+                            << "Not a regular file (a folder, device or pipe): ";
+    QTest::newRow("a folder") << QStringList{"/"} << 1 << ""
+                              << "Not a regular file (a folder, device or pipe): /";
 }
 
 // Also where there is no display at all: these end before the window system is asked for.
@@ -158,6 +164,10 @@ void TestStartWithFile::answersWithoutAWindow() {
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
+    }
+    if (args == QStringList{"PIPE"}) {
+        args = {home.Path("files/pipe.stf")};
+        QCOMPARE(mkfifo(QFile::encodeName(args[0]).constData(), 0600), 0);
     }
     const Result r = RunToEnd(env, args);
     QCOMPARE(r.status, status);
