@@ -26,6 +26,7 @@ class SoundLengths {
 public:
     explicit SoundLengths(const FileSystem& fs) : fs_(fs) {}
     SoundLength Of(const QString& path) const;
+    const FileSystem& Files() const { return fs_; }
     // The frames of path are read; tells the tests and the log how often a file was read.
     qint64 Reads() const;
 
