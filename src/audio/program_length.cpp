@@ -6,23 +6,41 @@
 
 namespace kr471 {
 
+const SentenceFileFinder::Listing& SentenceFileFinder::Listed(const QString& folder) const {
+    auto it = listed_.find(folder);
+    if (it != listed_.end())
+        return *it;
+    Listing listing;
+    const FsValue<QStringList> names = fs_.ListFiles(folder, QStringLiteral("*"));
+    if (!names)
+        listing.Error = names.ErrorText;
+    // Insert replaces: in reverse, so that the first listed file of a name is kept.
+    for (auto n = names.Value.crbegin(); n != names.Value.crend(); ++n)
+        listing.Path.insert(n->toUpper(), JoinPath(folder, *n));
+    return *listed_.insert(folder, listing);
+}
+
 QString SentenceFileFinder::Find(const QString& name, QString* why) const {
     QString unreadable;
+    const QString upper = name.toUpper();
     for (const QString& folder : folders_) {
-        auto it = listed_.find(folder);
-        if (it == listed_.end())
-            it = listed_.insert(folder, fs_.ListFiles(folder, QStringLiteral("*")));
-        if (!*it) {
-            unreadable = it->ErrorText;
-            continue;
-        }
-        for (const QString& there : it->Value)
-            if (there.compare(name, Qt::CaseInsensitive) == 0)
-                return JoinPath(folder, there);
+        const Listing& listing = Listed(folder);
+        if (!listing.Error.isEmpty())
+            unreadable = listing.Error;
+        const auto it = listing.Path.constFind(upper);
+        if (it != listing.Path.constEnd())
+            return *it;
     }
     *why = unreadable.isEmpty() ? name + QStringLiteral(" is missing from the project folder")
                                 : name + QStringLiteral(": ") + unreadable;
     return {};
+}
+
+SoundLength SentenceFileFinder::Length(const QString& path, const SoundLengths& lengths) const {
+    auto it = asked_.constFind(path);
+    if (it == asked_.constEnd())
+        it = asked_.insert(path, lengths.Of(path));
+    return *it;
 }
 
 ProgramSounds SoundsOfProgram(const SettingData& data, int index, const QStringList& folders) {
@@ -60,7 +78,7 @@ StepSound SoundOfStep(int index, const QString& code, const ProgramSounds& sound
     step.Path = finder.Find(step.Name, &step.Reason);
     if (step.Path.isEmpty())
         return step;
-    step.Length = lengths.Of(step.Path);
+    step.Length = finder.Length(step.Path, lengths);
     if (!step.Length.Known())
         step.Reason = step.Name + QStringLiteral(": ") + step.Length.Reason;
     return step;

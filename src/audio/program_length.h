@@ -13,19 +13,28 @@ namespace kr471 {
 
 class FileSystem;
 
-// Finds sentence files as the card write does: the first listed file of the first folder whose
-// name equals the slot's apart from letter case. Each folder is listed once.
+// One look at the sentence files: finds them as the card write does (the first listed file of
+// the first folder whose name equals the slot's apart from letter case), each folder listed
+// once and each file's length asked once, however many steps name it.
 class SentenceFileFinder {
 public:
     SentenceFileFinder(const FileSystem& fs, QStringList folders)
         : fs_(fs), folders_(std::move(folders)) {}
     // The path of the file named name; "" and why not in *why.
     QString Find(const QString& name, QString* why) const;
+    SoundLength Length(const QString& path, const SoundLengths& lengths) const;
 
 private:
+    struct Listing {
+        QString Error;                // the folder could not be listed
+        QHash<QString, QString> Path; // by upper-case name, the first listed
+    };
+    const Listing& Listed(const QString& folder) const;
+
     const FileSystem& fs_;
     QStringList folders_;
-    mutable QHash<QString, FsValue<QStringList>> listed_;
+    mutable QHash<QString, Listing> listed_;
+    mutable QHash<QString, SoundLength> asked_;
 };
 
 // What a program's length is made of, taken on the window's thread so that the work off it
