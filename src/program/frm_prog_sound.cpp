@@ -5,6 +5,7 @@
 #include "data/document.h"
 #include "data/project_folder_path.h"
 #include "platform/prompter.h"
+#include "widgets/elided_label.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -25,18 +26,15 @@ QString LengthLabel(const QString& text) {
 ProgramSoundBar::ProgramSoundBar(Document& doc, Prompter& prompter, Steps steps, QWidget* parent)
     : QWidget(parent), doc_(doc), prompter_(prompter), steps_(std::move(steps)) {
     setObjectName(QStringLiteral("fraProgSound"));
-    lblProgLength = new QLabel(LengthLabel(QStringLiteral("…")), this);
+    lblProgLength = new ElidedLabel(LengthLabel(QStringLiteral("…")), this);
     lblProgLength->setObjectName(QStringLiteral("lblProgLength"));
-    lblProgLength->setWordWrap(true);
-    lblProgLength->setTextInteractionFlags(Qt::TextSelectableByMouse);
     cmdListen = new QPushButton(QStringLiteral("Listen"), this);
     cmdListen->setObjectName(QStringLiteral("cmdListen"));
     cmdListenStop = new QPushButton(QStringLiteral("Stop"), this);
     cmdListenStop->setObjectName(QStringLiteral("cmdListenStop"));
     cmdListenStop->setEnabled(false);
-    lblListen = new QLabel(this);
+    lblListen = new ElidedLabel(this);
     lblListen->setObjectName(QStringLiteral("lblListen"));
-    lblListen->setWordWrap(true);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,14 +43,11 @@ ProgramSoundBar::ProgramSoundBar(Document& doc, Prompter& prompter, Steps steps,
     layout->addWidget(cmdListenStop, 1, 1);
     layout->addWidget(lblListen, 1, 2);
     layout->setColumnStretch(2, 1);
-    // Long reasons wrap instead of widening the window.
-    setMinimumWidth(1);
-    lblProgLength->setMinimumWidth(1);
-    lblListen->setMinimumWidth(1);
 
     connect(cmdListen, &QPushButton::clicked, this, &ProgramSoundBar::cmdListen_Click);
     connect(cmdListenStop, &QPushButton::clicked, this, &ProgramSoundBar::StopListening);
-    hide();
+    // Shown from the start, so that the window is sized with it; it works once it has files.
+    cmdListen->setEnabled(false);
 }
 
 ProgramSoundBar::~ProgramSoundBar() = default;
@@ -70,7 +65,8 @@ void ProgramSoundBar::UseFiles(const FileSystem& fs) {
         if (!error.isEmpty())
             prompter_.Message(error, PromptIcon::Information);
     });
-    show();
+    cmdListen->setEnabled(true);
+    Refresh();
 }
 
 ProgramSounds ProgramSoundBar::Sounds() const {

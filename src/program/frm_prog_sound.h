@@ -29,7 +29,7 @@ public:
     ProgramSoundBar(Document& doc, Prompter& prompter, Steps steps, QWidget* parent = nullptr);
     ~ProgramSoundBar() override;
 
-    // Where the sentence files are read; until it is given the bar stays hidden.
+    // Where the sentence files are read; until it is given, nothing is read and Listen is off.
     void UseFiles(const FileSystem& fs);
     const std::shared_ptr<const SoundLengths>& Lengths() const { return lengths_; }
     ProgramListen* Listen() const { return listen_; }

@@ -8,6 +8,7 @@
 #include "platform/prompter.h"
 #include "widgets/box_grid.h"
 #include "widgets/check_line_edit.h"
+#include "widgets/elided_label.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -112,10 +113,8 @@ frmStep::frmStep(Document& doc, Prompter& prompter, QWidget* parent)
     buttons->addWidget(cmdStpClose);
 
     // The sentence and length of the step under the cursor, once the window knows its files.
-    lblStepSound = new QLabel(content);
+    lblStepSound = new ElidedLabel(content);
     lblStepSound->setObjectName(QStringLiteral("lblStepSound"));
-    lblStepSound->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblStepSound->hide();
 
     auto* layout = new QVBoxLayout(content);
     layout->addWidget(fraStep);
@@ -232,7 +231,6 @@ void frmStep::UseLengths(std::shared_ptr<const SoundLengths> lengths,
     delete reader_;
     reader_ = new LengthReader(std::move(lengths), this);
     sounds_ = std::move(sounds);
-    lblStepSound->show();
     ShowStepSound();
 }
 
