@@ -379,7 +379,9 @@ void frmProg::cmdProgStep_Click() {
             area->addSubWindow(stepWindow_);
         // The step editor belongs to this window and goes with it.
         connect(this, &QObject::destroyed, stepWindow_.data(), &QObject::deleteLater);
-        connect(stepWindow_.data(), &frmStep::StepsEdited, sound_, &ProgramSoundBar::Refresh);
+        // Queued: a closing step editor tells it while it still shows its boxes.
+        connect(stepWindow_.data(), &frmStep::StepsEdited, sound_, &ProgramSoundBar::Refresh,
+                Qt::QueuedConnection);
         connect(sound_, &ProgramSoundBar::StepMarked, stepWindow_.data(), &frmStep::MarkStep);
         if (sound_->Lengths())
             stepWindow_->UseLengths(sound_->Lengths(), [this] { return sound_->Sounds(); });

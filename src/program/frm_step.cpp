@@ -268,11 +268,8 @@ void frmStep::MarkStep(int index) {
         Box(index)->setStyleSheet(
             QStringLiteral("QLineEdit { background: palette(highlight); color: "
                            "palette(highlighted-text); }"));
-        if (txtStpIdx->ShowColumnOf(index)) {
-            const QSignalBlocker block(hscStep);
-            hscStep->setValue(txtStpIdx->FirstColumn());
-        }
     }
+    // The grid is not scrolled to it: the user may be typing in another column.
 }
 
 void frmStep::txtStpIdx_GotFocus(int index) {
@@ -378,8 +375,11 @@ void frmStep::closeEvent(QCloseEvent* event) {
     if (!closeGuard_.Forced())
         doc_.RevertEdits(SecSteps);
     QMdiSubWindow::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
         opener_.GiveBack(*this);
+        // The stored steps count again, reverted or applied.
+        emit StepsEdited();
+    }
 }
 
 bool frmStep::eventFilter(QObject* watched, QEvent* event) {

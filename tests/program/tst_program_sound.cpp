@@ -112,6 +112,9 @@ void TestProgramSound::lengthFollowsTheStepsAsTyped() {
     f.Box(3)->setText("9");
     QTRY_COMPARE(f.Length(),
                  QStringLiteral("Length: ? step 4 (A009): slot 9 holds no sentence file"));
+    // Cancel drops what was typed: the stored steps count again.
+    Child<QPushButton>(f.win->StepWindow(), "cmdStpClose")->click();
+    QTRY_COMPARE(f.Length(), "Length: " + Seconds(toneFrames_, 1) + " + 1 M steps");
 }
 
 void TestProgramSound::stepLineTellsTheStepUnderTheCursor() {
