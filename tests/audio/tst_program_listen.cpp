@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -49,6 +50,8 @@ private:
 
 private slots:
     void initTestCase();
+    // Nothing of a worker outlives the files it reads.
+    void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
     void playsTheSentenceStepsInOrder();
     void stopAndANewListenStop();
     void noSoundDevice();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -63,6 +64,7 @@ void TestSlotLengthTips::tipsTellTheLength() {
     tips.Update(int(names.size()), box, name, folders);
     QCOMPARE(box(0)->toolTip(), QStringLiteral("Length: …"));
     QTRY_COMPARE(box(0)->toolTip(), seconds(2));
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QTEST_MAIN(TestSlotLengthTips)

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -56,6 +57,8 @@ struct Fixture {
         win->SoundBar()->Listen()->SetOutput(RecordingOutputs(record), [] { return true; });
         win->Open(1);
     }
+    // Nothing of a worker outlives the files and the file system it reads.
+    ~Fixture() { QThreadPool::globalInstance()->waitForDone(); }
     QString Length() const { return Child<QLabel>(win, "lblProgLength")->text(); }
     frmStep* Steps() {
         Child<QPushButton>(win, "cmdProgStep")->click();

@@ -153,6 +153,7 @@ void ProgramListen::Tick() {
 }
 
 void ProgramListen::Finish(const QString& error) {
+    qCDebug(LogSound) << "listen: ended" << error;
     const QStringList skipped = plan_.SkippedAtEnd;
     const bool played = !plan_.Streams.isEmpty();
     Stop();
@@ -171,6 +172,8 @@ void ProgramListen::Stop() {
     if (output_ && active_)
         output_->Stop();
     const bool was = active_;
+    if (was)
+        qCDebug(LogSound) << "listen: stopped";
     active_ = false;
     stream_ = -1;
     part_ = -1;
