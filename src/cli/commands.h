@@ -46,5 +46,6 @@ int RunFormat(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunPrint(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunConvert(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMp2Check(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunLengths(const QStringList& args, QTextStream& out, QTextStream& err);
 
 } // namespace kr471::cli

@@ -43,6 +43,10 @@ const char* const Usage =
     "                       convert recordings into sentence files the unit plays\n"
     "                       (64 kbit/s and 44100 Hz unless told; --level evens the loudness)\n"
     "  mp2-check FILE...    say for each FILE whether the unit plays it, and if not why\n"
+    "  lengths [--project-folder DIR] [--sentences] FILE\n"
+    "                       how long each program of FILE plays (a tab-separated line per\n"
+    "                       program with steps), or with --sentences each used slot's file;\n"
+    "                       exit 4 when a length is not known\n"
     "\n"
     "Exit codes: 0 done; 1 format error (mp2-check: a file the unit does not play);\n"
     "2 FILE cannot be read (convert: a file was not converted); 3 OUT cannot be written, or the\n"
@@ -108,6 +112,7 @@ int main(int argc, char** argv) {
         {"print", kr471::cli::RunPrint},        {"convert", kr471::cli::RunConvert},
         {"mp2-check", kr471::cli::RunMp2Check}, {"verify-card", kr471::cli::RunVerifyCard},
         {"image", kr471::cli::RunImage},        {"format", kr471::cli::RunFormat},
+        {"lengths", kr471::cli::RunLengths},
     };
     for (const auto& c : commands)
         if (command == QLatin1String(c.name))

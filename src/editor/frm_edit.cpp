@@ -48,6 +48,7 @@ frmEdit::frmEdit(const EditorServices& services, QMdiArea* mdi, QWidget* parent)
       prompter_(services.prompter), fs_(services.fs), host_(services.host) {
     ui->setupUi(this);
     programTab_ = new ProgramTab(doc_, prompter_, mdi, ui->MainTab, services.print, ui->tabProgram);
+    programTab_->UseFiles(fs_);
     ui->layoutProgram->addWidget(programTab_);
     cardTab_ = new CardTab(services, this, ui->tabCard);
     ui->layoutCard->addWidget(cardTab_);

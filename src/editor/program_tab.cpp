@@ -105,6 +105,8 @@ void ProgramTab::cmdTPrgNo_Click() {
     QPointer<frmProg>& w = windows_[claim.Slot];
     if (!w) {
         w = new frmProg(doc_, prompter_, print_);
+        if (files_)
+            w->UseFiles(*files_);
         if (mdi_)
             mdi_->addSubWindow(w);
         connect(w, &frmProg::Opened, this, &ProgramTab::ProgramWindowOpened);

@@ -23,6 +23,7 @@ class Document;
 class PrintHost;
 class Prompter;
 class frmProg;
+class FileSystem;
 
 // The "Program" tab of the project editor: chooses programs, opens them in program windows (up
 // to eight) and copies programs onto each other.
@@ -42,6 +43,8 @@ public:
     // The window of slot 0..7, or nullptr before its first use.
     frmProg* ProgramWindow(int slot) const;
     int OpenProgramNo(int slot) const { return table_.OpenProgramNo(slot); }
+    // Where the program windows read their sentence files (their length and Listen).
+    void UseFiles(const FileSystem& fs) { files_ = &fs; }
 
 private:
     struct NumberBox {
@@ -66,6 +69,7 @@ private:
     QMdiArea* mdi_;
     QTabWidget* mainTab_;
     PrintHost* print_ = nullptr;
+    const FileSystem* files_ = nullptr;
     std::array<NumberBox, 3> boxes_{};
     bool checking_ = false;
     ProgramWindowTable table_;

@@ -83,6 +83,15 @@ public:
     virtual FsResult Commit() = 0;
 };
 
+// A file's size and the time of its last change: what a cache of something read from the file
+// compares to know that it is still the same file.
+struct FileStamp {
+    qint64 Size = 0;
+    qint64 ModifiedNs = 0; // nanoseconds since 1970
+
+    bool operator==(const FileStamp&) const = default;
+};
+
 // The file-system operations the application relies on.
 class FileSystem {
 public:
@@ -91,6 +100,11 @@ public:
     virtual bool FileExists(const QString& path) const = 0; // hidden files are not found
     virtual bool FolderExists(const QString& path) const = 0;
     virtual FsValue<qint64> FileSize(const QString& path) const = 0;
+    // Of a regular file. A file system that cannot tell answers a failure: nothing read from
+    // its files is kept then.
+    virtual FsValue<FileStamp> Stamp(const QString& path) const {
+        return FsValue<FileStamp>::Failed(path + QStringLiteral(": no time of change is known"));
+    }
     virtual bool IsReadOnly(const QString& path) const = 0;
     // Unsupported where the volume can hold neither the attribute nor permission bits.
     virtual FsResult SetReadOnly(const QString& path, bool readOnly) = 0;

@@ -495,6 +495,18 @@ FsValue<QByteArray> ReadUpTo(int fd, qint64 size, qint64 maxBytes) {
 
 } // namespace
 
+FsValue<FileStamp> LinuxFileSystem::Stamp(const QString& path) const {
+    if (!IsPath(path))
+        return FsValue<FileStamp>::Failed(ErrnoText(ENOENT));
+    struct stat st {};
+    if (::stat(Native(path).constData(), &st) != 0)
+        return FsValue<FileStamp>::Failed(ErrnoText(errno));
+    if (!S_ISREG(st.st_mode))
+        return FsValue<FileStamp>::Failed(NotRegularFileText(path));
+    return FsValue<FileStamp>::Done(
+        {st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+}
+
 FsValue<QByteArray> LinuxFileSystem::ReadFile(const QString& path, qint64 maxBytes) const {
     qint64 size = 0;
     const FsValue<int> opened = OpenRegularFile(path, size);

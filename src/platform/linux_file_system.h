@@ -22,6 +22,7 @@ public:
     bool FileExists(const QString& path) const override;
     bool FolderExists(const QString& path) const override;
     FsValue<qint64> FileSize(const QString& path) const override;
+    FsValue<FileStamp> Stamp(const QString& path) const override;
     bool IsReadOnly(const QString& path) const override;
     FsResult SetReadOnly(const QString& path, bool readOnly) override;
     // An existing folder counts as created.

@@ -5,6 +5,7 @@
 #include "platform/code_page.h"
 #include "platform/prompter.h"
 #include "print/ui/print_host.h"
+#include "program/frm_prog_sound.h"
 #include "program/frm_step.h"
 #include "program/window_placement.h"
 #include "ui_frm_prog.h"
@@ -112,9 +113,25 @@ frmProg::frmProg(Document& doc, Prompter& prompter, PrintHost* print, QWidget* p
     connect(ui->cmdProgSave, &QPushButton::clicked, this, &frmProg::cmdProgSave_Click);
     connect(ui->cmdProgOk, &QPushButton::clicked, this, &frmProg::cmdProgOk_Click);
     connect(ui->cmdProgClose, &QPushButton::clicked, this, &frmProg::cmdProgClose_Click);
+
+    // The length and Listen stand above the buttons; they follow the steps as the step editor
+    // shows them, else as they are stored.
+    sound_ = new ProgramSoundBar(
+        doc_, prompter_,
+        [this] {
+            return stepWindow_ && stepWindow_->isVisible()
+                       ? stepWindow_->StepsAsShown()
+                       : doc_.WorkSetting.Steps[std::size_t(ProgramIndex())];
+        },
+        content);
+    ui->layoutProg->insertWidget(ui->layoutProg->indexOf(ui->layoutButtons), sound_);
 }
 
 frmProg::~frmProg() = default;
+
+void frmProg::UseFiles(const FileSystem& fs) {
+    sound_->UseFiles(fs);
+}
 
 frmStep* frmProg::StepWindow() const {
     return stepWindow_.data();
@@ -176,6 +193,7 @@ void frmProg::Load() {
 
     setWindowTitle(QStringLiteral("Program : ") + doc_.SettingFilePath);
     ui->lblProgNo->setText(QStringLiteral("Program No:") + ProgramNoText(programNo));
+    sound_->Reset();
     methodName_ = MethodRowAt(0).Name;
     // Every opening starts in seconds with the interval off, so nothing from an earlier
     // program of this window is read as this program's interval.
@@ -361,6 +379,12 @@ void frmProg::cmdProgStep_Click() {
             area->addSubWindow(stepWindow_);
         // The step editor belongs to this window and goes with it.
         connect(this, &QObject::destroyed, stepWindow_.data(), &QObject::deleteLater);
+        // Queued: a closing step editor tells it while it still shows its boxes.
+        connect(stepWindow_.data(), &frmStep::StepsEdited, sound_, &ProgramSoundBar::Refresh,
+                Qt::QueuedConnection);
+        connect(sound_, &ProgramSoundBar::StepMarked, stepWindow_.data(), &frmStep::MarkStep);
+        if (sound_->Lengths())
+            stepWindow_->UseLengths(sound_->Lengths(), [this] { return sound_->Sounds(); });
     }
     if (!stepWindow_->isVisible()) {
         stepWindow_->Open(ProgramIndex() + 1, methodName_);
@@ -418,6 +442,7 @@ void frmProg::closeEvent(QCloseEvent* event) {
     }
     {
         const QScopedValueRollback<bool> closing(closing_, true);
+        sound_->StopListening();
         if (stepWindow_ && stepWindow_->isVisible()) {
             if (closeGuard_.Forced())
                 stepWindow_->CloseWithoutAsking();

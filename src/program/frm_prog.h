@@ -17,7 +17,9 @@ class frmProg;
 namespace kr471 {
 
 class Document;
+class FileSystem;
 class PrintHost;
+class ProgramSoundBar;
 class Prompter;
 class frmStep;
 
@@ -40,6 +42,9 @@ public:
     const QString& MethodName() const { return methodName_; }
     // The step editor, once "Step input" has made it.
     frmStep* StepWindow() const;
+    // Where the program's sentence files are read for its length and Listen.
+    void UseFiles(const FileSystem& fs);
+    ProgramSoundBar* SoundBar() const { return sound_; }
 
 signals:
     void Opened(int programNo);
@@ -89,6 +94,7 @@ private:
     QButtonGroup* optPrgInt_;
     QButtonGroup* optPrgBusy_;
     QPointer<frmStep> stepWindow_;
+    ProgramSoundBar* sound_; // the length of the program and Listen
     int programNo_ = 1;
     QString methodName_;
     QString acceptedName_; // the name box's text before the last typed change

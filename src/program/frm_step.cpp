@@ -1,11 +1,14 @@
 #include "program/frm_step.h"
 
+#include "audio/length_reader.h"
+#include "audio/program_length.h"
 #include "data/document.h"
 #include "data/fixed_texts.h"
 #include "data/program_numbers.h"
 #include "platform/prompter.h"
 #include "widgets/box_grid.h"
 #include "widgets/check_line_edit.h"
+#include "widgets/elided_label.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -72,6 +75,11 @@ frmStep::frmStep(Document& doc, Prompter& prompter, QWidget* parent)
     connect(txtStpIdx, &BoxGrid::FocusLeft, this, &frmStep::txtStpIdx_LostFocus);
     connect(txtStpIdx, &BoxGrid::EnterPressed, this, &frmStep::txtStpIdx_KeyEnter);
     connect(txtStpIdx, &BoxGrid::TextChanged, this, [this] { cmdStpSave->setEnabled(true); });
+    connect(txtStpIdx, &BoxGrid::TextChanged, this, [this](int index) {
+        emit StepsEdited();
+        if (index == currentStep_)
+            ShowStepSound();
+    });
 
     hscStep = new QScrollBar(Qt::Horizontal, content);
     hscStep->setObjectName(QStringLiteral("hscStep"));
@@ -104,9 +112,14 @@ frmStep::frmStep(Document& doc, Prompter& prompter, QWidget* parent)
     buttons->addWidget(cmdStepOk);
     buttons->addWidget(cmdStpClose);
 
+    // The sentence and length of the step under the cursor, once the window knows its files.
+    lblStepSound = new ElidedLabel(content);
+    lblStepSound->setObjectName(QStringLiteral("lblStepSound"));
+
     auto* layout = new QVBoxLayout(content);
     layout->addWidget(fraStep);
     layout->addWidget(hscStep);
+    layout->addWidget(lblStepSound);
     layout->addSpacing(6);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -166,6 +179,10 @@ void frmStep::Load(int programNo, const QString& methodName) {
     // A removed code is an edit like any other: it can be applied at once.
     cmdStpSave->setEnabled(removed);
     EnsureDefault(false);
+    MarkStep(-1);
+    ShowStepSound();
+    // Loading blocked the boxes' signals: the owner hears of the steps once.
+    emit StepsEdited();
 }
 
 void frmStep::CloseWithoutAsking() {
@@ -196,8 +213,68 @@ void frmStep::EnsureDefault(bool withMessage) {
         prompter_.Message(QStringLiteral("All steps deleted. Will set default steps."));
 }
 
+std::array<QString, StepCount> frmStep::StepsAsShown() const {
+    std::array<QString, StepCount> steps = doc_.WorkSetting.Steps[std::size_t(ProgramIndex())];
+    const int slotCount = doc_.WorkSetting.SlotCountUsed();
+    for (int i = 0; i < StepCount; ++i) {
+        const StepEntry entry = CheckStepEntry(Box(i)->text(), slotCount);
+        if (entry.Result == StepEntry::Kind::Step)
+            steps[std::size_t(i)] = entry.Stored;
+        else if (entry.Result == StepEntry::Kind::Empty)
+            steps[std::size_t(i)].clear();
+    }
+    return steps;
+}
+
+void frmStep::UseLengths(std::shared_ptr<const SoundLengths> lengths,
+                         std::function<ProgramSounds()> sounds) {
+    delete reader_;
+    reader_ = new LengthReader(std::move(lengths), this);
+    sounds_ = std::move(sounds);
+    ShowStepSound();
+}
+
+void frmStep::ShowStepSound() {
+    if (!reader_)
+        return;
+    const int index = currentStep_;
+    const QString prefix = QStringLiteral("Step %1: ").arg(index + 1, 3, 10, QChar(u'0'));
+    ProgramSounds one = sounds_();
+    const QString code = one.Steps[std::size_t(index)];
+    if (code.isEmpty()) {
+        lblStepSound->setText(prefix + QStringLiteral("no step"));
+        return;
+    }
+    one.Steps.fill({});
+    one.Steps[0] = code;
+    lblStepSound->setText(prefix + QStringLiteral("…"));
+    reader_->Ask<ProgramLength>(
+        0,
+        [one](const SoundLengths& lengths) {
+            return LengthOfProgram(one, SentenceFileFinder(lengths.Files(), one.Folders), lengths);
+        },
+        [this, prefix](const ProgramLength& length) {
+            if (!length.Steps.isEmpty())
+                lblStepSound->setText(prefix + StepSoundText(length.Steps.first()));
+        });
+}
+
+void frmStep::MarkStep(int index) {
+    if (marked_ >= 0 && marked_ < StepCount)
+        Box(marked_)->setStyleSheet({});
+    marked_ = index;
+    // The box that plays stands out as selected text does, in the desktop's own colours.
+    if (index >= 0 && index < StepCount) {
+        Box(index)->setStyleSheet(
+            QStringLiteral("QLineEdit { background: palette(highlight); color: "
+                           "palette(highlighted-text); }"));
+    }
+    // The grid is not scrolled to it: the user may be typing in another column.
+}
+
 void frmStep::txtStpIdx_GotFocus(int index) {
     currentStep_ = index;
+    ShowStepSound();
     // Keeps the box that has the focus in view when Enter or Tab leads out of the visible columns.
     if (txtStpIdx->ShowColumnOf(index)) {
         const QSignalBlocker block(hscStep);
@@ -298,8 +375,11 @@ void frmStep::closeEvent(QCloseEvent* event) {
     if (!closeGuard_.Forced())
         doc_.RevertEdits(SecSteps);
     QMdiSubWindow::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
         opener_.GiveBack(*this);
+        // The stored steps count again, reverted or applied.
+        emit StepsEdited();
+    }
 }
 
 bool frmStep::eventFilter(QObject* watched, QEvent* event) {

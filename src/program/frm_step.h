@@ -6,8 +6,11 @@
 #include "program/opener.h"
 
 #include <QMdiSubWindow>
+#include <functional>
+#include <memory>
 
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -16,6 +19,9 @@ namespace kr471 {
 
 class BoxGrid;
 class Document;
+class LengthReader;
+class SoundLengths;
+struct ProgramSounds;
 class Prompter;
 
 // The step editor of one program window: 128 step boxes in 16 columns of 8, eight columns in
@@ -33,6 +39,20 @@ public:
 
     int ProgramNo() const { return programNo_; }
     int CurrentStep() const { return currentStep_; }
+
+    // The steps as the boxes show them, a box being typed in read as its check would store it
+    // (a box the check refuses keeps the stored step).
+    std::array<QString, StepCount> StepsAsShown() const;
+    // The line under the grid tells the sentence file and length of the step under the cursor;
+    // sounds answers the program's sentence files as its window shows them.
+    void UseLengths(std::shared_ptr<const SoundLengths> lengths,
+                    std::function<ProgramSounds()> sounds);
+    // Marks the box of the step that Listen plays; -1 for none.
+    void MarkStep(int index);
+
+signals:
+    // A box's text changed: typed, or set by the list operations.
+    void StepsEdited();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -57,6 +77,7 @@ private:
     void WriteList(const StepList& list);
     void EnsureDefault(bool withMessage);
     void FocusBox(int index);
+    void ShowStepSound();
 
     Document& doc_;
     Prompter& prompter_;
@@ -65,6 +86,10 @@ private:
     int programNo_ = 1;
     int currentStep_ = 0;
     bool checking_ = false;
+    int marked_ = -1;
+    LengthReader* reader_ = nullptr;
+    std::function<ProgramSounds()> sounds_;
+    QLabel* lblStepSound = nullptr;
 
     QFrame* fraStep;
     BoxGrid* txtStpIdx;

@@ -170,6 +170,9 @@ void dlgPcCa::Sync() {
     marks_.Update(
         table_.SlotCount(), [this](int i) { return TxtPcCa->Box(i); },
         [this](int i) { return table_.BoxText(i); }, {files.WorkFolder(), files.TargetFolder()});
+    lengthTips_.Update(
+        table_.SlotCount(), [this](int i) { return TxtPcCa->Box(i); },
+        [this](int i) { return table_.BoxText(i); }, {files.WorkFolder(), files.TargetFolder()});
     ui->cmdPcCaApp->setEnabled(table_.ApplyEnabled());
     ui->lblsentPath->setText(table_.PathLabel());
     const int focus = table_.Focus();

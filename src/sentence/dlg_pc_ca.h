@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/ui/slot_length_tips.h"
 #include "audio/ui/slot_sound_marks.h"
 #include "sentence/sentence_table.h"
 
@@ -80,7 +81,8 @@ private:
     BoxGrid* TxtPcCa;
     QAction* actListen;
     SoundPlayer* player_;
-    SlotSoundMarks marks_{fs_}; // slots whose file the unit will not play
+    SlotSoundMarks marks_{fs_};      // slots whose file the unit will not play
+    SlotLengthTips lengthTips_{fs_}; // each slot's length as its box's tool tip
 
     bool syncing_ = false;
     bool closed_ = false;

@@ -17,10 +17,12 @@ public:
     virtual void Play(const QString& path, std::function<void(const QString& error)> ended) = 0;
     virtual void Stop() = 0;
     virtual bool Playing() const = 0;
+    // How far the file now playing has played, in milliseconds.
+    virtual qint64 PositionMs() const = 0;
 };
 
 // What the module and the program must agree on; a module of another version is not used.
-constexpr int SoundOutputVersion = 1;
+constexpr int SoundOutputVersion = 2;
 
 // A new output; nullptr when the module cannot be loaded, and why in *error.
 std::unique_ptr<SoundOutput> NewSoundOutput(QString* error);

@@ -38,6 +38,7 @@ public:
         player_.stop();
     }
     bool Playing() const override { return player_.playbackState() == QMediaPlayer::PlayingState; }
+    qint64 PositionMs() const override { return player_.position(); }
 
 private:
     void End(const QString& error) {
