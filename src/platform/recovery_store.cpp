@@ -119,6 +119,11 @@ FsResult RecoveryStore::Finish() {
     return last_;
 }
 
+bool RecoveryStore::LastFailed() {
+    std::lock_guard lock(mutex_);
+    return !last_;
+}
+
 void RecoveryStore::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {

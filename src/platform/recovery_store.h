@@ -48,6 +48,8 @@ public:
     void Remove();
     // Waits until everything asked is done: the result of the last write or removal.
     FsResult Finish();
+    // Without waiting: whether the last write or removal done so far failed.
+    bool LastFailed();
 
 private:
     struct Task {

@@ -57,7 +57,8 @@ void RecoveryKeeper::Update() {
         return;
     }
     QByteArray bytes = RecoveryCopyBytes(doc_, Typed());
-    if (ours_ && bytes == written_)
+    // The same bytes again only where the last write failed (the disk may have room now).
+    if (ours_ && bytes == written_ && !store_.LastFailed())
         return;
     const bool named = doc_.EditorOpen && !doc_.SettingFilePath.isEmpty() &&
                        doc_.SettingFilePath != NewFileMarker();

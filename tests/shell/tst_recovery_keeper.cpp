@@ -3,6 +3,7 @@
 // earlier run left is never touched.
 #include "data/document.h"
 #include "data/setting_reader.h"
+#include "helpers/fake_file_system.h"
 #include "platform/linux_file_system.h"
 #include "platform/recovery_store.h"
 #include "shell/recovery_keeper.h"
@@ -57,6 +58,7 @@ private slots:
     void savedOrDroppedRemovesTheCopy_data();
     void savedOrDroppedRemovesTheCopy();
     void earlierCopyIsLeftAlone();
+    void failedWriteIsTriedAgain();
     void intervalFromTheEnvironment_data();
     void intervalFromTheEnvironment();
 };
@@ -154,6 +156,24 @@ void TestRecoveryKeeper::earlierCopyIsLeftAlone() {
     s.keeper.Adopt();
     QVERIFY(s.keeper.UpdateNow());
     QVERIFY(!s.CopyThere());
+}
+
+// A full disk at one interval: the next interval writes the unchanged project again.
+void TestRecoveryKeeper::failedWriteIsTriedAgain() {
+    QTemporaryDir dir;
+    Document doc(dir.filePath("program"));
+    test::FakeFileSystem fs;
+    RecoveryStore store(fs, dir.filePath("state/kr471"));
+    RecoveryKeeper keeper(doc, store, [] { return std::nullopt; });
+    doc.WorkSetting.Project.Name = "Station";
+    fs.FailWrite(1, ENOSPC);
+    QVERIFY(!keeper.UpdateNow());
+    QVERIFY(!fs.FileExists(store.CopyPath()));
+    QVERIFY(keeper.UpdateNow());
+    QVERIFY(fs.FileExists(store.CopyPath()));
+    const int writes = fs.WritesDone();
+    QVERIFY(keeper.UpdateNow()); // written, unchanged: not written again
+    QCOMPARE(fs.WritesDone(), writes);
 }
 
 void TestRecoveryKeeper::intervalFromTheEnvironment_data() {
