@@ -258,6 +258,16 @@ void TestSessionEnd::endedWorkComesBack() {
     // An unsaved project: Save asks for a name, starting beside the original file.
     QCOMPARE(editor->windowTitle(), QString("KR-471 Setting Software : New File"));
 
+    // Unsaved: closing asks as for any unsaved project, and Cancel keeps it.
+    QString asked;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+        asked = box->text();
+        Press(box, QMessageBox::Cancel);
+    });
+    QVERIFY(!next.Main().close());
+    QCOMPARE(asked, QString("Updating the setting data has not been continued. Does close it?"));
+    QVERIFY(next.Main().Editor());
+
     const QString saved = home.Path("saved/night.stf");
     QString startedIn;
     WhenShown<QFileDialog>([&](QFileDialog* dialog) {
