@@ -84,8 +84,8 @@ FsValue<QByteArray> RecoveryStore::Read() const {
     return read;
 }
 
-FsValue<QString> RecoveryStore::KeepAside() {
-    const QString aside = CopyPath() + QStringLiteral(".broken-") +
+FsValue<QString> RecoveryStore::KeepAside(const QString& why) {
+    const QString aside = CopyPath() + QLatin1Char('.') + why + QLatin1Char('-') +
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QFile copy(CopyPath());
     if (!copy.rename(aside)) {
@@ -93,7 +93,7 @@ FsValue<QString> RecoveryStore::KeepAside() {
         return FsValue<QString>::Failed(copy.errorString());
     }
     fs_.DeleteFile(OriginPath());
-    qCDebug(LogSession) << "the recovery copy cannot be read; kept as" << aside;
+    qCDebug(LogSession) << "recovery copy kept aside as" << aside;
     return FsValue<QString>::Done(aside);
 }
 

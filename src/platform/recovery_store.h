@@ -39,9 +39,9 @@ public:
     std::optional<Found> Find() const;
     // The copy's bytes; a copy that differs from the checksum written beside it fails.
     FsValue<QByteArray> Read() const;
-    // Renames the copy aside (recovery.stf.broken-<time>) and answers its new path, or the
-    // system's error text when it cannot.
-    FsValue<QString> KeepAside();
+    // Renames the copy aside (recovery.stf.<why>-<time>: "broken", "declined") and answers its
+    // new path, or the system's error text when it cannot. Nothing is found there afterwards.
+    FsValue<QString> KeepAside(const QString& why);
 
     // Asked of the store's thread.
     void Write(QByteArray setting, QString origin);

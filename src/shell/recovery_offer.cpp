@@ -12,14 +12,15 @@
 
 namespace kr471 {
 
-QString RestoreQuestion(const QString& project, const QString& origin, const QString& written) {
+QString RestoreQuestion(const QString& project, const QString& origin, const QString& written,
+                        const QString& folder) {
     const QString from = origin.isEmpty() ? QStringLiteral("a project never saved")
                                           : QStringLiteral("file ") + origin;
     return QStringLiteral("The program ended before the project \"%1\" was saved.\n"
                           "A recovery copy of %2 was made at %3.\n\n"
-                          "Restore it? It opens as a new project, to be saved where you choose; "
-                          "No deletes the copy.")
-        .arg(project, from, written);
+                          "Restore it? It opens as a new project, to be saved where you choose. "
+                          "No puts the copy aside in %4.")
+        .arg(project, from, written, folder);
 }
 
 bool OfferRecovery(RecoveryStore& store, RecoveryKeeper& keeper, Prompter& prompter, FileSystem& fs,
@@ -33,7 +34,7 @@ bool OfferRecovery(RecoveryStore& store, RecoveryKeeper& keeper, Prompter& promp
     const FsValue<QByteArray> bytes = store.Read();
     Document scratch(doc.ProgramFolder());
     if (!bytes || ReadSettingBytes(scratch, bytes.Value, fs).Outcome != ReadOutcome::Read) {
-        const FsValue<QString> aside = store.KeepAside();
+        const FsValue<QString> aside = store.KeepAside(QStringLiteral("broken"));
         prompter.Message(
             aside ? QStringLiteral("The recovery copy made at %1 cannot be read. It is kept as %2.")
                         .arg(written, aside.Value)
@@ -43,11 +44,13 @@ bool OfferRecovery(RecoveryStore& store, RecoveryKeeper& keeper, Prompter& promp
         return false;
     }
     const QString question =
-        RestoreQuestion(scratch.WorkSetting.Project.Name, found->Origin, written);
+        RestoreQuestion(scratch.WorkSetting.Project.Name, found->Origin, written, store.Folder());
     if (prompter.Ask(PromptId::RestoreRecovery, question, PromptButtons::YesNo,
                      PromptIcon::Question) != PromptAnswer::Yes) {
+        // Set aside, not deleted: the box also answers No when it is closed, or when a signal
+        // ends the program while it is open.
         qCDebug(LogSession) << "recovery copy declined";
-        store.Remove();
+        store.KeepAside(QStringLiteral("declined"));
         return false;
     }
     if (!main.OpenRecovered(bytes.Value, found->Origin)) {

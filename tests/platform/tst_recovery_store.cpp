@@ -149,7 +149,7 @@ void TestRecoveryStore::unreadableCopyIsKeptAside() {
     RecoveryStore store(fs, dir.filePath("kr471"));
     store.Write("not a setting file", "/a.stf");
     QVERIFY(store.Finish());
-    const FsValue<QString> aside = store.KeepAside();
+    const FsValue<QString> aside = store.KeepAside("broken");
     QVERIFY(aside);
     QVERIFY(aside.Value.startsWith(store.CopyPath() + ".broken-"));
     QCOMPARE(Bytes(aside.Value), QByteArray("not a setting file"));

@@ -168,7 +168,8 @@ private slots:
     void sessionEndAsksWhereItMay_data();
     void sessionEndAsksWhereItMay();
     void ctrlQAsksAsExit();
-    void declinedCopyIsRemoved();
+    void declinedCopyIsSetAside_data();
+    void declinedCopyIsSetAside();
     void unreadableCopyIsKeptAside_data();
     void unreadableCopyIsKeptAside();
 };
@@ -374,22 +375,52 @@ void TestSessionEnd::ctrlQAsksAsExit() {
     QTRY_VERIFY(!app.Main().isVisible());
 }
 
-void TestSessionEnd::declinedCopyIsRemoved() {
+// No, Escape, or a signal while the question is open: the copy is set aside, offered no more.
+void TestSessionEnd::declinedCopyIsSetAside_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("No") << "No";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("SIGTERM while asked") << "SIGTERM";
+}
+
+void TestSessionEnd::declinedCopyIsSetAside() {
+    QFETCH(QString, answer);
     Home home;
     home.Enter();
     QDir().mkpath(home.Path("state/kr471"));
     QFile::copy(KR471_FIXTURES "/setting/station.stf", home.Copy());
-    Application app;
-    QString question;
-    WhenShown<QMessageBox>([&](QMessageBox* box) {
-        question = box->text();
-        Press(box, QMessageBox::No);
-    });
-    QVERIFY(app.Start());
-    QTRY_VERIFY(!question.isEmpty());
-    QVERIFY2(question.contains("a project never saved"), qPrintable(question));
-    QTRY_COMPARE(home.StateFiles(), QStringList());
-    QVERIFY(!app.Main().Editor());
+    const QByteArray copy = Bytes(home.Copy());
+    {
+        Application app;
+        QString question;
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            question = box->text();
+            if (answer == "No")
+                Press(box, QMessageBox::No);
+            else if (answer == "Escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                ::raise(SIGTERM);
+        });
+        QVERIFY(app.Start());
+        if (answer == "SIGTERM")
+            QCOMPARE(QApplication::exec(), 0); // the signal ends the loop, the box's own first
+        QTRY_VERIFY(!question.isEmpty());
+        QVERIFY2(question.contains("a project never saved") &&
+                     question.contains(home.Path("state/kr471")),
+                 qPrintable(question));
+        QTRY_COMPARE(home.StateFiles().size(), 1);
+        QVERIFY(!app.Main().Editor());
+    }
+    const QStringList files = home.StateFiles();
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files.first().startsWith("recovery.stf.declined-"), qPrintable(files.first()));
+    QCOMPARE(Bytes(home.Path("state/kr471/") + files.first()), copy);
+
+    Application next; // nothing is offered again: an unexpected box would fail the test
+    QVERIFY(next.Start());
+    QTest::qWait(0);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestSessionEnd::unreadableCopyIsKeptAside_data() {
