@@ -440,8 +440,9 @@ void TestSessionEnd::unreadableCopyIsKeptAside() {
         store.Write(left, home.File());
         QVERIFY(store.Finish());
     }
-    // What is left still starts as a setting file and would read as a smaller project.
-    left = cutShort ? left.left(left.indexOf("PRGDATA")) : QByteArray();
+    // Cut after the card's records, the copy still reads as a setting file: of a project that
+    // lost its sentence table and its programs.
+    left = cutShort ? left.left(left.indexOf("SNTCTTL,")) : QByteArray();
     {
         QFile copy(home.Copy());
         QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
