@@ -15,10 +15,11 @@ esac
 # libgl-dev: Qt's CMake files look for the OpenGL headers; fonts-dejavu-extra holds DejaVu Sans
 # Condensed, the printed pages' face. The sound converter decodes and encodes with FFmpeg's
 # libraries and levels with libebur128; Qt Multimedia plays. libudev describes the block devices
-# and libblkid the file systems on them.
+# and libblkid the file systems on them. qt6-translations-l10n holds Qt's own texts in the
+# user's language (the file dialog's buttons).
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-dejavu-extra qt6-multimedia-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-    libebur128-dev libudev-dev libblkid-dev)
+    libebur128-dev libudev-dev libblkid-dev qt6-translations-l10n)
 # The test cards are FAT images that mkfs.fat makes and fusefat mounts; libfuse3-dev builds the
 # stand-in volume that stops answering; sox, twolame, ffmpeg and espeak-ng make the sound files
 # the tests use; mtools labels, fills (kr471ctl image) and reads FAT images without mounting them; cups with cups-pdf is a real printer that writes PDF, read back with

@@ -22,9 +22,10 @@ without mounting; print prints the settings into a PDF file; convert
 makes sentence files from recordings and mp2-check says whether the unit
 plays a file.")
 # Printing draws in DejaVu Sans Condensed; a card image is made with mkfs.fat and mtools. The
-# disk service formats a card without root.
+# disk service formats a card without root; Qt's own dialogs speak the user's language with Qt's
+# translations.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-extra, dosfstools, mtools")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udisks2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udisks2, qt6-translations-l10n")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

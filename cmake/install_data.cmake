@@ -6,6 +6,9 @@ install(FILES resources/${KR471_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATA
 install(FILES resources/${KR471_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The setting file's MIME type, so that file managers open .stf files with the program.
 install(FILES resources/${KR471_APP_ID}.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+# The icon the MIME type names, so that file managers show a .stf as the program's file.
+install(FILES resources/mime-icon/application-x-kr471-setting.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/mimetypes)
 install(FILES resources/app-icon/kr471.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${KR471_APP_ID}.svg)
 foreach(size 16 22 24 32 48 64 128 256)

@@ -2,6 +2,7 @@
 #include "platform/single_instance.h"
 #include "shell/application.h"
 #include "shell/frm_main.h"
+#include "shell/qt_translations.h"
 #include "shell/resources.h"
 #include "shell/version.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(kr471::AppVersion()));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.norvex.kr471"));
     QApplication::setWindowIcon(kr471::ApplicationIcon());
+    kr471::InstallQtTranslations(app);
 
     // What is left once Qt has taken its own options (-platform and the like).
     QCommandLineParser parser;

@@ -243,6 +243,10 @@ void frmEdit::CommitExplanation() {
     txtExp_LostFocus();
 }
 
+QString frmEdit::ExplanationInBox() const {
+    return discarded_ ? QString() : ExplanationFromBox(ui->txtExp->toPlainText());
+}
+
 void frmEdit::txtExp_LostFocus() {
     if (discarded_)
         return;

@@ -47,6 +47,8 @@ public:
     // Stores what the explanation box holds, as leaving the box does: a save started from the
     // menu or the toolbar leaves the focus where it is.
     void CommitExplanation();
+    // What leaving the explanation box would store, without storing it.
+    QString ExplanationInBox() const;
     // The card buttons, while no usable card is selected.
     void DisableCardButtons();
 

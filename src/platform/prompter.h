@@ -24,6 +24,7 @@ enum class PromptId {
     ConvertDropped,       // convert a dropped recording for the unit
     RetryAfterError,      // a file operation failed; the text is the system's
     ReplaceFile,          // the name chosen in a save dialog is taken by a file
+    RestoreRecovery,      // a recovery copy of unsaved work was left by the last run
 };
 
 // Every message box and question of the application goes through this seam, so that tests can

@@ -20,6 +20,13 @@ public:
     int Exec();
     frmMain& Main();
 
+    // What the session manager's request to save before a logout does: with unsaved work, the
+    // questions of closing the main window where the user may be asked (false: the user keeps
+    // the program running, so the logout is cancelled), else a recovery copy on the disk.
+    bool EndSession(bool mayAsk);
+    // A signal that ends the program: a recovery copy of unsaved work, then out of the loop.
+    void EndOnSignal(int signal);
+
 private:
     struct Parts;
     std::unique_ptr<Parts> parts_;

@@ -115,7 +115,8 @@ void frmMain::BuildMenus() {
     mnuInfCopy = Item(mnuPrint, QStringLiteral("File information copy"), "mnuInfCopy");
     mnuAllInfo = Item(mnuPrint, QStringLiteral("All setting data copy"), "mnuAllInfo");
     mnuAllProgram = Item(mnuPrint, QStringLiteral("All program copy"), "mnuAllProgram");
-    mnuExit = Item(mnuFile, QStringLiteral("Exit"), "mnuExit");
+    // Ctrl+Q quits as on the rest of the desktop, with the questions of Exit.
+    mnuExit = Item(mnuFile, QStringLiteral("Exit"), "mnuExit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     mnuHelp = menuBar()->addAction(QStringLiteral("Help(&H)"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));

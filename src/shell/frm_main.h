@@ -73,6 +73,10 @@ public:
     void ShowProjectEditor();
     void ShowAboutBox();
     void SaveAsCommand();
+    // A recovery copy's setting file, opened as a project never saved: Save asks for a name.
+    // origin: the file the copy was made from, where Save as starts; "" for none. False when
+    // the project got no name and closed again.
+    bool OpenRecovered(const QByteArray& setting, const QString& origin);
 
     // A fresh drive list is asked for; the card slot follows when it comes.
     void DeviceArrived();
@@ -99,6 +103,10 @@ public:
 signals:
     // A drive list has come and the card slot menu shows it.
     void CardSlotListed();
+    // The project was written to its setting file.
+    void SettingSaved();
+    // The project editor closed: the project is gone.
+    void ProjectClosed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -86,6 +86,25 @@ void frmMain::OpenChosenFile(const QString& path) {
     OpenPath.clear();
 }
 
+bool frmMain::OpenRecovered(const QByteArray& setting, const QString& origin) {
+    if (editor_)
+        return false;
+    doc_.NewSetting();
+    if (ReadSettingBytes(doc_, setting, fs_).Outcome != ReadOutcome::Read) {
+        doc_.NewSetting();
+        doc_.SettingFilePath.clear();
+        return false;
+    }
+    // Applied but not saved: the snapshot stays the empty document, so every close asks, and
+    // the file name stays "New File", so no Save writes over the file the copy came from.
+    doc_.ApplyEdits(SecAll);
+    if (!origin.isEmpty())
+        folders_.Remember(origin);
+    OpenPath.clear();
+    ShowProjectEditor();
+    return editor_ != nullptr;
+}
+
 void frmMain::ShowProjectEditor() {
     CloseSplash();
     if (OpenPath.isEmpty())
@@ -117,6 +136,7 @@ void frmMain::EditorClosed() {
     }
     editor_ = nullptr;
     editorWindow_ = nullptr;
+    emit ProjectClosed();
 }
 
 void frmMain::AskProjectName() {
@@ -167,6 +187,7 @@ bool frmMain::SaveTo(const QString& path) {
     }
     if (editor_)
         editor_->RefreshFileLabels();
+    emit SettingSaved();
     return true;
 }
 

@@ -169,9 +169,10 @@ void TestMainWindow::startUpMenus_data() {
     QTest::newRow("mnuAllProgram") << "mnuAllProgram"
                                    << "All program copy"
                                    << "" << true << true;
+    // Ctrl+Q quits as on the rest of the desktop.
     QTest::newRow("mnuExit") << "mnuExit"
                              << "Exit"
-                             << "" << true << true;
+                             << "Ctrl+Q" << true << true;
     QTest::newRow("mnuHelp") << "mnuHelp"
                              << "Help(&H)"
                              << "" << true << true;

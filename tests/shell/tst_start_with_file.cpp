@@ -23,6 +23,7 @@ public:
         env.insert("XDG_DATA_HOME", Path("data"));
         env.insert("XDG_CONFIG_HOME", Path("config"));
         env.insert("XDG_RUNTIME_DIR", Path("run"));
+        env.insert("XDG_STATE_HOME", Path("state"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         return env;
     }
