@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kr471 {
@@ -18,6 +19,7 @@ class CardDrives;
 class Document;
 class FileSystem;
 class Prompter;
+class StoppableFileSystem;
 
 // The texts the card write shows.
 inline const char* const SlotNotReadyText = "The setting slot is not ready";
@@ -129,6 +131,12 @@ private:
 
     bool WriteAll();
     bool CheckSlot();
+    // The slot's drive read again, under the guard.
+    std::optional<DriveInfo> FindCard();
+    // After a write that did not end: whether the card is still there and the one checked.
+    void LookAgainAtTheCard();
+    // What the progress window says while a call about path hangs.
+    QString WaitText(const QString& path) const;
     Plan MakePlan() const;
     void PassOver(const QString& name, qint64 size);
 
@@ -157,8 +165,12 @@ private:
 
     Document& doc_;
     CardDrives& cards_;
-    FileSystem& fs_;
+    FileSystem& base_;
     Prompter& prompter_;
+    // Of the running write: the guarded view of base_, and base_ itself for CopyToCardFolder.
+    FileSystem* fs_ = nullptr;
+    StoppableFileSystem* guard_ = nullptr;
+    std::shared_ptr<HeldFolder> held_; // the card's root, opened by the slot check
     std::function<void(const QStringList&)> showMissing_;
     bool verify_ = true;
     QString mountInfo_ = QStringLiteral("/proc/self/mountinfo");

@@ -67,6 +67,19 @@ enum class CopyAnswer { GoOn, Stop };
 enum class CopySync { FileAndFolder, FileOnly };
 using CopyProgress = std::function<CopyAnswer(qint64 done, qint64 total)>;
 
+// A folder opened once and kept open. Paths through Path() are resolved from the open folder
+// itself, never from its name again: a volume unmounted and another mounted at the same place
+// meanwhile cannot take the calls made through them.
+class HeldFolder {
+public:
+    virtual ~HeldFolder() = default;
+    // Where the held folder is reached; the same FileSystem's calls take it as any folder.
+    virtual QString Path() const = 0;
+    // The device of the volume that holds it (the numbers of the mount table's "major:minor");
+    // false when unknown.
+    virtual bool Device(int* major, int* minor) const = 0;
+};
+
 // The file-system operations the application relies on.
 class FileSystem {
 public:
@@ -107,6 +120,8 @@ public:
     // As ReadFile, but what the medium holds: the cached pages of the file are dropped first, so
     // that a check after SyncVolume reads the card, not the memory.
     virtual FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const = 0;
+    // Opens folder and keeps it open for as long as the answer is held (see HeldFolder).
+    virtual FsValue<std::shared_ptr<HeldFolder>> HoldFolder(const QString& folder) = 0;
 };
 
 } // namespace kr471

@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -577,6 +578,42 @@ FsResult LinuxFileSystem::SyncVolume(const QString& path) {
     if (::syncfs(fd.Get()) != 0)
         return FailErrno(errno);
     return FsResult::Done();
+}
+
+namespace {
+
+class LinuxHeldFolder : public HeldFolder {
+public:
+    LinuxHeldFolder(int fd, dev_t device) : fd_(fd), device_(device) {}
+    ~LinuxHeldFolder() override { ::close(fd_); }
+    LinuxHeldFolder(const LinuxHeldFolder&) = delete;
+    LinuxHeldFolder& operator=(const LinuxHeldFolder&) = delete;
+
+    QString Path() const override { return QStringLiteral("/proc/self/fd/%1").arg(fd_); }
+    bool Device(int* major, int* minor) const override {
+        *major = int(::major(device_));
+        *minor = int(::minor(device_));
+        return true;
+    }
+
+private:
+    int fd_;
+    dev_t device_;
+};
+
+} // namespace
+
+FsValue<std::shared_ptr<HeldFolder>> LinuxFileSystem::HoldFolder(const QString& folder) {
+    using Result = FsValue<std::shared_ptr<HeldFolder>>;
+    if (!IsPath(folder))
+        return Result::Failed(ErrnoText(ENOENT));
+    Fd fd(::open(Native(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid())
+        return Result::Failed(ErrnoText(errno));
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        return Result::Failed(ErrnoText(errno));
+    return Result::Done(std::make_shared<LinuxHeldFolder>(fd.Release(), st.st_dev));
 }
 
 } // namespace kr471

@@ -52,6 +52,9 @@ public:
     // posix_fadvise(DONTNEED) before the read; a file system that keeps no such cache reads as
     // ReadFile does.
     FsValue<QByteArray> ReadFromMedium(const QString& path, qint64 maxBytes) const override;
+    // The folder is opened with O_PATH; Path() is its link under /proc/self/fd, which the kernel
+    // follows to the open folder as openat() would, whatever is mounted at the folder's name.
+    FsValue<std::shared_ptr<HeldFolder>> HoldFolder(const QString& folder) override;
 
     // Bytes moved per chunk of a copy, and so how often its progress is asked.
     static constexpr qint64 CopyChunk = 64 * 1024;

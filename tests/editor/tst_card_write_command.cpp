@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPointer>
@@ -167,7 +168,9 @@ private slots:
         // The card is listed once the progress window is up, before the first question.
         std::atomic<bool> waited{false};
         s.fs.listing = [&](const QString& folder) {
-            if (folder != s.card || OnWindowThread())
+            // The write lists the card through the folder it opened when it checked it.
+            if (QFileInfo(folder).canonicalFilePath() != QFileInfo(s.card).canonicalFilePath() ||
+                OnWindowThread())
                 return;
             for (bool shown = false; !shown; QThread::msleep(5))
                 OnWindow([&] { shown = ProgressShown(s.window); });
