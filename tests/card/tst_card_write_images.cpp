@@ -281,6 +281,45 @@ private slots:
         QVERIFY(!files.contains("ONE.MP2", Qt::CaseInsensitive));
     }
 
+    // Another volume is mounted over the card's place after the card was checked and before
+    // the write's first change (a fresh card: nothing is asked). The write keeps to the card it
+    // checked, never touches the volume that came, and does not call itself complete.
+    void aVolumeMountedOverTheCardAfterItsCheckIsNeverWritten() {
+        KR471_MOUNT_CARD(card, tmp_.path(), "checked", 16, 16, "CHECKED");
+        KR471_MOUNT_CARD(other, tmp_.path(), "other", 16, 16, "OTHER");
+        CardSetup s(tmp_.path(), card.MountPoint());
+        s.Use(0, "ONE.MP2", Sentence("one"));
+        struct SwappingProgress : NoProgress {
+            QString from;
+            QString over;
+            bool swapped = false;
+            void Begin(int, qint64) override {
+                // The first pass begins once the card was checked, before anything is written.
+                if (!std::exchange(swapped, true))
+                    swapped =
+                        QProcess::execute(QStringLiteral("mount"), {"--bind", from, over}) == 0;
+            }
+        } progress;
+        progress.from = other.MountPoint();
+        progress.over = card.MountPoint();
+        QVERIFY(!s.writer.WriteCard(true, progress));
+        QVERIFY(progress.swapped);
+        const QStringList onOther = Entries(card.MountPoint(), "OTHER");
+        QCOMPARE(QProcess::execute(QStringLiteral("umount"), {card.MountPoint()}), 0);
+        QCOMPARE(onOther, QStringList{});
+        QCOMPARE(Entries(other.MountPoint(), "OTHER"), QStringList{});
+        QCOMPARE(s.prompter.Texts(), QStringList{SlotNotReadyText});
+        QCOMPARE(s.prompter.All()[0].Detail,
+                 "The card at " + card.MountPoint() +
+                     " is not the one the write checked: it was taken out or replaced.");
+        QVERIFY(!s.doc.CardSlotReady);
+        // Everything went onto the card that was checked.
+        QCOMPARE(Entries(card.MountPoint(), "CHECKED"), (QStringList{"CONTENTS", "KR471.CSV"}));
+        QCOMPARE(ReadBytes(card.MountPoint() + "/CONTENTS/ONE.MP2"), Sentence("one"));
+        QVERIFY(card.Unmount());
+        QVERIFY(other.Unmount());
+    }
+
     // The card goes while a big file is being copied onto it: the system's text, false, and the
     // window goes on.
     void cardPulledWhileAFileIsCopied() {
