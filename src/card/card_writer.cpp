@@ -112,6 +112,13 @@ void CardWriter::LookAgainAtTheCard() {
         slotFound_ = SlotFound::NotReady;
         return;
     }
+    // After a stop no call reaches a volume: a card that kept the write waiting is not ready, one
+    // that answered while a folder hung is the one the mount table still shows.
+    if (guard_->Stopped()) {
+        if (guard_->StopText() == CardNotAnswering(order_.slot))
+            slotFound_ = SlotFound::NotReady;
+        return;
+    }
     const std::optional<DriveInfo> found = FindCard();
     if (!found || !found->ready)
         slotFound_ = SlotFound::NotReady;

@@ -13,7 +13,9 @@ namespace kr471::test {
 // question about its space, as a volume whose device or daemon hangs. It is killed and unmounted
 // when the object goes, which also lets every process stuck on it go.
 // A volume whose reads hang holds CONTENTS/HUNG.MP2 (4096 bytes), which can be listed and opened
-// but never read; ReadBegun() turns true once a read of it is inside the volume.
+// but never read; ReadBegun() turns true once a read of it is inside the volume. A volume whose
+// folder making hangs is an empty card of 16 MiB that answers everything else; ReadBegun() turns
+// true once a mkdir is inside it.
 class HungVolume {
 public:
     // Why it cannot be mounted here, or "" when it can.
@@ -25,7 +27,7 @@ public:
         return {};
     }
 
-    enum class Hangs { OnSpace, OnRead };
+    enum class Hangs { OnSpace, OnRead, OnMkdir };
 
     explicit HungVolume(const QString& folder, Hangs hangs = Hangs::OnSpace)
         : image_(folder + QStringLiteral("/hung.img")),
@@ -37,9 +39,11 @@ public:
         if (image.open(QIODevice::WriteOnly))
             image.resize(1024 * 1024);
         daemon_.setProcessChannelMode(QProcess::MergedChannels);
-        if (hangs == Hangs::OnRead) {
+        if (hangs != Hangs::OnSpace) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("HUNG_VOLUME_READ_MARK"), readMark_);
+            env.insert(hangs == Hangs::OnRead ? QStringLiteral("HUNG_VOLUME_READ_MARK")
+                                              : QStringLiteral("HUNG_VOLUME_MKDIR_MARK"),
+                       readMark_);
             daemon_.setProcessEnvironment(env);
         }
         daemon_.start(QStringLiteral(KR471_HUNG_VOLUME),
