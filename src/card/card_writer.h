@@ -109,6 +109,10 @@ public:
     // prompter.
     bool CopyToCardFolder(const QString& source, const QString& folder);
 
+    // Whether the last write could not make the setting file read-only (the card keeps no
+    // attributes), which the done message says.
+    bool Unprotected() const { return unprotected_; }
+
     // The sound files the last write passed over as not playable.
     const QList<Mp2Refusal>& Refusals() const { return refusals_; }
 

@@ -3,6 +3,7 @@
 #include "card/test_card.h"
 #include "cli/saved_project.h"
 #include "data/document.h"
+#include "data/fixed_texts.h"
 #include "data/setting_writer.h"
 #include "helpers/file_bytes.h"
 #include "helpers/run_ctl.h"
@@ -101,7 +102,8 @@ private slots:
         QCOMPARE(r.Out, QStringLiteral("Not in the project folder: S01.MP2\n"
                                        "Not in the project folder: S02.MP2\n"
                                        "Not in the project folder: S03.MP2\n"
-                                       "Card write is complete\n"));
+                                       "Card write is incomplete: the card does not hold every "
+                                       "sentence file of the project\n"));
 
         r = Ctl({"write-card", "--overwrite", "--project-folder", files, stf, card.MountPoint()});
         QCOMPARE(r.Err, QString());
@@ -203,7 +205,8 @@ private slots:
         QCOMPARE(r.Out, QStringLiteral("Not in the project folder: GONE.MP2\n"
                                        "Filesystem error :STEREO.MP2\n"
                                        "  stereo; the unit plays single-channel (mono) files only\n"
-                                       "Card write is complete\n"));
+                                       "Card write is incomplete: the card does not hold every "
+                                       "sentence file of the project\n"));
         // The write ran to its end, but the card lacks two files the table names.
         QCOMPARE(r.Code, 4);
         QVERIFY(Ctl({"card-file", stf, tmp_.filePath("card.csv")}).Code == 0);
@@ -223,7 +226,8 @@ private slots:
         r = Ctl({"write-card", "--overwrite", stf, card.MountPoint()});
         QCOMPARE(r.Code, 4);
         QVERIFY(r.Out.startsWith("Write over the setting data\n  answered: OK\n"));
-        QVERIFY(r.Out.endsWith("Card write is complete\n"));
+        QVERIFY(r.Out.endsWith("Card write is incomplete: the card does not hold every sentence "
+                               "file of the project\n"));
         QCOMPARE(ReadBytes(contents + "WELCOME.MP2"), Sentence("second take"));
 
         QVERIFY(card.Unmount());
