@@ -178,6 +178,15 @@ private slots:
         QCOMPARE(f.fs.Bytes(Card + "/kr471.csv"), WriteCardRecords(f.doc));
     }
 
+    // Two project files that one upper-case name fits: the first listed goes onto the card.
+    void theFirstOfTwoProjectFilesOfOneNameIsTaken() {
+        Fixture f;
+        f.Use(0, "HELLO.MP2", Mono + "first", "Hello.mp2");
+        f.fs.AddFile(Project + "/hello.MP2", Mono + "second");
+        QVERIFY(f.writer.WriteCard(true));
+        QCOMPARE(f.fs.Bytes(Contents + "HELLO.MP2"), Mono + "first");
+    }
+
     void writeProtectionMakesTheNextWriteStop() {
         Fixture f;
         f.SetAttribute(DefaultCardAttribute | CardAttrWriteProtect);
