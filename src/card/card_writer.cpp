@@ -77,9 +77,10 @@ void CardWriter::Run(JobProgress& progress, Prompter& prompter) {
     ended_ = WriteAll();
     if (!ended_)
         LookAgainAtTheCard();
-    qCInfo(LogCard) << (ended_ ? "card write ended" : "card write did not end")
-                    << (guarded.Stopped() ? "after a stop" : "") << "with" << written_.size()
-                    << "files written";
+    qCInfo(LogCard).noquote() << (ended_              ? "card write ran to its end:"
+                                  : guarded.Stopped() ? "card write stopped:"
+                                                      : "card write failed:")
+                              << written_.size() << "files written";
     identified_ = false;
     checkedMount_.reset();
     held_.reset();
