@@ -63,9 +63,6 @@ private:
 StoppableFileSystem::StoppableFileSystem(FileSystem& base, JobProgress& progress, WaitText waitText)
     : base_(base), progress_(progress), waitText_(std::move(waitText)) {}
 
-// The answer of a call that was given up on, or never made because a stop is wanted.
-#define KR471_REFUSED(Type) Type::Failed(waitText_(path))
-
 bool StoppableFileSystem::FileExists(const QString& path) const {
     return Call<bool>(
         path, [b = &base_, path] { return b->FileExists(path); }, false);
@@ -78,7 +75,7 @@ bool StoppableFileSystem::FolderExists(const QString& path) const {
 
 FsValue<qint64> StoppableFileSystem::FileSize(const QString& path) const {
     return Call<FsValue<qint64>>(
-        path, [b = &base_, path] { return b->FileSize(path); }, KR471_REFUSED(FsValue<qint64>));
+        path, [b = &base_, path] { return b->FileSize(path); }, Refused<FsValue<qint64>>(path));
 }
 
 bool StoppableFileSystem::IsReadOnly(const QString& path) const {
@@ -89,12 +86,12 @@ bool StoppableFileSystem::IsReadOnly(const QString& path) const {
 FsResult StoppableFileSystem::SetReadOnly(const QString& path, bool readOnly) {
     return Call<FsResult>(
         path, [b = &base_, path, readOnly] { return b->SetReadOnly(path, readOnly); },
-        KR471_REFUSED(FsResult));
+        Refused<FsResult>(path));
 }
 
 FsResult StoppableFileSystem::CreateFolder(const QString& path) {
     return Call<FsResult>(
-        path, [b = &base_, path] { return b->CreateFolder(path); }, KR471_REFUSED(FsResult));
+        path, [b = &base_, path] { return b->CreateFolder(path); }, Refused<FsResult>(path));
 }
 
 FsResult StoppableFileSystem::CopyFile(const QString& source, const QString& target,
@@ -123,13 +120,13 @@ FsResult StoppableFileSystem::CopyFile(const QString& source, const QString& tar
         [b = &base_, source, target, asked, sync] {
             return b->CopyFile(source, target, asked, sync);
         },
-        KR471_REFUSED(FsResult), &ran);
+        Refused<FsResult>(path), &ran);
     if (!ran) {
         const std::lock_guard<std::mutex> lock(told->mutex);
         told->givenUp = true;
     } else if (!copied && job.StopWanted()) {
         // Stopped between two chunks: the copy removed its part.
-        copied = KR471_REFUSED(FsResult);
+        copied = Refused<FsResult>(path);
         if (!stopped_.exchange(true))
             stopText_ = waitText_(path);
     }
@@ -140,12 +137,12 @@ FsResult StoppableFileSystem::DeleteFiles(const QString& folder, const QString& 
     const QString& path = folder;
     return Call<FsResult>(
         path, [b = &base_, folder, pattern] { return b->DeleteFiles(folder, pattern); },
-        KR471_REFUSED(FsResult));
+        Refused<FsResult>(path));
 }
 
 FsResult StoppableFileSystem::DeleteFile(const QString& path) {
     return Call<FsResult>(
-        path, [b = &base_, path] { return b->DeleteFile(path); }, KR471_REFUSED(FsResult));
+        path, [b = &base_, path] { return b->DeleteFile(path); }, Refused<FsResult>(path));
 }
 
 FsValue<QStringList> StoppableFileSystem::ListFiles(const QString& folder,
@@ -153,7 +150,7 @@ FsValue<QStringList> StoppableFileSystem::ListFiles(const QString& folder,
     const QString& path = folder;
     return Call<FsValue<QStringList>>(
         path, [b = &base_, folder, pattern] { return b->ListFiles(folder, pattern); },
-        KR471_REFUSED(FsValue<QStringList>));
+        Refused<FsValue<QStringList>>(path));
 }
 
 FsValue<std::unique_ptr<TextReader>> StoppableFileSystem::OpenText(const QString& path) {
@@ -178,13 +175,13 @@ FsValue<std::unique_ptr<TextReader>> StoppableFileSystem::OpenText(const QString
 FsValue<QByteArray> StoppableFileSystem::ReadFile(const QString& path, qint64 maxBytes) const {
     return Call<FsValue<QByteArray>>(
         path, [b = &base_, path, maxBytes] { return b->ReadFile(path, maxBytes); },
-        KR471_REFUSED(FsValue<QByteArray>));
+        Refused<FsValue<QByteArray>>(path));
 }
 
 FsResult StoppableFileSystem::WriteFileAtomic(const QString& path, const QByteArray& bytes) {
     return Call<FsResult>(
         path, [b = &base_, path, bytes] { return b->WriteFileAtomic(path, bytes); },
-        KR471_REFUSED(FsResult));
+        Refused<FsResult>(path));
 }
 
 FsValue<std::unique_ptr<FileWriter>> StoppableFileSystem::CreateFileIn(const QString& folder) {
@@ -198,7 +195,7 @@ FsValue<std::unique_ptr<FileWriter>> StoppableFileSystem::CreateFileIn(const QSt
                 return Made::Failed(created.ErrorText);
             return Made::Done(std::shared_ptr<FileWriter>(std::move(created.Value)));
         },
-        KR471_REFUSED(Made));
+        Refused<Made>(path));
     using Result = FsValue<std::unique_ptr<FileWriter>>;
     if (!made)
         return Result::Failed(made.ErrorText);
@@ -207,29 +204,27 @@ FsValue<std::unique_ptr<FileWriter>> StoppableFileSystem::CreateFileIn(const QSt
 
 FsResult StoppableFileSystem::SyncVolume(const QString& path) {
     return Call<FsResult>(
-        path, [b = &base_, path] { return b->SyncVolume(path); }, KR471_REFUSED(FsResult));
+        path, [b = &base_, path] { return b->SyncVolume(path); }, Refused<FsResult>(path));
 }
 
 FsResult StoppableFileSystem::SyncFolder(const QString& folder) {
     const QString& path = folder;
     return Call<FsResult>(
-        path, [b = &base_, folder] { return b->SyncFolder(folder); }, KR471_REFUSED(FsResult));
+        path, [b = &base_, folder] { return b->SyncFolder(folder); }, Refused<FsResult>(path));
 }
 
 FsValue<QByteArray> StoppableFileSystem::ReadFromMedium(const QString& path,
                                                         qint64 maxBytes) const {
     return Call<FsValue<QByteArray>>(
         path, [b = &base_, path, maxBytes] { return b->ReadFromMedium(path, maxBytes); },
-        KR471_REFUSED(FsValue<QByteArray>));
+        Refused<FsValue<QByteArray>>(path));
 }
 
 FsValue<std::shared_ptr<HeldFolder>> StoppableFileSystem::HoldFolder(const QString& folder) {
     using Result = FsValue<std::shared_ptr<HeldFolder>>;
     const QString& path = folder;
     return Call<Result>(
-        path, [b = &base_, folder] { return b->HoldFolder(folder); }, KR471_REFUSED(Result));
+        path, [b = &base_, folder] { return b->HoldFolder(folder); }, Refused<Result>(path));
 }
-
-#undef KR471_REFUSED
 
 } // namespace kr471

@@ -59,6 +59,11 @@ public:
     T Call(const QString& path, std::function<T()> work, T whenStopped, bool* ran = nullptr) const;
 
 private:
+    // The answer of a call that was given up on, or never made because a stop is wanted.
+    template <typename R> R Refused(const QString& path) const {
+        return R::Failed(waitText_(path));
+    }
+
     FileSystem& base_;
     JobProgress& progress_;
     WaitText waitText_;
