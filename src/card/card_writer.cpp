@@ -226,6 +226,7 @@ bool CardWriter::SameCard() {
     const QString why = CardChangedReason(order_.slot, checkedMount_,
                                           MountHolding(ReadMountInfo(mountInfo_), order_.slot));
     if (!why.isEmpty()) {
+        qCInfo(LogCard) << "card changed at" << order_.slot;
         slotFound_ = SlotFound::NotReady;
         checkedMount_.reset();
         Say(QString::fromLatin1(SlotNotReadyText), why);
@@ -277,6 +278,8 @@ bool CardWriter::WriteAll() {
         ended = false;
     }
     ended = ended && (!verify_ || VerifyWritten());
+    if (ended && verify_)
+        qCDebug(LogCard) << "read back" << written_.size() << "files";
     // The files went to the card checked whatever happened at its place; a card found swapped
     // now is said to be so, for the user would take the one there for the written one.
     identified_ = false;
@@ -318,6 +321,7 @@ bool CardWriter::WriteSettingFile(const QString& root) {
         return Fail(written.ErrorText);
     rootNames_.Added(name);
     progress_->FinishFile(order_.records.size());
+    qCDebug(LogCard) << "wrote" << name;
     written_.append({path, {}, order_.records});
     if (existed && order_.protect) {
         const FsResult set = fs_->SetReadOnly(path, true);
@@ -488,6 +492,7 @@ CardWriter::Copy CardWriter::CopyInto(const QString& source, const QString& fold
     if (size >= 0)
         progress_->FinishFile(size);
     written_.append({target, source, {}});
+    qCDebug(LogCard) << "copied" << source << "as" << name;
     return Copy::Done;
 }
 

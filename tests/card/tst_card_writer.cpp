@@ -118,6 +118,8 @@ private slots:
         f.Use(0, "HELLO.MP2", Mono);
         f.Use(5, "BYE.MP2", Mono + "2", "bye.mp2");
         QVERIFY(f.writer.WriteCard(true));
+        // The card's folder was opened once, by the slot check.
+        QCOMPARE(f.fs.Held(), QStringList{Card});
         QCOMPARE(f.prompter.Texts(), QStringList{CardWriteCompleteText});
         QCOMPARE(f.CardFiles(), (QStringList{"CONTENTS/BYE.MP2", "CONTENTS/HELLO.MP2",
                                              "CONTENTS/SIN1KHZ.MP2", "KR471.CSV"}));
