@@ -613,7 +613,14 @@ FsValue<std::shared_ptr<HeldFolder>> LinuxFileSystem::HoldFolder(const QString& 
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0)
         return Result::Failed(ErrnoText(errno));
-    return Result::Done(std::make_shared<LinuxHeldFolder>(fd.Release(), st.st_dev));
+    auto held = std::make_shared<LinuxHeldFolder>(fd.Release(), st.st_dev);
+    // Without /proc the path would name nothing, or something else.
+    struct stat through {};
+    if (::stat(Native(held->Path()).constData(), &through) != 0)
+        return Result::Failed(ErrnoText(errno));
+    if (through.st_dev != st.st_dev || through.st_ino != st.st_ino)
+        return Result::Failed(ErrnoText(ENOTDIR));
+    return Result::Done(std::move(held));
 }
 
 } // namespace kr471
