@@ -268,10 +268,9 @@ bool CardWriter::WriteAll() {
         return Fail(listed.ErrorText);
     bool ended = WriteSettingFile(root) && WriteTestTone(contents) && CopySentenceFiles(contents);
     // Each file is synced as it is written; CONTENTS with its new entries, then the volume (the
-    // root, the FAT) go onto the medium here, also after a stop, for the card is pulled at once.
-    FsResult synced = fs_->SyncFolder(contents);
-    if (synced)
-        synced = fs_->SyncVolume(root);
+    // root, the FAT) go onto the medium here, also after a failure or a stop, for the card is
+    // pulled at once.
+    FsResult synced = SyncCard(contents, root);
     if (!synced) {
         if (ended)
             Fail(synced.ErrorText);
@@ -288,6 +287,24 @@ bool CardWriter::WriteAll() {
         Say(QString::fromLatin1(CardWriteCompleteText),
             unprotected_ ? QString::fromLatin1(NotProtectedDetail) : QString());
     return ended;
+}
+
+FsResult CardWriter::SyncCard(const QString& contents, const QString& root) {
+    if (!guard_->Stopped() || guard_->StopText() == CardNotAnswering(order_.slot)) {
+        FsResult synced = fs_->SyncFolder(contents);
+        return synced ? fs_->SyncVolume(root) : synced;
+    }
+    // Stopped while a folder of the PC hung: the card still answers, and what is on it goes onto
+    // its medium as after any failure, if it does so within a moment.
+    FileSystem* base = &base_;
+    const auto since = std::chrono::steady_clock::now();
+    const std::optional<FsResult> synced = CallUnlessStopped<FsResult>(
+        [base, contents, root, keep = held_] {
+            FsResult result = base->SyncFolder(contents);
+            return result ? base->SyncVolume(root) : result;
+        },
+        [since] { return std::chrono::steady_clock::now() - since > SyncAfterStop; });
+    return synced ? *synced : FsResult::Failed(CardNotAnswering(order_.slot));
 }
 
 CardWriter::Plan CardWriter::MakePlan() const {

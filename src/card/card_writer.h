@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -166,6 +167,10 @@ private:
     PromptAnswer Ask(PromptId id, const QString& text, PromptButtons buttons,
                      PromptIcon icon = PromptIcon::None);
     bool VerifyWritten();
+    // CONTENTS and then the volume onto the medium; after a stop only while the card answers.
+    FsResult SyncCard(const QString& contents, const QString& root);
+    // How long a card may take to sync after a stop while a folder of the PC hung.
+    static constexpr std::chrono::milliseconds SyncAfterStop{500};
 
     Document& doc_;
     CardDrives& cards_;

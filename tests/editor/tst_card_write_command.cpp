@@ -288,7 +288,14 @@ private slots:
         QFETCH(int, hangs);
         QFETCH(bool, cardHangs);
         QTemporaryDir dir;
-        LinuxFileSystem fs;
+        // Notes the volumes synced: after a stop the card that still answers is synced.
+        struct SyncNotingFileSystem : LinuxFileSystem {
+            std::atomic<int> volumeSyncs{0};
+            FsResult SyncVolume(const QString& path) override {
+                ++volumeSyncs;
+                return LinuxFileSystem::SyncVolume(path);
+            }
+        } fs;
         {
             KR471_MOUNT_HUNG_VOLUME(hung, dir.path(), HungVolume::Hangs(hangs));
             // The card is the hung volume, or a folder beside a program folder on it whose
@@ -353,8 +360,10 @@ private slots:
             QVERIFY2(watch.WorstMs() < 100, qPrintable(QString::number(watch.WorstMs())));
             QCOMPARE(prompter.Texts(), (QStringList{WriteCardQuestion(card), waitText}));
             QCOMPARE(prompter.All()[1].Detail, QString::fromLatin1(WriteStoppedDetail));
-            // A card that did not answer is not taken for ready; one that did still is.
+            // A card that did not answer is not taken for ready; one that did still is, and
+            // what is on it was put onto its medium.
             QCOMPARE(doc.CardSlotReady, !cardHangs);
+            QCOMPARE(fs.volumeSyncs.load(), cardHangs ? 0 : 1);
             if (!cardHangs) {
                 // The setting file was written before the sentence files, as a stop leaves it.
                 QCOMPARE(
