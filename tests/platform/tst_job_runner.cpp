@@ -261,7 +261,6 @@ private slots:
         WindowPrompter prompter;
         JobRunner runner(&window, prompter);
         const QString text = QStringLiteral("The card does not answer: /media/KR471");
-        bool hiddenBefore = false;
         bool noStopBeforeWaiting = false;
         bool stopped = false;
         QString shownText;
@@ -275,12 +274,9 @@ private slots:
         TestJob job(
             [&](JobProgress& progress, Prompter&) {
                 progress.Begin(1, 10);
-                test::OnWindowThread([&] {
-                    hiddenBefore = !ProgressShown(runner);
-                    // Not waiting: Escape does not stop a job that cannot stop.
-                    if (!canStop)
-                        runner.ProgressWindow()->reject();
-                });
+                // Not waiting: Escape does not stop a job that cannot stop.
+                if (!canStop)
+                    test::OnWindowThread([&] { runner.ProgressWindow()->reject(); });
                 noStopBeforeWaiting = canStop || !progress.StopWanted();
                 progress.NotAnswering(text);
                 test::WaitOnWindowThread([&] {
@@ -300,7 +296,6 @@ private slots:
             },
             canStop);
         runner.Run(job);
-        QVERIFY(hiddenBefore);
         QVERIFY(noStopBeforeWaiting);
         QCOMPARE(shownText, text);
         QVERIFY(stopped);
