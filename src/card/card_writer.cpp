@@ -3,9 +3,12 @@
 #include "card/card_drives.h"
 #include "data/document.h"
 #include "data/fixed_texts.h"
+#include "platform/call_unless_stopped.h"
 #include "platform/file_names.h"
 #include "platform/file_system.h"
+#include "platform/log_categories.h"
 #include "platform/prompter.h"
+#include "platform/stoppable_file_system.h"
 
 namespace kr471 {
 
@@ -41,7 +44,7 @@ std::optional<MountEntry> MountHolding(const QList<MountEntry>& table, const QSt
 }
 
 CardWriter::CardWriter(Document& doc, CardDrives& cards, FileSystem& fs, Prompter& prompter)
-    : doc_(doc), cards_(cards), fs_(fs), prompter_(prompter) {}
+    : doc_(doc), cards_(cards), base_(fs), prompter_(prompter) {}
 
 QString CardWriter::Title() const {
     return QStringLiteral("Card write");
@@ -64,11 +67,71 @@ void CardWriter::Prepare(bool showDone) {
 void CardWriter::Run(JobProgress& progress, Prompter& prompter) {
     progress_ = &progress;
     asking_ = &prompter;
+    // Every look at the card and at the folders goes through the guard: a volume that stops
+    // answering keeps the write waiting only until the user presses Stop.
+    StoppableFileSystem guarded(base_, progress,
+                                [this](const QString& path) { return WaitText(path); });
+    guard_ = &guarded;
+    fs_ = &guarded;
+    qCInfo(LogCard) << "card write to" << order_.slot << "from" << order_.project;
     ended_ = WriteAll();
+    if (!ended_)
+        LookAgainAtTheCard();
+    qCInfo(LogCard).noquote() << (ended_              ? "card write ran to its end:"
+                                  : guarded.Stopped() ? "card write stopped:"
+                                                      : "card write failed:")
+                              << written_.size() << "files written";
     identified_ = false;
     checkedMount_.reset();
+    held_.reset();
+    fs_ = nullptr;
+    guard_ = nullptr;
     progress_ = nullptr;
     asking_ = nullptr;
+}
+
+QString CardWriter::WaitText(const QString& path) const {
+    const auto under = [&path](const QString& folder) {
+        return !folder.isEmpty() &&
+               (path == folder || path.startsWith(folder.endsWith('/') ? folder : folder + '/'));
+    };
+    if (under(order_.slot) || (held_ && under(held_->Path())))
+        return CardNotAnswering(order_.slot);
+    if (under(order_.project))
+        return FolderNotAnswering(order_.project);
+    return FolderNotAnswering(path.left(path.lastIndexOf(QLatin1Char('/'))));
+}
+
+void CardWriter::LookAgainAtTheCard() {
+    // A card pulled or swapped during the write is not handed back as ready; one that no
+    // longer answers is not either.
+    if (slotFound_ != SlotFound::Ready)
+        return;
+    if (!CardChangedReason(order_.slot, checkedMount_,
+                           MountHolding(ReadMountInfo(mountInfo_), order_.slot))
+             .isEmpty()) {
+        slotFound_ = SlotFound::NotReady;
+        return;
+    }
+    // After a stop no call reaches a volume: a card that kept the write waiting is not ready, one
+    // that answered while a folder hung is the one the mount table still shows.
+    if (guard_->Stopped()) {
+        if (guard_->StopText() == CardNotAnswering(order_.slot))
+            slotFound_ = SlotFound::NotReady;
+        return;
+    }
+    const std::optional<DriveInfo> found = FindCard();
+    if (!found || !found->ready)
+        slotFound_ = SlotFound::NotReady;
+}
+
+std::optional<DriveInfo> CardWriter::FindCard() {
+    if (order_.slot.isEmpty())
+        return std::nullopt;
+    DriveList* list = &cards_.Drives();
+    const QString slot = order_.slot;
+    return guard_->Call<std::optional<DriveInfo>>(
+        slot, [list, slot] { return list->FindDrive(slot); }, std::nullopt);
 }
 
 bool CardWriter::Finish() {
@@ -124,8 +187,7 @@ bool CardWriter::CheckSlot() {
     // Which volume is there is read before the drive is asked: a card swapped in between is then
     // told from the one checked when the write first changes the card.
     checkedMount_ = MountHolding(ReadMountInfo(mountInfo_), order_.slot);
-    const std::optional<DriveInfo> found =
-        order_.slot.isEmpty() ? std::nullopt : cards_.Drives().FindDrive(order_.slot);
+    const std::optional<DriveInfo> found = FindCard();
     if (!found)
         return false;
     if (!found->ready) {
@@ -134,6 +196,23 @@ bool CardWriter::CheckSlot() {
     }
     if (found->totalBytes > CardSizeLimit)
         return false;
+    // Every change and every read back goes through the card's folder opened here: a volume
+    // mounted at the card's place later cannot take them.
+    FsValue<std::shared_ptr<HeldFolder>> held = fs_->HoldFolder(order_.slot);
+    if (!held) {
+        slotFound_ = SlotFound::NotReady;
+        return false;
+    }
+    int major = 0;
+    int minor = 0;
+    if (checkedMount_ && held.Value->Device(&major, &minor) &&
+        (major != checkedMount_->major || minor != checkedMount_->minor)) {
+        // Swapped between the mount table's look and the opening.
+        slotFound_ = SlotFound::NotReady;
+        return false;
+    }
+    held_ = std::move(held.Value);
+    guard_->KeepWhileCalled(held_);
     card_ = *found;
     freeSpace_ = found->freeBytes;
     slotFound_ = SlotFound::Ready;
@@ -147,6 +226,7 @@ bool CardWriter::SameCard() {
     const QString why = CardChangedReason(order_.slot, checkedMount_,
                                           MountHolding(ReadMountInfo(mountInfo_), order_.slot));
     if (!why.isEmpty()) {
+        qCInfo(LogCard) << "card changed at" << order_.slot;
         slotFound_ = SlotFound::NotReady;
         checkedMount_.reset();
         Say(QString::fromLatin1(SlotNotReadyText), why);
@@ -161,6 +241,8 @@ bool CardWriter::WriteAll() {
     written_.clear();
     unprotected_ = false;
     if (!CheckSlot()) {
+        if (guard_->Stopped())
+            return Fail(guard_->StopText());
         Say(QString::fromLatin1(SlotNotReadyText));
         return false;
     }
@@ -171,39 +253,62 @@ bool CardWriter::WriteAll() {
     progress_->Begin(files,
                      order_.records.size() + (plan_.Tone ? plan_.ToneSize : 0) + plan_.Total);
 
-    const QString root = order_.slot;
+    const QString root = held_->Path();
     const QString contents = JoinPath(root, QString::fromLatin1(CardContentsName));
-    if (const FsResult listed = rootNames_.List(fs_, root); !listed)
+    if (const FsResult listed = rootNames_.List(*fs_, root); !listed)
         return Fail(listed.ErrorText);
-    if (!fs_.FolderExists(contents)) {
+    if (!fs_->FolderExists(contents)) {
         if (!SameCard())
             return false;
-        if (const FsResult made = fs_.CreateFolder(contents); !made)
+        if (const FsResult made = fs_->CreateFolder(contents); !made)
             return Fail(made.ErrorText);
     }
     // Listed once: every name the write looks for or adds is kept here from now on.
-    if (const FsResult listed = contentsNames_.List(fs_, contents); !listed)
+    if (const FsResult listed = contentsNames_.List(*fs_, contents); !listed)
         return Fail(listed.ErrorText);
     bool ended = WriteSettingFile(root) && WriteTestTone(contents) && CopySentenceFiles(contents);
     // Each file is synced as it is written; CONTENTS with its new entries, then the volume (the
-    // root, the FAT) go onto the medium here, also after a stop, for the card is pulled at once.
-    FsResult synced = fs_.SyncFolder(contents);
-    if (synced)
-        synced = fs_.SyncVolume(root);
+    // root, the FAT) go onto the medium here, also after a failure or a stop, for the card is
+    // pulled at once.
+    FsResult synced = SyncCard(contents, root);
     if (!synced) {
         if (ended)
             Fail(synced.ErrorText);
         ended = false;
     }
     ended = ended && (!verify_ || VerifyWritten());
+    if (ended && verify_)
+        qCDebug(LogCard) << "read back" << written_.size() << "files";
+    // The files went to the card checked whatever happened at its place; a card found swapped
+    // now is said to be so, for the user would take the one there for the written one.
+    identified_ = false;
+    ended = ended && SameCard();
     if (ended && order_.showDone)
         Say(QString::fromLatin1(CardWriteCompleteText),
             unprotected_ ? QString::fromLatin1(NotProtectedDetail) : QString());
     return ended;
 }
 
+FsResult CardWriter::SyncCard(const QString& contents, const QString& root) {
+    if (!guard_->Stopped() || guard_->StopText() == CardNotAnswering(order_.slot)) {
+        FsResult synced = fs_->SyncFolder(contents);
+        return synced ? fs_->SyncVolume(root) : synced;
+    }
+    // Stopped while a folder of the PC hung: the card still answers, and what is on it goes onto
+    // its medium as after any failure, if it does so within a moment.
+    FileSystem* base = &base_;
+    const auto since = std::chrono::steady_clock::now();
+    const std::optional<FsResult> synced = CallUnlessStopped<FsResult>(
+        [base, contents, root, keep = held_] {
+            FsResult result = base->SyncFolder(contents);
+            return result ? base->SyncVolume(root) : result;
+        },
+        [since] { return std::chrono::steady_clock::now() - since > SyncAfterStop; });
+    return synced ? *synced : FsResult::Failed(CardNotAnswering(order_.slot));
+}
+
 CardWriter::Plan CardWriter::MakePlan() const {
-    return PlanCardWrite({{}, order_.tone, order_.project, order_.names}, fs_);
+    return PlanCardWrite({{}, order_.tone, order_.project, order_.names}, *fs_);
 }
 
 void CardWriter::PassOver(const QString& name, qint64 size) {
@@ -217,7 +322,7 @@ bool CardWriter::WriteSettingFile(const QString& root) {
     const QString name = existed ? found : QString::fromLatin1(CardSettingName);
     const QString path = JoinPath(root, name);
     if (existed) {
-        if (fs_.IsReadOnly(path)) {
+        if (fs_->IsReadOnly(path)) {
             Say(QString::fromLatin1(CardReadOnlyText));
             return false;
         }
@@ -229,13 +334,14 @@ bool CardWriter::WriteSettingFile(const QString& root) {
     progress_->StartFile(name);
     if (!SameCard())
         return false;
-    if (const FsResult written = fs_.WriteFileAtomic(path, order_.records); !written)
+    if (const FsResult written = fs_->WriteFileAtomic(path, order_.records); !written)
         return Fail(written.ErrorText);
     rootNames_.Added(name);
     progress_->FinishFile(order_.records.size());
+    qCDebug(LogCard) << "wrote" << name;
     written_.append({path, {}, order_.records});
     if (existed && order_.protect) {
-        const FsResult set = fs_.SetReadOnly(path, true);
+        const FsResult set = fs_->SetReadOnly(path, true);
         // A card that keeps no attributes is written all the same; the done message says so.
         if (!set && !set.Unsupported)
             return Fail(set.ErrorText);
@@ -245,7 +351,7 @@ bool CardWriter::WriteSettingFile(const QString& root) {
 }
 
 bool CardWriter::Plays(const QString& source, const QString& name, bool* ok, bool say) {
-    const SoundJudgement judged = JudgeCardSound(fs_, source, name);
+    const SoundJudgement judged = JudgeCardSound(*fs_, source, name);
     *ok = judged.Error.isEmpty() || Fail(judged.Error);
     if (judged.Plays || !*ok)
         return judged.Plays;
@@ -267,15 +373,15 @@ bool CardWriter::WriteTestTone(const QString& contents) {
         if (onCard) {
             if (!SameCard())
                 return false;
-            if (fs_.DeleteFile(target))
+            if (fs_->DeleteFile(target))
                 contentsNames_.Removed(name);
         }
         return true;
     }
     const QString& source = order_.tone;
-    if (!fs_.FileExists(source))
+    if (!fs_->FileExists(source))
         return true;
-    const FsValue<qint64> size = fs_.FileSize(source);
+    const FsValue<qint64> size = fs_->FileSize(source);
     if (!size)
         return Fail(size.ErrorText);
     const qint64 counted = plan_.Tone ? plan_.ToneSize : -1;
@@ -285,7 +391,7 @@ bool CardWriter::WriteTestTone(const QString& contents) {
     };
     bool ok = true;
     if (freeSpace_ > size.Value) {
-        if (onCard && fs_.IsReadOnly(target)) {
+        if (onCard && fs_->IsReadOnly(target)) {
             if (Ask(PromptId::ReplaceReadOnly, ReplaceReadOnlyQuestion(toneName),
                     PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes) {
                 passOver();
@@ -293,7 +399,7 @@ bool CardWriter::WriteTestTone(const QString& contents) {
             }
             if (!SameCard())
                 return false;
-            if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)
+            if (const FsResult cleared = fs_->SetReadOnly(target, false); !cleared)
                 return Fail(cleared.ErrorText);
         }
         if (!Plays(source, toneName, &ok)) {
@@ -345,7 +451,7 @@ bool CardWriter::CopySentenceFile(const QString& source, qint64 size, const QStr
     const QString found = contentsNames_.Find(name);
     const QString cardName = found.isEmpty() ? name : found;
     const QString target = JoinPath(contents, cardName);
-    if (!found.isEmpty() && fs_.IsReadOnly(target)) {
+    if (!found.isEmpty() && fs_->IsReadOnly(target)) {
         if (Ask(PromptId::ReplaceReadOnly, ReplaceReadOnlyQuestion(name), PromptButtons::YesNo,
                 PromptIcon::Question) != PromptAnswer::Yes) {
             PassOver(name, size);
@@ -353,7 +459,7 @@ bool CardWriter::CopySentenceFile(const QString& source, qint64 size, const QStr
         }
         if (!SameCard())
             return false;
-        if (const FsResult cleared = fs_.SetReadOnly(target, false); !cleared)
+        if (const FsResult cleared = fs_->SetReadOnly(target, false); !cleared)
             return Fail(cleared.ErrorText);
     }
     bool ok = true;
@@ -369,7 +475,7 @@ CardWriter::Copy CardWriter::CopyInto(const QString& source, const QString& fold
                                       qint64 size) {
     const QString target = JoinPath(folder, name);
     if (names.Contains(name)) {
-        if (checkAttribute && fs_.IsReadOnly(target)) {
+        if (checkAttribute && fs_->IsReadOnly(target)) {
             if (size >= 0)
                 PassOver(name, size);
             return Copy::KeptReadOnly;
@@ -377,7 +483,7 @@ CardWriter::Copy CardWriter::CopyInto(const QString& source, const QString& fold
         if (!SameCard())
             return Copy::Failed;
         // Deleted first: a FAT file system in user space cannot write over a file in place.
-        if (const FsResult deleted = fs_.DeleteFile(target); !deleted) {
+        if (const FsResult deleted = fs_->DeleteFile(target); !deleted) {
             Fail(deleted.ErrorText);
             return Copy::Failed;
         }
@@ -395,7 +501,7 @@ CardWriter::Copy CardWriter::CopyInto(const QString& source, const QString& fold
     };
     // The folder is synced once when every file is in: a sync of CONTENTS after each file
     // made the write a third slower than the copy itself.
-    if (const FsResult copied = fs_.CopyFile(source, target, told, CopySync::FileOnly); !copied) {
+    if (const FsResult copied = fs_->CopyFile(source, target, told, CopySync::FileOnly); !copied) {
         Fail(copied.ErrorText);
         return Copy::Failed;
     }
@@ -403,6 +509,7 @@ CardWriter::Copy CardWriter::CopyInto(const QString& source, const QString& fold
     if (size >= 0)
         progress_->FinishFile(size);
     written_.append({target, source, {}});
+    qCDebug(LogCard) << "copied" << source << "as" << name;
     return Copy::Done;
 }
 
@@ -413,7 +520,7 @@ bool CardWriter::VerifyWritten() {
     qint64 total = 0;
     for (const Written& w : written_) {
         const FsValue<qint64> size =
-            w.Source.isEmpty() ? FsValue<qint64>::Done(w.Bytes.size()) : fs_.FileSize(w.Source);
+            w.Source.isEmpty() ? FsValue<qint64>::Done(w.Bytes.size()) : fs_->FileSize(w.Source);
         sizes << (size ? size.Value : 0);
         total += sizes.last();
     }
@@ -422,11 +529,11 @@ bool CardWriter::VerifyWritten() {
         const Written& w = written_[i];
         const QString name = FileNamePart(w.Target);
         progress_->StartFile(QStringLiteral("Checking on the card: ") + name);
-        const FsValue<QByteArray> expected =
-            w.Source.isEmpty() ? FsValue<QByteArray>::Done(w.Bytes) : fs_.ReadFile(w.Source, limit);
+        const FsValue<QByteArray> expected = w.Source.isEmpty() ? FsValue<QByteArray>::Done(w.Bytes)
+                                                                : fs_->ReadFile(w.Source, limit);
         if (!expected)
             return Fail(expected.ErrorText);
-        const FsValue<QByteArray> onCard = fs_.ReadFromMedium(w.Target, limit);
+        const FsValue<QByteArray> onCard = fs_->ReadFromMedium(w.Target, limit);
         if (!onCard)
             return Fail(onCard.ErrorText);
         if (onCard.Value != expected.Value)
@@ -437,6 +544,7 @@ bool CardWriter::VerifyWritten() {
 }
 
 bool CardWriter::CopyToCardFolder(const QString& source, const QString& folder) {
+    fs_ = &base_;
     NoProgress none;
     progress_ = &none;
     asking_ = &prompter_;
@@ -444,7 +552,7 @@ bool CardWriter::CopyToCardFolder(const QString& source, const QString& folder) 
     const QString name = source.mid(cut + 1);
     FolderNames names;
     bool copied = false;
-    if (const FsResult listed = names.List(fs_, folder); !listed) {
+    if (const FsResult listed = names.List(*fs_, folder); !listed) {
         Fail(listed.ErrorText);
     } else {
         const QString found = names.Find(name);
@@ -453,6 +561,7 @@ bool CardWriter::CopyToCardFolder(const QString& source, const QString& folder) 
     }
     progress_ = nullptr;
     asking_ = nullptr;
+    fs_ = nullptr;
     return copied;
 }
 

@@ -9,7 +9,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kr471 {
@@ -18,6 +20,7 @@ class CardDrives;
 class Document;
 class FileSystem;
 class Prompter;
+class StoppableFileSystem;
 
 // The texts the card write shows.
 inline const char* const SlotNotReadyText = "The setting slot is not ready";
@@ -107,6 +110,10 @@ public:
     // prompter.
     bool CopyToCardFolder(const QString& source, const QString& folder);
 
+    // Whether the last write could not make the setting file read-only (the card keeps no
+    // attributes), which the done message says.
+    bool Unprotected() const { return unprotected_; }
+
     // The sound files the last write passed over as not playable.
     const QList<Mp2Refusal>& Refusals() const { return refusals_; }
 
@@ -129,6 +136,12 @@ private:
 
     bool WriteAll();
     bool CheckSlot();
+    // The slot's drive read again, under the guard.
+    std::optional<DriveInfo> FindCard();
+    // After a write that did not end: whether the card is still there and the one checked.
+    void LookAgainAtTheCard();
+    // What the progress window says while a call about path hangs.
+    QString WaitText(const QString& path) const;
     Plan MakePlan() const;
     void PassOver(const QString& name, qint64 size);
 
@@ -154,11 +167,19 @@ private:
     PromptAnswer Ask(PromptId id, const QString& text, PromptButtons buttons,
                      PromptIcon icon = PromptIcon::None);
     bool VerifyWritten();
+    // CONTENTS and then the volume onto the medium; after a stop only while the card answers.
+    FsResult SyncCard(const QString& contents, const QString& root);
+    // How long a card may take to sync after a stop while a folder of the PC hung.
+    static constexpr std::chrono::milliseconds SyncAfterStop{500};
 
     Document& doc_;
     CardDrives& cards_;
-    FileSystem& fs_;
+    FileSystem& base_;
     Prompter& prompter_;
+    // Of the running write: the guarded view of base_, and base_ itself for CopyToCardFolder.
+    FileSystem* fs_ = nullptr;
+    StoppableFileSystem* guard_ = nullptr;
+    std::shared_ptr<HeldFolder> held_; // the card's root, opened by the slot check
     std::function<void(const QStringList&)> showMissing_;
     bool verify_ = true;
     QString mountInfo_ = QStringLiteral("/proc/self/mountinfo");

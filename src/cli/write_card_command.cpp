@@ -80,6 +80,11 @@ struct WriteOptions {
     bool replaceReadOnly = false;
 };
 
+// Said instead of the done message when the write ran to its end without putting every sentence
+// file of the table on the card.
+const char* const IncompleteText =
+    "Card write is incomplete: the card does not hold every sentence file of the project";
+
 // Checks that folder is where a card is mounted; the card's mount point, or "" after saying why
 // into err.
 QString CardAt(const QString& folder, QTextStream& err) {
@@ -121,9 +126,16 @@ int WriteOneCard(const WriteOptions& o, const QString& card, QTextStream& out, Q
         out << Qt::flush;
         missing = !names.isEmpty();
     });
-    if (!writer.WriteCard(true))
+    // The done message is said here: "complete" only of a card that holds the whole project.
+    if (!writer.WriteCard(false))
         return ExitWriteFailed;
     const bool whole = !missing && writer.Refusals().isEmpty() && !prompter.KeptOldFile();
+    const QString said =
+        whole ? QString::fromLatin1(CardWriteCompleteText) : QString::fromLatin1(IncompleteText);
+    if (writer.Unprotected())
+        prompter.MessageWithDetail(said, QString::fromLatin1(NotProtectedDetail), PromptIcon::None);
+    else
+        prompter.Message(said, PromptIcon::None);
     return whole ? ExitOk : ExitCardIncomplete;
 }
 

@@ -92,6 +92,19 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// A folder opened once and kept open. Paths through Path() are resolved from the open folder
+// itself, never from its name again: a volume unmounted and another mounted at the same place
+// meanwhile cannot take the calls made through them.
+class HeldFolder {
+public:
+    virtual ~HeldFolder() = default;
+    // Where the held folder is reached; the same FileSystem's calls take it as any folder.
+    virtual QString Path() const = 0;
+    // The device of the volume that holds it (the numbers of the mount table's "major:minor");
+    // false when unknown.
+    virtual bool Device(int* major, int* minor) const = 0;
+};
+
 // The file-system operations the application relies on.
 class FileSystem {
 public:
@@ -145,6 +158,8 @@ public:
         return FsValue<std::unique_ptr<PartFile>>::Failed(
             QStringLiteral("Function not implemented"));
     }
+    // Opens folder and keeps it open for as long as the answer is held (see HeldFolder).
+    virtual FsValue<std::shared_ptr<HeldFolder>> HoldFolder(const QString& folder) = 0;
 };
 
 } // namespace kr471

@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -589,6 +590,49 @@ FsResult LinuxFileSystem::SyncVolume(const QString& path) {
     if (::syncfs(fd.Get()) != 0)
         return FailErrno(errno);
     return FsResult::Done();
+}
+
+namespace {
+
+class LinuxHeldFolder : public HeldFolder {
+public:
+    LinuxHeldFolder(int fd, dev_t device) : fd_(fd), device_(device) {}
+    ~LinuxHeldFolder() override { ::close(fd_); }
+    LinuxHeldFolder(const LinuxHeldFolder&) = delete;
+    LinuxHeldFolder& operator=(const LinuxHeldFolder&) = delete;
+
+    QString Path() const override { return QStringLiteral("/proc/self/fd/%1").arg(fd_); }
+    bool Device(int* major, int* minor) const override {
+        *major = int(::major(device_));
+        *minor = int(::minor(device_));
+        return true;
+    }
+
+private:
+    int fd_;
+    dev_t device_;
+};
+
+} // namespace
+
+FsValue<std::shared_ptr<HeldFolder>> LinuxFileSystem::HoldFolder(const QString& folder) {
+    using Result = FsValue<std::shared_ptr<HeldFolder>>;
+    if (!IsPath(folder))
+        return Result::Failed(ErrnoText(ENOENT));
+    Fd fd(::open(Native(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid())
+        return Result::Failed(ErrnoText(errno));
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        return Result::Failed(ErrnoText(errno));
+    auto held = std::make_shared<LinuxHeldFolder>(fd.Release(), st.st_dev);
+    // Without /proc the path would name nothing, or something else.
+    struct stat through {};
+    if (::stat(Native(held->Path()).constData(), &through) != 0)
+        return Result::Failed(ErrnoText(errno));
+    if (through.st_dev != st.st_dev || through.st_ino != st.st_ino)
+        return Result::Failed(ErrnoText(ENOTDIR));
+    return Result::Done(std::move(held));
 }
 
 } // namespace kr471

@@ -56,6 +56,9 @@ public:
     // Made with O_TMPFILE where the folder's file system allows it, so that not even a kill
     // leaves the part behind; elsewhere a hidden ".kr471-part-" file removed when it is dropped.
     FsValue<std::unique_ptr<PartFile>> CreatePartFile(const QString& target, qint64 size) override;
+    // The folder is opened with O_PATH; Path() is its link under /proc/self/fd, which the kernel
+    // follows to the open folder as openat() would, whatever is mounted at the folder's name.
+    FsValue<std::shared_ptr<HeldFolder>> HoldFolder(const QString& folder) override;
 
     // Bytes moved per chunk of a copy, and so how often its progress is asked.
     static constexpr qint64 CopyChunk = 64 * 1024;

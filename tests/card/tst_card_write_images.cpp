@@ -53,6 +53,17 @@ pid_t CardDaemon(const QString& image) {
     return 0;
 }
 
+// Every name on a FAT image, as mtools lists it, read without mounting it.
+QString ImageFiles(const QString& image) {
+    QProcess mdir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
+    mdir.setProcessEnvironment(env);
+    mdir.start(QStringLiteral("mdir"), {"-/", "-b", "-i", image, "::/"});
+    mdir.waitForFinished(10000);
+    return QString::fromLocal8Bit(mdir.readAllStandardOutput());
+}
+
 // Pulls the card (its file system's daemon goes) as soon as a copy has moved bytes.
 struct PullingProgress : NoProgress {
     QString image;
@@ -242,23 +253,71 @@ private slots:
     }
 
     // The user pulls the card while the missing-file list is up: the write finds that the card
-    // it checked is gone before it copies anything more.
+    // it checked is gone before it copies anything more. The write holds the card's folder open,
+    // so the card goes as a pulled card does: out of the mount table at once, its volume kept
+    // until the write lets go of it.
     void cardUnmountedDuringTheMissingFileList() {
         KR471_MOUNT_CARD(card, tmp_.path(), "pulled", 16, 16, "PULLED");
         CardSetup s(tmp_.path(), card.MountPoint());
         s.Use(0, "ONE.MP2", Sentence("one"));
         s.doc.CurrentSetting.Slots[1].FileName = QStringLiteral("GONE.MP2");
         bool pulled = false;
-        s.writer.SetMissingFilesView([&](const QStringList&) { pulled = card.Unmount(); });
+        s.writer.SetMissingFilesView([&](const QStringList&) {
+            pulled = QProcess::execute(QStringLiteral("fusermount3"),
+                                       {"-u", "-z", card.MountPoint()}) == 0;
+        });
         QVERIFY(!s.writer.WriteCard(true));
         QVERIFY2(pulled, qPrintable(card.Error()));
         QCOMPARE(s.prompter.Texts(), QStringList{SlotNotReadyText});
         QCOMPARE(s.prompter.All()[0].Detail,
                  "The card at " + card.MountPoint() +
                      " is not the one the write checked: it was taken out or replaced.");
-        QVERIFY(!QFile::exists(card.MountPoint() + "/CONTENTS/ONE.MP2"));
         QVERIFY(!s.doc.CardSlotReady);
+        // Let go of by the write, the volume ends: nothing more was written to it.
+        QTRY_VERIFY(CardDaemon(card.Image()) == 0);
         QVERIFY2(ImageIsClean(card.Image()), "fsck.fat finds the card damaged");
+        const QString files = ImageFiles(card.Image());
+        QVERIFY2(files.contains("KR471.CSV"), qPrintable(files));
+        QVERIFY(!files.contains("ONE.MP2", Qt::CaseInsensitive));
+    }
+
+    // Another volume is mounted over the card's place after the card was checked and before
+    // the write's first change (a fresh card: nothing is asked). The write keeps to the card it
+    // checked, never touches the volume that came, and does not call itself complete.
+    void aVolumeMountedOverTheCardAfterItsCheckIsNeverWritten() {
+        KR471_MOUNT_CARD(card, tmp_.path(), "checked", 16, 16, "CHECKED");
+        KR471_MOUNT_CARD(other, tmp_.path(), "other", 16, 16, "OTHER");
+        CardSetup s(tmp_.path(), card.MountPoint());
+        s.Use(0, "ONE.MP2", Sentence("one"));
+        struct SwappingProgress : NoProgress {
+            QString from;
+            QString over;
+            bool swapped = false;
+            void Begin(int, qint64) override {
+                // The first pass begins once the card was checked, before anything is written.
+                if (!std::exchange(swapped, true))
+                    swapped =
+                        QProcess::execute(QStringLiteral("mount"), {"--bind", from, over}) == 0;
+            }
+        } progress;
+        progress.from = other.MountPoint();
+        progress.over = card.MountPoint();
+        QVERIFY(!s.writer.WriteCard(true, progress));
+        QVERIFY(progress.swapped);
+        const QStringList onOther = Entries(card.MountPoint(), "OTHER");
+        QCOMPARE(QProcess::execute(QStringLiteral("umount"), {card.MountPoint()}), 0);
+        QCOMPARE(onOther, QStringList{});
+        QCOMPARE(Entries(other.MountPoint(), "OTHER"), QStringList{});
+        QCOMPARE(s.prompter.Texts(), QStringList{SlotNotReadyText});
+        QCOMPARE(s.prompter.All()[0].Detail,
+                 "The card at " + card.MountPoint() +
+                     " is not the one the write checked: it was taken out or replaced.");
+        QVERIFY(!s.doc.CardSlotReady);
+        // Everything went onto the card that was checked.
+        QCOMPARE(Entries(card.MountPoint(), "CHECKED"), (QStringList{"CONTENTS", "KR471.CSV"}));
+        QCOMPARE(ReadBytes(card.MountPoint() + "/CONTENTS/ONE.MP2"), Sentence("one"));
+        QVERIFY(card.Unmount());
+        QVERIFY(other.Unmount());
     }
 
     // The card goes while a big file is being copied onto it: the system's text, false, and the

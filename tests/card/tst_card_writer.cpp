@@ -118,6 +118,8 @@ private slots:
         f.Use(0, "HELLO.MP2", Mono);
         f.Use(5, "BYE.MP2", Mono + "2", "bye.mp2");
         QVERIFY(f.writer.WriteCard(true));
+        // The card's folder was opened once, by the slot check.
+        QCOMPARE(f.fs.Held(), QStringList{Card});
         QCOMPARE(f.prompter.Texts(), QStringList{CardWriteCompleteText});
         QCOMPARE(f.CardFiles(), (QStringList{"CONTENTS/BYE.MP2", "CONTENTS/HELLO.MP2",
                                              "CONTENTS/SIN1KHZ.MP2", "KR471.CSV"}));
@@ -176,6 +178,15 @@ private slots:
                  (QStringList{"CONTENTS/SIN1KHZ.MP2", "CONTENTS/hello.mp2", "kr471.csv"}));
         QCOMPARE(f.fs.Bytes(Contents + "hello.mp2"), Mono);
         QCOMPARE(f.fs.Bytes(Card + "/kr471.csv"), WriteCardRecords(f.doc));
+    }
+
+    // Two project files that one upper-case name fits: the first listed goes onto the card.
+    void theFirstOfTwoProjectFilesOfOneNameIsTaken() {
+        Fixture f;
+        f.Use(0, "HELLO.MP2", Mono + "first", "Hello.mp2");
+        f.fs.AddFile(Project + "/hello.MP2", Mono + "second");
+        QVERIFY(f.writer.WriteCard(true));
+        QCOMPARE(f.fs.Bytes(Contents + "HELLO.MP2"), Mono + "first");
     }
 
     void writeProtectionMakesTheNextWriteStop() {
@@ -418,9 +429,24 @@ private slots:
         f.Use(1, "GONE.MP2", Mono);
         f.fs.DeleteFiles(Project, "GONE.MP2");
         // The missing-file list is up when the user pulls the card.
-        f.writer.SetMissingFilesView([&](const QStringList&) { f.fs.LoseVolume(Card, ENODEV); });
+        f.writer.SetMissingFilesView([&](const QStringList&) {
+            f.fs.LoseVolume(Card, ENODEV);
+            f.drives.drives[0].ready = false;
+        });
+        f.doc.CardSlotReady = true;
         QVERIFY(!f.writer.WriteCard(true));
         QCOMPARE(f.prompter.Texts(), QStringList{ErrorText(ENODEV)});
+        // The write does not hand back the card it found at its start as still ready.
+        QVERIFY(!f.doc.CardSlotReady);
+    }
+
+    // A write that fails for another reason leaves a card that is still there ready.
+    void aCardStillThereAfterAFailureStaysReady() {
+        Fixture f;
+        f.Use(0, "A.MP2", Mono);
+        f.fs.FailWrite(2, EIO);
+        QVERIFY(!f.writer.WriteCard(true));
+        QVERIFY(f.doc.CardSlotReady);
     }
 
     void completeOnlyOnceTheVolumeIsSynced() {
@@ -508,22 +534,24 @@ private slots:
     // The card is swapped for another volume at the same place while the user is asked: nothing
     // is written to the volume that came instead.
     void aCardSwappedWhileAskedIsNotWritten_data() {
-        QTest::addColumn<bool>("swapped");
-        QTest::newRow("same card") << false;
-        QTest::newRow("swapped") << true;
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("same card") << 40 << "/dev/sdb1";
+        QTest::newRow("swapped") << 41 << "/dev/sdc1";
+        // Another image served at the same place under the same mount and device numbers.
+        QTest::newRow("other source, same numbers") << 40 << "/home/user/other.img";
     }
     void aCardSwappedWhileAskedIsNotWritten() {
-        QFETCH(bool, swapped);
+        QFETCH(int, id);
+        QFETCH(QString, source);
+        const bool swapped = id != 40 || source != "/dev/sdb1";
         Fixture f;
         MountTable table;
         table.Mount(40, "/dev/sdb1");
         f.writer.SetMountInfo(table.Path());
         f.fs.AddFile(Card + "/KR471.CSV", "old");
         f.Use(0, "HELLO.MP2", Mono);
-        f.prompter.AnswerAfter(PromptAnswer::Ok, [&] {
-            if (swapped)
-                table.Mount(41, "/dev/sdc1");
-        });
+        f.prompter.AnswerAfter(PromptAnswer::Ok, [&] { table.Mount(id, source); });
         QCOMPARE(f.writer.WriteCard(true), !swapped);
         if (!swapped) {
             QCOMPARE(f.prompter.Texts(),
@@ -537,6 +565,34 @@ private slots:
         QCOMPARE(f.fs.Bytes(Card + "/KR471.CSV"), QByteArray("old"));
         QCOMPARE(f.CardFiles(), QStringList{"KR471.CSV"});
         QVERIFY(!f.doc.CardSlotReady);
+    }
+
+    // A message the write shows is as much a chance to swap the card as a question: the write
+    // looks at the card again before its next change.
+    void aCardSwappedWhileAMessageIsUpIsNotWrittenFurther() {
+        Fixture f;
+        MountTable table;
+        table.Mount(40, "/dev/sdb1");
+        f.writer.SetMountInfo(table.Path());
+        f.Use(0, "ST.MP2", Stereo);
+        f.Use(1, "B.MP2", Mono);
+        struct SwappingPrompter : ScriptedPrompter {
+            std::function<void()> swap;
+            void MessageWithDetail(const QString& text, const QString& detail,
+                                   PromptIcon icon) override {
+                ScriptedPrompter::MessageWithDetail(text, detail, icon);
+                if (swap)
+                    std::exchange(swap, {})();
+            }
+        } prompter;
+        prompter.swap = [&] { table.Mount(41, "/dev/sdc1"); };
+        NoProgress none;
+        f.writer.Prepare(true);
+        f.writer.Run(none, prompter);
+        QVERIFY(!f.writer.Finish());
+        QCOMPARE(prompter.Texts(),
+                 (QStringList{FilesystemErrorText + QStringLiteral("ST.MP2"), SlotNotReadyText}));
+        QVERIFY(!f.fs.HasFile(Contents + "B.MP2"));
     }
 
     // The same while the missing-file list is up: the sentence files go nowhere.

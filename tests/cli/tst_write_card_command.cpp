@@ -3,8 +3,10 @@
 #include "card/test_card.h"
 #include "cli/saved_project.h"
 #include "data/document.h"
+#include "data/fixed_texts.h"
 #include "data/setting_writer.h"
 #include "helpers/file_bytes.h"
+#include "helpers/hung_volume.h"
 #include "helpers/run_ctl.h"
 #include "platform/linux_file_system.h"
 
@@ -101,7 +103,8 @@ private slots:
         QCOMPARE(r.Out, QStringLiteral("Not in the project folder: S01.MP2\n"
                                        "Not in the project folder: S02.MP2\n"
                                        "Not in the project folder: S03.MP2\n"
-                                       "Card write is complete\n"));
+                                       "Card write is incomplete: the card does not hold every "
+                                       "sentence file of the project\n"));
 
         r = Ctl({"write-card", "--overwrite", "--project-folder", files, stf, card.MountPoint()});
         QCOMPARE(r.Err, QString());
@@ -193,6 +196,48 @@ private slots:
         QCOMPARE(QProcess::execute("fusermount3", {"-u", "-z", b.MountPoint()}), 0);
     }
 
+    // A read-only sentence file the card keeps is a card without every file of the project: exit
+    // 4 and no "complete", alone or among several cards.
+    void aReadOnlyFileKeptIsNoWholeCard() {
+        // A FAT card served through FUSE shows no read-only attribute: this volume keeps
+        // permission bits, and passes for a card by the FAT image it names.
+        QDir().mkpath(tmp_.filePath("kept"));
+        const QString image = tmp_.filePath("kept.img");
+        QString error;
+        QVERIFY2(RunTestCard({"make", image, "16", "16", "KEPT"}, &error), qPrintable(error));
+        KR471_MOUNT_HUNG_VOLUME(card, tmp_.filePath("kept"), HungVolume::Hangs::Never, image);
+        KR471_MOUNT_CARD(other, tmp_.path(), "beside", 16, 16, "BESIDE");
+        const QString stf = SaveWholeProject("Kept", 2, 100);
+        CtlRun r = Ctl({"write-card", stf, card.MountPoint()});
+        QCOMPARE(r.Err, QString());
+        QCOMPARE(r.Out, QStringLiteral("Card write is complete\n"));
+        QCOMPARE(r.Code, 0);
+        const QString kept = card.Served() + "/CONTENTS/S01.MP2";
+        QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::ReadGroup));
+
+        const QString question = ReplaceReadOnlyQuestion("S01.MP2");
+        r = Ctl({"write-card", "--overwrite", stf, card.MountPoint()});
+        QCOMPARE(r.Out, QStringLiteral("Write over the setting data\n  answered: OK\n") + question +
+                            "\n  answered: No\n"
+                            "Card write is incomplete: the card does not hold every sentence "
+                            "file of the project\n");
+        QCOMPARE(r.Code, 4);
+
+        r = Ctl({"write-card", "--overwrite", stf, card.MountPoint(), other.MountPoint()});
+        QCOMPARE(r.Code, 4);
+        QVERIFY2(r.Out.contains(card.MountPoint() +
+                                ": written, but without every sentence file of the project\n"),
+                 qPrintable(r.Out));
+        QVERIFY2(r.Out.endsWith("2 cards: 1 written whole, 1 without every sentence file, 0 not "
+                                "written to its end\n"),
+                 qPrintable(r.Out));
+
+        r = Ctl({"write-card", "--overwrite", "--replace-read-only", stf, card.MountPoint()});
+        QCOMPARE(r.Code, 0);
+        QVERIFY(r.Out.endsWith("Card write is complete\n"));
+        QVERIFY(other.Unmount());
+    }
+
     void writesTheProjectAndAsksThroughItsFlags() {
         KR471_MOUNT_CARD(card, tmp_.path(), "hall", 16, 16, "HALL");
         const QString stf = SaveProject();
@@ -203,7 +248,8 @@ private slots:
         QCOMPARE(r.Out, QStringLiteral("Not in the project folder: GONE.MP2\n"
                                        "Filesystem error :STEREO.MP2\n"
                                        "  stereo; the unit plays single-channel (mono) files only\n"
-                                       "Card write is complete\n"));
+                                       "Card write is incomplete: the card does not hold every "
+                                       "sentence file of the project\n"));
         // The write ran to its end, but the card lacks two files the table names.
         QCOMPARE(r.Code, 4);
         QVERIFY(Ctl({"card-file", stf, tmp_.filePath("card.csv")}).Code == 0);
@@ -223,7 +269,8 @@ private slots:
         r = Ctl({"write-card", "--overwrite", stf, card.MountPoint()});
         QCOMPARE(r.Code, 4);
         QVERIFY(r.Out.startsWith("Write over the setting data\n  answered: OK\n"));
-        QVERIFY(r.Out.endsWith("Card write is complete\n"));
+        QVERIFY(r.Out.endsWith("Card write is incomplete: the card does not hold every sentence "
+                               "file of the project\n"));
         QCOMPARE(ReadBytes(contents + "WELCOME.MP2"), Sentence("second take"));
 
         QVERIFY(card.Unmount());

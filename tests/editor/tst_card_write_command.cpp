@@ -1,12 +1,17 @@
 #include "card/card_drives.h"
 #include "card/card_writer.h"
+#include "card/test_card.h"
 #include "data/document.h"
 #include "editor/card_write_command.h"
 #include "helpers/fake_drive_list.h"
 #include "helpers/file_bytes.h"
+#include "helpers/hung_volume.h"
 #include "helpers/queued_input.h"
 #include "helpers/scripted_modals.h"
 #include "helpers/scripted_prompter.h"
+#include "helpers/window_thread.h"
+#include "platform/call_unless_stopped.h"
+#include "platform/file_names.h"
 #include "platform/linux_file_system.h"
 #include "platform/ui/qt_prompter.h"
 #include "sentence/dlg_err_log.h"
@@ -14,16 +19,23 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace kr471;
 using namespace kr471::test;
@@ -146,6 +158,64 @@ struct Setup {
     }
 };
 
+// The visible button of the card write's progress window named name, or null.
+QPushButton* ProgressButton(QWidget& window, const char* name) {
+    for (QDialog* d : window.findChildren<QDialog*>())
+        if (d->windowTitle() == QLatin1String("Card write") && d->isVisible())
+            if (auto* button = d->findChild<QPushButton*>(QLatin1String(name));
+                button && button->isVisible())
+                return button;
+    return nullptr;
+}
+
+QString NotAnsweringShown(QWidget& window) {
+    for (QDialog* d : window.findChildren<QDialog*>())
+        if (d->windowTitle() == QLatin1String("Card write"))
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("lblNotAnswering")))
+                return label->isVisible() ? label->text() : QString();
+    return {};
+}
+
+// How long a call queued to the window's thread waits there, the longest of all, from a thread
+// of its own until Stop.
+class WindowWatch {
+public:
+    WindowWatch()
+        : thread_([this] {
+              while (!stop_) {
+                  QElapsedTimer waited;
+                  waited.start();
+                  QSemaphore answered;
+                  QMetaObject::invokeMethod(
+                      qApp, [&answered] { answered.release(); }, Qt::QueuedConnection);
+                  answered.acquire();
+                  worst_ = std::max<qint64>(worst_, waited.elapsed());
+                  ++calls_;
+                  QThread::msleep(10);
+              }
+              ended_ = true;
+          }) {}
+    // On the window's thread, which must go on taking the queued calls until the watch ends.
+    void Stop() {
+        stop_ = true;
+        QTRY_VERIFY(ended_);
+        thread_.join();
+    }
+    ~WindowWatch() {
+        if (thread_.joinable())
+            Stop();
+    }
+    qint64 WorstMs() const { return worst_; }
+    int Calls() const { return calls_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    std::atomic<qint64> worst_{0};
+    std::atomic<int> calls_{0};
+    std::thread thread_;
+};
+
 } // namespace
 
 // The card write as the window starts it: the question, the job with its progress window, the
@@ -167,7 +237,9 @@ private slots:
         // The card is listed once the progress window is up, before the first question.
         std::atomic<bool> waited{false};
         s.fs.listing = [&](const QString& folder) {
-            if (folder != s.card || OnWindowThread())
+            // The write lists the card through the folder it opened when it checked it.
+            if (QFileInfo(folder).canonicalFilePath() != QFileInfo(s.card).canonicalFilePath() ||
+                OnWindowThread())
                 return;
             for (bool shown = false; !shown; QThread::msleep(5))
                 OnWindow([&] { shown = ProgressShown(s.window); });
@@ -199,6 +271,112 @@ private slots:
         QVERIFY(!s.drives.askedOnWindowThread);
         QCOMPARE(ReadBytes(s.card + "/CONTENTS/ONE.MP2"), QByteArray("\xFF\xFD\x40\xC4 one", 8));
         QVERIFY(!ProgressShown(s.window));
+    }
+
+    // A volume of the write stops answering: the card (its space, the making of CONTENTS) or the
+    // project folder (a sentence file's read). The window's thread goes on answering, the
+    // progress window names the volume and offers Stop, and Stop ends the write as a failure
+    // does: its detail says that the card is not the project, nothing is half-written.
+    void aVolumeThatStopsAnsweringCanBeStopped_data() {
+        QTest::addColumn<int>("hangs");
+        QTest::addColumn<bool>("cardHangs");
+        QTest::newRow("card, its space") << int(HungVolume::Hangs::OnSpace) << true;
+        QTest::newRow("card, making CONTENTS") << int(HungVolume::Hangs::OnMkdir) << true;
+        QTest::newRow("sentence file, its read") << int(HungVolume::Hangs::OnRead) << false;
+    }
+    void aVolumeThatStopsAnsweringCanBeStopped() {
+        QFETCH(int, hangs);
+        QFETCH(bool, cardHangs);
+        QTemporaryDir dir;
+        // Notes the volumes synced: after a stop the card that still answers is synced.
+        struct SyncNotingFileSystem : LinuxFileSystem {
+            std::atomic<int> volumeSyncs{0};
+            FsResult SyncVolume(const QString& path) override {
+                ++volumeSyncs;
+                return LinuxFileSystem::SyncVolume(path);
+            }
+        } fs;
+        {
+            KR471_MOUNT_HUNG_VOLUME(hung, dir.path(), HungVolume::Hangs(hangs));
+            // The card is the hung volume, or a folder beside a program folder on it whose
+            // project "CONTENTS" holds HUNG.MP2.
+            const QString card = cardHangs ? hung.MountPoint() : dir.filePath("card");
+            QDir().mkpath(dir.filePath("card"));
+            const QString program = cardHangs ? dir.filePath("program") : hung.MountPoint();
+            QDir().mkpath(dir.filePath("program/CONTENTS"));
+            Document doc(program);
+            doc.NewSetting();
+            for (SettingData* copy : {&doc.WorkSetting, &doc.CurrentSetting}) {
+                copy->Project.Name = QStringLiteral("CONTENTS");
+                copy->Slots[0] =
+                    SentenceSlot{QStringLiteral("HUNG.MP2"), QStringLiteral("A001"), 1};
+            }
+            doc.CardSlot = card;
+            OwnMountsDriveList mounted({card});
+            FakeDriveList folder;
+            folder.drives = {CardDrive(card)};
+            CardDrives cards(doc, cardHangs ? static_cast<DriveList&>(mounted) : folder);
+            const QString waitText = cardHangs ? CardNotAnswering(card)
+                                               : FolderNotAnswering(JoinPath(program, "CONTENTS"));
+            QWidget window;
+            window.resize(400, 300);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            ScriptedPrompter prompter;
+            prompter.Answer(PromptAnswer::Ok);
+
+            WindowWatch watch;
+            QElapsedTimer sinceStop;
+            QString shown;
+            std::atomic<bool> ended{false};
+            std::thread user([&] {
+                // Stop shows once the call has hung for a while (a slow sync of the machine's
+                // disk before may show it too, naming the card: the hang is waited for).
+                for (bool up = false; !up && !ended; QThread::msleep(5))
+                    OnWindowThread([&] {
+                        up = ProgressButton(window, "cmdStop") &&
+                             NotAnsweringShown(window) == waitText &&
+                             (hangs == int(HungVolume::Hangs::OnSpace) || hung.ReadBegun());
+                    });
+                if (ended)
+                    return; // the checks below fail
+                OnWindowThread([&] {
+                    shown = NotAnsweringShown(window);
+                    sinceStop.start();
+                    QueuedInput::Click(ProgressButton(window, "cmdStop")).Post();
+                });
+            });
+            const bool written = RunCardWrite(doc, cards, fs, prompter, &window);
+            const qint64 stopTook = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+            ended = true;
+            user.join();
+            watch.Stop();
+            QVERIFY(!written);
+            QCOMPARE(shown, waitText);
+            QVERIFY2(stopTook >= 0 && stopTook < 1000, qPrintable(QString::number(stopTook)));
+            QVERIFY(watch.Calls() > 0);
+            qInfo("%d queued calls, the longest waited %lld ms; Stop to the end %lld ms",
+                  watch.Calls(), watch.WorstMs(), stopTook);
+            QVERIFY2(watch.WorstMs() < 100, qPrintable(QString::number(watch.WorstMs())));
+            QCOMPARE(prompter.Texts(), (QStringList{WriteCardQuestion(card), waitText}));
+            QCOMPARE(prompter.All()[1].Detail, QString::fromLatin1(WriteStoppedDetail));
+            // A card that did not answer is not taken for ready; one that did still is, and
+            // what is on it was put onto its medium.
+            QCOMPARE(doc.CardSlotReady, !cardHangs);
+            QCOMPARE(fs.volumeSyncs.load(), cardHangs ? 0 : 1);
+            if (!cardHangs) {
+                // The setting file was written before the sentence files, as a stop leaves it.
+                QCOMPARE(
+                    QDir(card).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                    (QStringList{"CONTENTS", "KR471.CSV"}));
+                QCOMPARE(QDir(card + "/CONTENTS")
+                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                         QStringList{});
+            }
+            QCOMPARE(CallsStillRunning(), 1);
+        }
+        // The volume is gone, and with it the call the write gave up on.
+        QTRY_COMPARE(CallsStillRunning(), 0);
     }
 
     // Real input queued while the write runs, a click on another window and a key press in the

@@ -393,4 +393,28 @@ FsValue<std::unique_ptr<FileWriter>> FakeFileSystem::CreateFileIn(const QString&
     return Result::Done(std::make_unique<FakeFileWriter>(*this, temp));
 }
 
+namespace {
+
+class FakeHeldFolder : public HeldFolder {
+public:
+    explicit FakeHeldFolder(QString path) : path_(std::move(path)) {}
+    QString Path() const override { return path_; }
+    bool Device(int*, int*) const override { return false; }
+
+private:
+    QString path_;
+};
+
+} // namespace
+
+FsValue<std::shared_ptr<HeldFolder>> FakeFileSystem::HoldFolder(const QString& folder) {
+    using Result = FsValue<std::shared_ptr<HeldFolder>>;
+    if (const int error = LostError(folder))
+        return Result::Failed(QString::fromLocal8Bit(std::strerror(error)));
+    if (!FolderExists(folder))
+        return Result::Failed(QString::fromLocal8Bit(std::strerror(ENOENT)));
+    held_ << folder;
+    return Result::Done(std::make_shared<FakeHeldFolder>(folder));
+}
+
 } // namespace kr471::test

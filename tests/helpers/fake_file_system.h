@@ -66,6 +66,10 @@ public:
     // answered from the cache (ReadFile) still sees what was written.
     void CorruptAtSync(const QString& path, const QByteArray& bytes) { corrupt_[path] = bytes; }
     int VolumeSyncs() const { return volumeSyncs_; }
+    // The held folder is reached by its own path here: a fake volume is never swapped.
+    FsValue<std::shared_ptr<HeldFolder>> HoldFolder(const QString& folder) override;
+    // The folders held so far, in order.
+    const QStringList& Held() const { return held_; }
 
 private:
     friend class FakeFileWriter;
@@ -97,6 +101,7 @@ private:
     int attributesError_ = 0;
     mutable QHash<QString, int> listings_;
     int partsMade_ = 0;
+    QStringList held_;
 };
 
 } // namespace kr471::test

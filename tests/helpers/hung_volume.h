@@ -13,7 +13,9 @@ namespace kr471::test {
 // question about its space, as a volume whose device or daemon hangs. It is killed and unmounted
 // when the object goes, which also lets every process stuck on it go.
 // A volume whose reads hang holds CONTENTS/HUNG.MP2 (4096 bytes), which can be listed and opened
-// but never read; ReadBegun() turns true once a read of it is inside the volume.
+// but never read; ReadBegun() turns true once a read of it is inside the volume. A volume whose
+// folder making hangs is an empty card of 16 MiB that answers everything else; ReadBegun() turns
+// true once a mkdir is inside it.
 class HungVolume {
 public:
     // Why it cannot be mounted here, or "" when it can.
@@ -25,23 +27,36 @@ public:
         return {};
     }
 
-    enum class Hangs { OnSpace, OnRead };
+    // Never: it serves the folder Served() as a card of 16 MiB that keeps permission bits and
+    // cannot rename without replacing in one step, as older FUSE volumes.
+    enum class Hangs { OnSpace, OnRead, OnMkdir, Never };
 
-    explicit HungVolume(const QString& folder, Hangs hangs = Hangs::OnSpace)
-        : image_(folder + QStringLiteral("/hung.img")),
+    // source: the image the mount table names (a FAT image passes for a card); an empty 1 MiB
+    // file of the volume's own when not given.
+    explicit HungVolume(const QString& folder, Hangs hangs = Hangs::OnSpace,
+                        const QString& source = {})
+        : image_(source.isEmpty() ? folder + QStringLiteral("/hung.img") : source),
           mountPoint_(folder + QStringLiteral("/hung")),
-          readMark_(folder + QStringLiteral("/hung.reading")) {
+          readMark_(folder + QStringLiteral("/hung.reading")),
+          served_(folder + QStringLiteral("/served")) {
         QDir().mkpath(mountPoint_);
         mountPoint_ = QDir(mountPoint_).canonicalPath();
-        QFile image(image_);
-        if (image.open(QIODevice::WriteOnly))
-            image.resize(1024 * 1024);
-        daemon_.setProcessChannelMode(QProcess::MergedChannels);
-        if (hangs == Hangs::OnRead) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("HUNG_VOLUME_READ_MARK"), readMark_);
-            daemon_.setProcessEnvironment(env);
+        if (source.isEmpty()) {
+            QFile image(image_);
+            if (image.open(QIODevice::WriteOnly))
+                image.resize(1024 * 1024);
         }
+        daemon_.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (hangs == Hangs::OnRead)
+            env.insert(QStringLiteral("HUNG_VOLUME_READ_MARK"), readMark_);
+        else if (hangs == Hangs::OnMkdir)
+            env.insert(QStringLiteral("HUNG_VOLUME_MKDIR_MARK"), readMark_);
+        else if (hangs == Hangs::Never) {
+            QDir().mkpath(served_);
+            env.insert(QStringLiteral("HUNG_VOLUME_SERVE"), served_);
+        }
+        daemon_.setProcessEnvironment(env);
         daemon_.start(QStringLiteral(KR471_HUNG_VOLUME),
                       {"-f", "-s", "-o", "fsname=" + image_, mountPoint_});
         for (QDeadlineTimer wait(5000); !wait.hasExpired(); QThread::msleep(20))
@@ -64,6 +79,8 @@ public:
     const QString& MountPoint() const { return mountPoint_; }
     const QString& Image() const { return image_; }
     bool ReadBegun() const { return QFile::exists(readMark_); }
+    // What a volume that never hangs serves.
+    const QString& Served() const { return served_; }
 
     // The mount table's line for it.
     QByteArray MountLine() const {
@@ -82,6 +99,7 @@ private:
     QString image_;
     QString mountPoint_;
     QString readMark_;
+    QString served_;
     QString error_;
     QProcess daemon_;
     bool mounted_ = false;

@@ -1,4 +1,6 @@
+#include "card/test_card.h"
 #include "helpers/file_bytes.h"
+#include "helpers/hung_volume.h"
 #include "platform/linux_file_system.h"
 #include "platform/memory_text_reader.h"
 
@@ -15,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace kr471;
@@ -521,6 +524,103 @@ private slots:
         QVERIFY(QFile::exists(tmp_->filePath("P.stf.tmp")));
         QCOMPARE(ReadBytes(tmp_->filePath("P.stf")), QByteArray("new"));
         QVERIFY(TemporaryFilePrefix().startsWith('.')); // hidden from every listing
+    }
+
+    // A file made piece by piece takes its name only where that name is free, also on a volume
+    // that cannot rename without replacing in one step (FUSE answers EINVAL): it may then be
+    // given another name, and nothing of it is left behind.
+    void aNewFileNeverReplacesOneOfItsName_data() {
+        QTest::addColumn<QString>("volume");
+        QTest::newRow("machine's folder") << "folder";
+        QTest::newRow("FAT card through FUSE") << "card";
+        // Its rename replaces a file of the new name, and cannot be asked not to.
+        QTest::newRow("FUSE volume that replaces on rename") << "replacing";
+        // ... where another program takes the name just as the volume says it cannot rename
+        // without replacing.
+        QTest::newRow("name taken meanwhile") << "race";
+    }
+    void aNewFileNeverReplacesOneOfItsName() {
+        QFETCH(QString, volume);
+        std::unique_ptr<kr471::test::TestCard> card;
+        std::unique_ptr<kr471::test::HungVolume> replacing;
+        QString folder = tmp_->path();
+        if (volume == "replacing" || volume == "race") {
+            if (const QString why = kr471::test::HungVolume::Unusable(); !why.isEmpty())
+                QSKIP(qPrintable(why));
+            if (volume == "race")
+                qputenv("HUNG_VOLUME_TAKEN_ON_RENAME", "TAKEN.MP2");
+            replacing = std::make_unique<kr471::test::HungVolume>(
+                tmp_->path(), kr471::test::HungVolume::Hangs::Never);
+            qunsetenv("HUNG_VOLUME_TAKEN_ON_RENAME");
+            if (!replacing->Up())
+                QSKIP(qPrintable("cannot mount a FUSE volume here: " + replacing->Error()));
+            folder = replacing->MountPoint();
+            // The volume's own rename replaces.
+            WriteBytes(folder + "/X", "x");
+            WriteBytes(folder + "/Y", "y");
+            QCOMPARE(::rename(QFile::encodeName(folder + "/X").constData(),
+                              QFile::encodeName(folder + "/Y").constData()),
+                     0);
+            QVERIFY(QFile::remove(folder + "/Y"));
+        }
+        if (volume == "card") {
+            if (const QString why = kr471::test::TestCardsUnusable(); !why.isEmpty())
+                QSKIP(qPrintable(why));
+            card = std::make_unique<kr471::test::TestCard>(tmp_->path(), "card", 16, 16, "NAMES");
+            if (!card->Mounted())
+                QSKIP(qPrintable("cannot mount a test card through FUSE here: " + card->Error()));
+            folder = card->MountPoint();
+        }
+        if (volume != "race")
+            WriteBytes(folder + "/TAKEN.MP2", "old");
+        LinuxFileSystem fs;
+        {
+            FsValue<std::unique_ptr<FileWriter>> made = fs.CreateFileIn(folder);
+            QVERIFY2(made, qPrintable(made.ErrorText));
+            QVERIFY(made.Value->Write("new"));
+            const FsResult taken = made.Value->Commit("TAKEN.MP2");
+            QVERIFY(!taken);
+            QCOMPARE(taken.ErrorText, QString::fromLocal8Bit(std::strerror(EEXIST)));
+            QCOMPARE(ReadBytes(folder + "/TAKEN.MP2"), QByteArray("old"));
+            QVERIFY(made.Value->Commit("FREE.MP2"));
+        }
+        QCOMPARE(ReadBytes(folder + "/FREE.MP2"), QByteArray("new"));
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll("NAMES"); // the volume label, listed by fusefat
+        QCOMPARE(names, (QStringList{"FREE.MP2", "TAKEN.MP2"}));
+        if (card)
+            QVERIFY(card->Unmount());
+    }
+
+    // A held folder is reached by what was opened, not by its name: a folder put in its place
+    // meanwhile takes none of the calls made through it.
+    void aHeldFolderIsTheOneOpened() {
+        const QString place = tmp_->filePath("card");
+        QVERIFY(QDir().mkdir(place));
+        LinuxFileSystem fs;
+        const FsValue<std::shared_ptr<HeldFolder>> held = fs.HoldFolder(place);
+        QVERIFY2(held, qPrintable(held.ErrorText));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(place).constData(), &st), 0);
+        int major = -1;
+        int minor = -1;
+        QVERIFY(held.Value->Device(&major, &minor));
+        QCOMPARE(makedev(major, minor), st.st_dev);
+
+        QVERIFY(QDir().rename(place, tmp_->filePath("moved")));
+        QVERIFY(QDir().mkdir(place));
+        const QString through = held.Value->Path();
+        QVERIFY(fs.CreateFolder(through + "/CONTENTS"));
+        QVERIFY(fs.WriteFileAtomic(through + "/KR471.CSV", "records"));
+        QVERIFY(fs.CopyFile(through + "/KR471.CSV", through + "/CONTENTS/A.MP2"));
+        QCOMPARE(fs.ReadFromMedium(through + "/CONTENTS/A.MP2", 100).Value, QByteArray("records"));
+        QVERIFY(fs.SyncVolume(through));
+        QCOMPARE(QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+        QCOMPARE(ReadBytes(tmp_->filePath("moved/CONTENTS/A.MP2")), QByteArray("records"));
+
+        QVERIFY(!fs.HoldFolder(tmp_->filePath("none")));
+        QVERIFY(!fs.HoldFolder(tmp_->filePath("moved/KR471.CSV")));
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/ui/job_runner.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -241,6 +242,91 @@ private slots:
         });
         runner.Run(job);
         QCOMPARE(names, (QStringList{"A.MP2", ""}));
+    }
+
+    // A call that hangs is told at once, long before the usual half second, with a button that
+    // stops the job even where it cannot stop between files; the text goes when the call returns.
+    void aVolumeThatDoesNotAnswerOffersStop_data() {
+        QTest::addColumn<bool>("canStop");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("job that cannot stop") << false << "cmdStop";
+        QTest::newRow("job that can stop") << true << "cmdCancel";
+    }
+    void aVolumeThatDoesNotAnswerOffersStop() {
+        QFETCH(bool, canStop);
+        QFETCH(QString, button);
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WindowPrompter prompter;
+        JobRunner runner(&window, prompter);
+        const QString text = QStringLiteral("The card does not answer: /media/KR471");
+        bool noStopBeforeWaiting = false;
+        bool stopped = false;
+        QString shownText;
+        bool textGone = false;
+        const auto stopButton = [&] {
+            return runner.ProgressWindow()->findChild<QPushButton*>(button);
+        };
+        const auto waitingLabel = [&] {
+            return runner.ProgressWindow()->findChild<QLabel*>("lblNotAnswering");
+        };
+        TestJob job(
+            [&](JobProgress& progress, Prompter&) {
+                progress.Begin(1, 10);
+                // Not waiting: Escape does not stop a job that cannot stop.
+                if (!canStop)
+                    test::OnWindowThread([&] { runner.ProgressWindow()->reject(); });
+                noStopBeforeWaiting = canStop || !progress.StopWanted();
+                progress.NotAnswering(text);
+                test::WaitOnWindowThread([&] {
+                    return ProgressShown(runner) && stopButton() && stopButton()->isVisible() &&
+                           waitingLabel()->isVisible();
+                });
+                test::OnWindowThread([&] {
+                    shownText = waitingLabel()->text();
+                    test::QueuedInput::Click(stopButton()).Post();
+                });
+                while (!progress.StopWanted())
+                    QThread::msleep(5);
+                stopped = true;
+                progress.NotAnswering(QString());
+                test::WaitOnWindowThread([&] { return !waitingLabel()->isVisible(); });
+                test::OnWindowThread([&] { textGone = waitingLabel()->text().isEmpty(); });
+            },
+            canStop);
+        runner.Run(job);
+        QVERIFY(noStopBeforeWaiting);
+        QCOMPARE(shownText, text);
+        QVERIFY(stopped);
+        QVERIFY(textGone);
+    }
+
+    // Once the call has answered, the job again cannot be stopped: its Stop goes.
+    void stopGoesWhenTheVolumeAnswersAgain() {
+        QWidget window;
+        WindowPrompter prompter;
+        JobRunner runner(&window, prompter);
+        bool stopHidden = false;
+        bool stopWanted = true;
+        TestJob job([&](JobProgress& progress, Prompter&) {
+            progress.Begin(1, 1);
+            progress.NotAnswering(QStringLiteral("The folder does not answer: /mnt/x"));
+            const auto stop = [&] {
+                return runner.ProgressWindow()->findChild<QPushButton*>("cmdStop");
+            };
+            test::WaitOnWindowThread([&] { return ProgressShown(runner) && stop()->isVisible(); });
+            progress.NotAnswering(QString());
+            test::WaitOnWindowThread([&] { return !stop()->isVisible(); });
+            test::OnWindowThread([&] {
+                runner.ProgressWindow()->reject();
+                stopHidden = !stop()->isVisible();
+            });
+            stopWanted = progress.StopWanted();
+        });
+        runner.Run(job);
+        QVERIFY(stopHidden);
+        QVERIFY(!stopWanted);
     }
 
     void closingTheWindowAsksTheJobToStop() {

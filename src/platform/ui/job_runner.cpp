@@ -1,5 +1,6 @@
 #include "platform/ui/job_runner.h"
 
+#include "platform/log_categories.h"
 #include "platform/transfer_text.h"
 #include "platform/ui/input_gate.h"
 #include "platform/ui/job_progress_window.h"
@@ -41,6 +42,18 @@ public:
         state_.Done = filesBefore_;
     }
     bool StopWanted() const override { return stop_; }
+    void NotAnswering(const QString& text) override {
+        if (!text.isEmpty())
+            qCInfo(LogJob) << "not answering:" << text;
+        else
+            qCInfo(LogJob) << "answering again";
+        const QMutexLocker lock(&mutex_);
+        notAnswering_ = text;
+    }
+    QString NotAnsweringNow() const {
+        const QMutexLocker lock(&mutex_);
+        return notAnswering_;
+    }
 
     // The state now, and a number that changes with every new pass or file.
     TransferState Now(quint64* generation) const {
@@ -55,6 +68,7 @@ private:
     TransferState state_;
     qint64 filesBefore_ = 0;
     quint64 generation_ = 0;
+    QString notAnswering_;
 };
 
 // The job's prompter: every call is carried to the window's thread and answered there.
@@ -100,8 +114,10 @@ void JobRunner::Run(Job& job) {
     InputGate gate;
     // On the heap: the window it stands over owns it, and may go first.
     progress_ = new JobProgressWindow(window_, job.Title(), job.CanStop());
-    QObject::connect(progress_, &JobProgressWindow::CancelWanted, context_.get(),
-                     [this] { stop_ = true; });
+    QObject::connect(progress_, &JobProgressWindow::CancelWanted, context_.get(), [this, &job] {
+        qCInfo(LogJob) << "stop wanted:" << job.Title();
+        stop_ = true;
+    });
     Progress progress(stop_);
     state_ = &progress;
     Carrier carrier(*this);
@@ -120,10 +136,12 @@ void JobRunner::Run(Job& job) {
         if (progress_ && !aside_ && !progress_->isVisible() && since.elapsed() >= ShowAfterMs)
             progress_->show();
     });
+    qCInfo(LogJob) << "started:" << job.Title();
     thread->start();
     tick.start();
     loop.exec();
     thread->wait();
+    qCInfo(LogJob) << (stop_ ? "ended after a stop:" : "ended:") << job.Title();
     tick.stop();
     Tick();
     delete progress_.data();
@@ -147,6 +165,15 @@ void JobRunner::Tick() {
         }
     }
     progress_->Show(state);
+    const QString waiting = state_->NotAnsweringNow();
+    if (waiting != progress_->NotAnsweringText()) {
+        progress_->SetNotAnswering(waiting);
+        // At once, not after the usual half second: the user is to see why nothing moves.
+        if (!waiting.isEmpty() && !progress_->isVisible()) {
+            aside_ = false;
+            progress_->show();
+        }
+    }
     if (fileShown_ && state.Name != shownName_) {
         shownName_ = state.Name;
         fileShown_(shownName_);
