@@ -8,8 +8,11 @@
 #include "program/frm_step.h"
 #include "program/window_placement.h"
 #include "ui_frm_prog.h"
+#include "widgets/button_keys.h"
+#include "widgets/button_order.h"
 #include "widgets/check_line_edit.h"
 #include "widgets/cycle_bar.h"
+#include "widgets/screen_fit.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -112,6 +115,10 @@ frmProg::frmProg(Document& doc, Prompter& prompter, PrintHost* print, QWidget* p
     connect(ui->cmdProgSave, &QPushButton::clicked, this, &frmProg::cmdProgSave_Click);
     connect(ui->cmdProgOk, &QPushButton::clicked, this, &frmProg::cmdProgOk_Click);
     connect(ui->cmdProgClose, &QPushButton::clicked, this, &frmProg::cmdProgClose_Click);
+    UseButtonKeys(*this, ui->cmdProgClose);
+    FollowButtonOrder({{ui->cmdProgSave, QDialogButtonBox::ApplyRole},
+                       {ui->cmdProgOk, QDialogButtonBox::AcceptRole},
+                       {ui->cmdProgClose, QDialogButtonBox::RejectRole}});
 }
 
 frmProg::~frmProg() = default;
@@ -164,6 +171,7 @@ void frmProg::Open(int programNo) {
     // A closed subwindow hides its content too; both must show again.
     widget()->show();
     show();
+    FitIntoArea(*this);
     if (QMdiArea* area = mdiArea())
         area->setActiveSubWindow(this);
 }

@@ -5,7 +5,10 @@
 #include "data/program_numbers.h"
 #include "platform/prompter.h"
 #include "widgets/box_grid.h"
+#include "widgets/button_keys.h"
+#include "widgets/button_order.h"
 #include "widgets/check_line_edit.h"
+#include "widgets/screen_fit.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -113,6 +116,10 @@ frmStep::frmStep(Document& doc, Prompter& prompter, QWidget* parent)
     // Narrow margins, so that the eight columns fit the document area of the main window.
     layout->setContentsMargins(4, 4, 4, 4);
     setWidget(content);
+    UseButtonKeys(*this, cmdStpClose);
+    FollowButtonOrder({{cmdStpSave, QDialogButtonBox::ApplyRole},
+                       {cmdStepOk, QDialogButtonBox::AcceptRole},
+                       {cmdStpClose, QDialogButtonBox::RejectRole}});
 }
 
 int frmStep::ProgramIndex() const {
@@ -133,6 +140,7 @@ void frmStep::Open(int programNo, const QString& methodName) {
     // A closed subwindow hides its content too; both must show again.
     widget()->show();
     show();
+    FitIntoArea(*this);
 }
 
 void frmStep::Load(int programNo, const QString& methodName) {

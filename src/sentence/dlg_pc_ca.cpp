@@ -14,6 +14,8 @@
 #include "widgets/screen_fit.h"
 
 #include "ui_dlg_pc_ca.h"
+#include "widgets/button_keys.h"
+#include "widgets/button_order.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,6 +134,10 @@ dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
     });
     connect(ui->cmdPcCaOk, &QPushButton::clicked, this, &dlgPcCa::cmdPcCaOk_Click);
     connect(ui->cmdPcCaClose, &QPushButton::clicked, this, &dlgPcCa::reject);
+    UseButtonKeys(*this, ui->cmdPcCaClose);
+    FollowButtonOrder({{ui->cmdPcCaApp, QDialogButtonBox::ApplyRole},
+                       {ui->cmdPcCaOk, QDialogButtonBox::AcceptRole},
+                       {ui->cmdPcCaClose, QDialogButtonBox::RejectRole}});
 
     player_ = MakeListenPlayer(this, prompter_);
     actListen = MakeListenAction(this);

@@ -12,6 +12,7 @@
 #include "platform/ui/file_dialogs.h"
 #include "shell/frm_pj_name.h"
 #include "shell/last_folder.h"
+#include "widgets/screen_fit.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -106,6 +107,7 @@ void frmMain::ShowProjectEditor() {
     editorWindow_->resize(editor->DesignSize() +
                           (editorWindow_->size() - editorWindow_->contentsRect().size()));
     editorWindow_->show();
+    FitIntoArea(*editorWindow_);
     editor->setFocus();
 }
 

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 namespace kr471 {
 
@@ -19,6 +22,31 @@ QSize Room(const QWidget& window, const QScreen& screen) {
     const int border = window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2;
     const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
     return screen.availableGeometry().size() - QSize(border, title + border);
+}
+
+// content in a scroll area that brings the control with the focus into view, also where the
+// program moves the focus.
+QScrollArea* Scrolling(QWidget* content, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("screenFit"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    QObject::connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
+        if (now && scroll->widget() && scroll->widget()->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now);
+    });
+    return scroll;
+}
+
+// wanted, no larger than room; a scroll bar takes room across from the side that does not fit.
+QSize WithBars(const QWidget& window, QSize wanted, QSize room) {
+    const int bar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (wanted.height() > room.height())
+        wanted.rwidth() += bar;
+    if (wanted.width() > room.width())
+        wanted.rheight() += bar;
+    return wanted.boundedTo(room);
 }
 
 } // namespace
@@ -42,27 +70,39 @@ void FitIntoScreen(QWidget& window) {
     window.setMinimumSize(0, 0);
     auto* content = new QWidget;
     content->setLayout(layout); // takes the layout, and its controls, from the window
-    auto* scroll = new QScrollArea(&window);
-    scroll->setObjectName(QStringLiteral("screenFit"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
     auto* outer = new QVBoxLayout(&window);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    // A control the focus moves to is brought into view, also where the program moves it.
-    QObject::connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
-        if (now && scroll->widget() && scroll->widget()->isAncestorOf(now))
-            scroll->ensureWidgetVisible(now);
-    });
-    // A scroll bar takes room across from the side that does not fit.
-    const int bar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    QSize size = wanted;
-    if (size.height() > room.height())
-        size.rwidth() += bar;
-    if (size.width() > room.width())
-        size.rheight() += bar;
-    window.resize(size.boundedTo(room));
+    outer->addWidget(Scrolling(content, &window));
+    window.resize(WithBars(window, wanted, room));
+}
+
+void FitIntoArea(QMdiSubWindow& window) {
+    QMdiArea* area = window.mdiArea();
+    QWidget* content = window.widget();
+    if (!area || !content)
+        return;
+    const QSize room = area->viewport()->size();
+    // The title bar and the border the subwindow draws around its content.
+    const QSize frame = (window.sizeHint() - content->sizeHint()).expandedTo(QSize(0, 0));
+    if (content->objectName() != QLatin1String("screenFit")) {
+        const QSize needed = window.minimumSizeHint().expandedTo(window.minimumSize());
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            return;
+        const QString title = window.windowTitle();
+        window.setWidget(nullptr);
+        QScrollArea* scroll = Scrolling(content, &window);
+        window.setWidget(scroll);
+        window.setWindowTitle(title);
+        content->show();
+        scroll->show();
+    }
+    auto* scroll = static_cast<QScrollArea*>(window.widget());
+    const QSize wanted = scroll->widget()->sizeHint() + frame;
+    window.setMinimumSize(0, 0);
+    window.resize(WithBars(window, wanted, room));
+    // Wholly inside the area, the title bar first.
+    window.move(std::max(std::min(window.x(), room.width() - window.width()), 0),
+                std::max(std::min(window.y(), room.height() - window.height()), 0));
 }
 
 } // namespace kr471

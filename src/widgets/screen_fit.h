@@ -2,6 +2,7 @@
 
 #include <QSize>
 
+class QMdiSubWindow;
 class QWidget;
 
 namespace kr471 {
@@ -11,6 +12,11 @@ namespace kr471 {
 // fits with its frame; a window that fits is left exactly as it is. Called once its layout is
 // complete.
 void FitIntoScreen(QWidget& window);
+
+// The same for a subwindow of a document area: where it does not fit the area's visible part,
+// title bar included, its content scrolls. Called each time it opens, after it has been laid out
+// and placed in the area.
+void FitIntoArea(QMdiSubWindow& window);
 
 // size, made no larger than the free area of the window's screen leaves it with its frame.
 QSize FittingSize(const QWidget& window, const QSize& size);
