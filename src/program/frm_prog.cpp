@@ -376,6 +376,7 @@ void frmProg::cmdProgStep_Click() {
         if (QMdiArea* area = mdiArea()) {
             const QPoint wanted(0, y() + style()->pixelMetric(QStyle::PM_TitleBarHeight));
             stepWindow_->move(FitInside(wanted, stepWindow_->size(), area->viewport()->size()));
+            FitIntoArea(*stepWindow_);
         }
     }
     stepWindow_->raise();

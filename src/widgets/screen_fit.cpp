@@ -82,27 +82,32 @@ void FitIntoArea(QMdiSubWindow& window) {
     if (!area || !content)
         return;
     const QSize room = area->viewport()->size();
-    // The title bar and the border the subwindow draws around its content.
-    const QSize frame = (window.sizeHint() - content->sizeHint()).expandedTo(QSize(0, 0));
-    if (content->objectName() != QLatin1String("screenFit")) {
-        const QSize needed = window.minimumSizeHint().expandedTo(window.minimumSize());
-        if (needed.width() <= room.width() && needed.height() <= room.height())
-            return;
-        const QString title = window.windowTitle();
-        window.setWidget(nullptr);
-        QScrollArea* scroll = Scrolling(content, &window);
-        window.setWidget(scroll);
-        window.setWindowTitle(title);
-        content->show();
-        scroll->show();
+    const bool wrapped = content->objectName() == QLatin1String("screenFit");
+    const QSize wanted =
+        wrapped ? window.size() : window.size().expandedTo(window.minimumSizeHint());
+    // The window stays where it was placed (a cascade keeps the title bars apart, and the
+    // placement keeps its title bar in the area) and gives up size there.
+    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QPoint at(std::clamp(window.x(), 0, std::max(room.width() - 4 * title, 0)),
+                    std::clamp(window.y(), 0, std::max(room.height() - 2 * title, 0)));
+    const QSize here(room.width() - at.x(), room.height() - at.y());
+    if (wrapped || wanted.width() > here.width() || wanted.height() > here.height()) {
+        // The title bar and the border the subwindow draws around its content.
+        const QSize frame = (window.sizeHint() - content->sizeHint()).expandedTo(QSize(0, 0));
+        if (!wrapped) {
+            const QString title = window.windowTitle();
+            window.setWidget(nullptr);
+            QScrollArea* scroll = Scrolling(content, &window);
+            window.setWidget(scroll);
+            window.setWindowTitle(title);
+            content->show();
+            scroll->show();
+        }
+        auto* scroll = static_cast<QScrollArea*>(window.widget());
+        window.setMinimumSize(0, 0);
+        window.resize(WithBars(window, scroll->widget()->sizeHint() + frame, here));
     }
-    auto* scroll = static_cast<QScrollArea*>(window.widget());
-    const QSize wanted = scroll->widget()->sizeHint() + frame;
-    window.setMinimumSize(0, 0);
-    window.resize(WithBars(window, wanted, room));
-    // Wholly inside the area, the title bar first.
-    window.move(std::max(std::min(window.x(), room.width() - window.width()), 0),
-                std::max(std::min(window.y(), room.height() - window.height()), 0));
+    window.move(at);
 }
 
 } // namespace kr471

@@ -55,8 +55,12 @@ public:
         frmEdit* editor = s_.main.Editor();
         if (name == QLatin1String("frmMain"))
             return &s_.main;
-        if (name == QLatin1String("frmEdit"))
-            return Shown(editor->parentWidget());
+        if (name == QLatin1String("frmEdit")) {
+            QWidget* frame = editor;
+            while (frame && !qobject_cast<QMdiSubWindow*>(frame))
+                frame = frame->parentWidget();
+            return Shown(frame);
+        }
         if (name == QLatin1String("frmProg") || name == QLatin1String("frmStep")) {
             Tab(1);
             Child<QPushButton>(editor, "cmdTPrgNo")->click();
