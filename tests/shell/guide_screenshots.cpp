@@ -1,0 +1,48 @@
+// Makes the user guide's screenshots from the real windows: each window opened as the user
+// opens it (see open_windows.h) and drawn into a PNG file.
+//
+//   guide_screenshots FOLDER
+#include "open_windows.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <cstdio>
+
+using namespace kr471;
+using namespace kr471::test;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: guide_screenshots FOLDER\n");
+        return 64;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "guide_screenshots: cannot make %s\n", argv[1]);
+        return 3;
+    }
+    const struct {
+        const char* window;
+        const char* file;
+    } shots[] = {{"frmMain", "main-window.png"},    {"frmEdit", "project-editor.png"},
+                 {"frmProg", "program-window.png"}, {"frmStep", "step-editor.png"},
+                 {"dlgPcCa", "sentence-table.png"}, {"frmSetPath", "path-setting.png"},
+                 {"dlgCaPc", "card-to-pc.png"},     {"frmPrintPage", "print-setting.png"},
+                 {"dlgConvert", "converter.png"}};
+    int failed = 0;
+    for (const auto& shot : shots) {
+        // A project of its own for each window, so that one window's state does not show in
+        // the next.
+        Shell s;
+        OpenWindows windows(s);
+        QWidget* w = windows.Open(QString::fromLatin1(shot.window));
+        const QString file = out.filePath(QString::fromLatin1(shot.file));
+        if (!w || !w->grab().toImage().save(file)) {
+            std::fprintf(stderr, "guide_screenshots: %s not made\n", qPrintable(file));
+            ++failed;
+        }
+    }
+    return failed ? 1 : 0;
+}
