@@ -1,12 +1,16 @@
 // Makes the user guide's screenshots from the real windows: each window opened as the user
 // opens it (see open_windows.h) and drawn into a PNG file.
 //
-//   guide_screenshots FOLDER
+//   guide_screenshots [--screen] FOLDER
+//
+// --screen draws the whole screen with each window on it instead, window manager's frame and
+// all: for looking at the windows on a real display (Xvfb with openbox, a large scale factor).
 #include "open_windows.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <cstdio>
 
 using namespace kr471;
@@ -14,11 +18,12 @@ using namespace kr471::test;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: guide_screenshots FOLDER\n");
+    const bool screen = argc == 3 && QByteArray(argv[1]) == "--screen";
+    if (argc != 2 && !screen) {
+        std::fprintf(stderr, "usage: guide_screenshots [--screen] FOLDER\n");
         return 64;
     }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
+    const QDir out(QString::fromLocal8Bit(argv[argc - 1]));
     if (!QDir().mkpath(out.path())) {
         std::fprintf(stderr, "guide_screenshots: cannot make %s\n", argv[1]);
         return 3;
@@ -39,7 +44,16 @@ int main(int argc, char** argv) {
         OpenWindows windows(s);
         QWidget* w = windows.Open(QString::fromLatin1(shot.window));
         const QString file = out.filePath(QString::fromLatin1(shot.file));
-        if (!w || !w->grab().toImage().save(file)) {
+        QImage image;
+        if (w && screen) {
+            // Once the window manager has framed it.
+            QTest::qWaitFor([w] { return w->frameGeometry() != w->geometry(); }, 3000);
+            QTest::qWait(300);
+            image = w->screen()->grabWindow(0).toImage();
+        } else if (w) {
+            image = w->grab().toImage();
+        }
+        if (image.isNull() || !image.save(file)) {
             std::fprintf(stderr, "guide_screenshots: %s not made\n", qPrintable(file));
             ++failed;
         }
