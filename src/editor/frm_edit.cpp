@@ -299,4 +299,8 @@ void frmEdit::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+QWidget* frmEdit::ScrollingPart() const {
+    return ui->MainTab;
+}
+
 } // namespace kr471

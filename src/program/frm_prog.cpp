@@ -171,7 +171,7 @@ void frmProg::Open(int programNo) {
     // A closed subwindow hides its content too; both must show again.
     widget()->show();
     show();
-    FitIntoArea(*this);
+    FitIntoArea(*this, ui->frmProgProg);
     if (QMdiArea* area = mdiArea())
         area->setActiveSubWindow(this);
 }
@@ -376,7 +376,7 @@ void frmProg::cmdProgStep_Click() {
         if (QMdiArea* area = mdiArea()) {
             const QPoint wanted(0, y() + style()->pixelMetric(QStyle::PM_TitleBarHeight));
             stepWindow_->move(FitInside(wanted, stepWindow_->size(), area->viewport()->size()));
-            FitIntoArea(*stepWindow_);
+            stepWindow_->FitIntoArea();
         }
     }
     stepWindow_->raise();

@@ -140,7 +140,11 @@ void frmStep::Open(int programNo, const QString& methodName) {
     // A closed subwindow hides its content too; both must show again.
     widget()->show();
     show();
-    FitIntoArea(*this);
+}
+
+void frmStep::FitIntoArea() {
+    // The step boxes scroll; the buttons stay in view.
+    kr471::FitIntoArea(*this, fraStep);
 }
 
 void frmStep::Load(int programNo, const QString& methodName) {

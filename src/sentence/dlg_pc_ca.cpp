@@ -143,7 +143,8 @@ dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
     actListen = MakeListenAction(this);
     connect(actListen, &QAction::triggered, this, [this] { Listen(table_.CurrentSlot()); });
     Sync();
-    FitIntoScreen(*this);
+    // The slots scroll; the path, the buttons and the column bar stay in view.
+    FitIntoScreen(*this, ui->fraPcCa);
 }
 
 dlgPcCa::~dlgPcCa() {

@@ -107,7 +107,8 @@ void frmMain::ShowProjectEditor() {
     editorWindow_->resize(editor->DesignSize() +
                           (editorWindow_->size() - editorWindow_->contentsRect().size()));
     editorWindow_->show();
-    FitIntoArea(*editorWindow_);
+    // The tabs scroll; the buttons below them stay in view.
+    FitIntoArea(*editorWindow_, editor->ScrollingPart());
     editor->setFocus();
 }
 

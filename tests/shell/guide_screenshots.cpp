@@ -46,8 +46,10 @@ int main(int argc, char** argv) {
         const QString file = out.filePath(QString::fromLatin1(shot.file));
         QImage image;
         if (w && screen) {
-            // Once the window manager has framed it.
-            QTest::qWaitFor([w] { return w->frameGeometry() != w->geometry(); }, 3000);
+            // Once the window manager has framed a top-level window, and a moment for the
+            // drawing: this is a look by hand, not a test.
+            if (w->isWindow())
+                QTest::qWaitFor([w] { return w->frameGeometry() != w->geometry(); }, 3000);
             QTest::qWait(300);
             image = w->screen()->grabWindow(0).toImage();
         } else if (w) {

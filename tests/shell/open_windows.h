@@ -16,6 +16,7 @@
 #include "shell/frm_about.h"
 #include "shell/frm_pj_name.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
@@ -113,6 +114,10 @@ private:
             return Failed(QStringLiteral("window"));
         w->show();
         w->activateWindow();
+        // Activating the main window gives the document area's activation back to the
+        // subwindow it had last: this one is the one wanted.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
         if (!QTest::qWaitForWindowExposed(w))
             return Failed(w->objectName());
         return w;

@@ -31,8 +31,8 @@ private slots:
                                 .arg(free.height())));
     }
 
-    // The project editor is taller than the document area: it fits the area whole, and its
-    // content scrolls inside it.
+    // The project editor is taller than the document area: it fits the area whole, and its tabs
+    // scroll inside it.
     void theEditorFitsTheDocumentArea() {
         Shell s;
         QVERIFY(s.Start());
@@ -44,7 +44,7 @@ private slots:
         auto* frame = s.main.findChild<QMdiSubWindow*>();
         QVERIFY(mdi->viewport()->rect().contains(frame->geometry()));
         QVERIFY(!mdi->verticalScrollBar()->isVisible());
-        auto* scroll = frame->findChild<QScrollArea*>(QStringLiteral("screenFit"));
+        auto* scroll = frame->findChild<QScrollArea*>(QStringLiteral("screenFitPart"));
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
     }

@@ -1,6 +1,6 @@
 // Every window and dialog on a screen of 1600x1000 pixels at a scale of 200 %: each fits the
-// free area whole, its title bar included (a subwindow the document area), and the control the
-// focus goes to is in view.
+// free area whole, its title bar included (a subwindow the document area), its buttons are in
+// view at once, and what scrolls (a table, the tabs) comes into view with the focus.
 #include "helpers/scaled_screen.h"
 #include "open_windows.h"
 
@@ -18,6 +18,20 @@ QString Text(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Wholly shown: inside each widget that holds it, up to the window.
+bool InView(QWidget* w, QWidget* window) {
+    if (!w->isVisible())
+        return false;
+    const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!QRect(p->mapTo(window, QPoint(0, 0)), p->size()).contains(r))
+            return false;
+        if (p == window)
+            break;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestWindowsScaled : public QObject {
@@ -28,48 +42,50 @@ private slots:
 
     void everyWindowFitsWhole_data() {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("lastButton");
-        QTest::newRow("main window") << "frmMain"
-                                     << "";
-        QTest::newRow("project editor") << "frmEdit"
-                                        << "cmdClose";
-        QTest::newRow("program") << "frmProg"
-                                 << "cmdPrint";
-        QTest::newRow("steps") << "frmStep"
-                               << "cmdStpClose";
-        QTest::newRow("sentences") << "dlgPcCa"
-                                   << "cmdPcCaClose";
-        QTest::newRow("Card -> PC") << "dlgCaPc"
-                                    << "cmdCaPcClose";
-        QTest::newRow("Path Setting") << "frmSetPath"
-                                      << "CancelButton";
-        QTest::newRow("project name") << "frmPjName"
-                                      << "cmdCancel";
-        QTest::newRow("card image") << "dlgExportImage"
-                                    << "cmdCancel";
-        QTest::newRow("print") << "frmPrintPage"
-                               << "cmdCancel";
-        QTest::newRow("converter") << "dlgConvert"
-                                   << "cmdClose";
-        QTest::newRow("about") << "frmAbout"
-                               << "cmdOK";
+        QTest::addColumn<QStringList>("inView");
+        QTest::addColumn<QString>("reached");
+        const auto row = [](const char* name, const char* window, const QStringList& inView,
+                            const char* reached) {
+            QTest::newRow(name) << QString::fromLatin1(window) << inView
+                                << QString::fromLatin1(reached);
+        };
+        row("main window", "frmMain", {}, "");
+        row("project editor", "frmEdit", {"cmdSave", "cmdClose", "cmdEditApp", "cmdCaWrite"},
+            "txtNo");
+        row("program", "frmProg",
+            {"cmdProgStep", "cmdProgSave", "cmdProgOk", "cmdProgClose", "cmdPrint", "txtAutoVol"},
+            "txtProgName");
+        row("steps", "frmStep",
+            {"cmdStpDelte", "cmdStpSave", "cmdStepOk", "cmdStpClose", "hscStep"}, "txtStpIdx_63");
+        row("sentences", "dlgPcCa",
+            {"cmdsentPath", "cmdPcCaApp", "cmdPcCaOk", "cmdPcCaClose", "hscCaPc"}, "TxtPcCa_15");
+        row("Card -> PC", "dlgCaPc", {"cmdCaPcDir", "cmdCaPcAll", "cmdCaPcSel", "cmdCaPcClose"},
+            "");
+        row("Path Setting", "frmSetPath", {"OKButton", "CancelButton"}, "");
+        row("project name", "frmPjName", {"OKButton", "cmdCancel"}, "");
+        row("card image", "dlgExportImage", {"cmdOK", "cmdCancel"}, "");
+        row("print", "frmPrintPage", {"cmdPreview", "cmdPrint", "cmdCancel"}, "");
+        row("converter", "dlgConvert", {"cmdConvert", "cmdClose"}, "");
+        row("about", "frmAbout", {"cmdOK"}, "");
     }
 
     void everyWindowFitsWhole() {
         QFETCH(QString, window);
-        QFETCH(QString, lastButton);
+        QFETCH(QStringList, inView);
+        QFETCH(QString, reached);
         Shell s;
         OpenWindows windows(s);
         QWidget* w = windows.Open(window);
         QVERIFY(w);
         QCOMPARE(w->screen()->availableGeometry().size(), QSize(800, 500));
-        auto* sub = qobject_cast<QMdiSubWindow*>(w);
-        if (sub) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
             QMdiArea* area = sub->mdiArea();
             QVERIFY(area);
             const QRect room = area->viewport()->rect();
             QVERIFY2(room.contains(sub->geometry()),
                      qPrintable(Text(sub->geometry()) + " in " + Text(room)));
+            // Its content fills the frame.
+            QTRY_COMPARE(sub->widget()->geometry(), sub->contentsRect());
         } else {
             QRect frame = w->frameGeometry();
             // The offscreen screen draws no frame: the window manager's title bar is added.
@@ -78,18 +94,23 @@ private slots:
             const QRect room = w->screen()->availableGeometry();
             QVERIFY2(room.contains(frame), qPrintable(Text(frame) + " on " + Text(room)));
         }
-        if (lastButton.isEmpty())
+        // The buttons are there at once, without scrolling to them.
+        for (const QString& name : inView)
+            QVERIFY2(InView(Child<QWidget>(w, name), w),
+                     qPrintable(name + " " +
+                                Text(QRect(Child<QWidget>(w, name)->mapTo(w, QPoint(0, 0)),
+                                           Child<QWidget>(w, name)->size())) +
+                                " in " + Text(w->geometry())));
+        if (reached.isEmpty())
             return;
-        auto* button = Child<QPushButton>(w, lastButton);
-        button->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), button);
-        // In view: inside the window's visible part, and inside its scroll area where it has one.
-        const QRect shown(button->mapTo(w, QPoint(0, 0)), button->size());
-        QTRY_VERIFY2(w->rect().contains(shown), qPrintable(Text(shown) + " in " + Text(w->rect())));
-        if (auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("screenFit"))) {
-            const QRect inView(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
-            QTRY_VERIFY2(scroll->viewport()->rect().contains(inView), qPrintable(Text(inView)));
-        }
+        // What scrolls comes into view with the focus.
+        auto* box = Child<QWidget>(w, reached);
+        box->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        QTRY_VERIFY2(InView(box, w),
+                     qPrintable(reached + " " +
+                                Text(QRect(box->mapTo(w, QPoint(0, 0)), box->size())) + " in " +
+                                Text(w->rect())));
     }
 };
 
