@@ -8,6 +8,7 @@
 #include "open_windows.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -55,7 +56,13 @@ int main(int argc, char** argv) {
         } else if (w) {
             image = w->grab().toImage();
         }
-        if (image.isNull() || !image.save(file)) {
+        // Each file is replaced whole, so that a guide being read meanwhile never shows half a
+        // picture.
+        const QString part =
+            file + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+        if (image.isNull() || !image.save(part, "PNG") ||
+            std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) !=
+                0) {
             std::fprintf(stderr, "guide_screenshots: %s not made\n", qPrintable(file));
             ++failed;
         }
