@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
                  {"frmProg", "program-window.png"}, {"frmStep", "step-editor.png"},
                  {"dlgPcCa", "sentence-table.png"}, {"frmSetPath", "path-setting.png"},
                  {"dlgCaPc", "card-to-pc.png"},     {"frmPrintPage", "print-setting.png"},
-                 {"dlgConvert", "converter.png"}};
+                 {"dlgConvert", "converter.png"},   {"frmAbout", "about-box.png"}};
     int failed = 0;
     for (const auto& shot : shots) {
         // A project of its own for each window, so that one window's state does not show in
