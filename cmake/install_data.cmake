@@ -38,3 +38,22 @@ install(FILES resources/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/l
     RENAME kr471)
 install(FILES docs/copyright ${CMAKE_CURRENT_BINARY_DIR}/compressed/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The user guide: its pages are copied into the build tree's share/doc/kr471/guide, one folder up
+# from the programs as in the installed tree, so that F1 finds it from a build too. Its
+# screenshots are made there from the real windows by scripts/guide-screenshots (a test).
+set(KR471_GUIDE_DIR ${CMAKE_BINARY_DIR}/share/doc/kr471/guide)
+set(guide_pages index.html guide.css)
+set(guide_built)
+foreach(page ${guide_pages})
+    add_custom_command(OUTPUT ${KR471_GUIDE_DIR}/${page}
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/docs/guide/${page}
+                ${KR471_GUIDE_DIR}/${page}
+        DEPENDS docs/guide/${page} VERBATIM)
+    list(APPEND guide_built ${KR471_GUIDE_DIR}/${page})
+endforeach()
+add_custom_target(kr471_guide ALL DEPENDS ${guide_built})
+install(DIRECTORY ${KR471_GUIDE_DIR} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Registered with doc-base, so that documentation browsers list it.
+install(FILES resources/kr471-guide.doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base
+    RENAME kr471-guide)

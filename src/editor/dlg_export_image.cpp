@@ -7,6 +7,8 @@
 #include "platform/ui/job_progress_window.h"
 #include "platform/ui/job_runner.h"
 #include "ui_dlg_export_image.h"
+#include "widgets/button_keys.h"
+#include "widgets/button_order.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -44,6 +46,9 @@ dlgExportImage::dlgExportImage(const Document& doc, FileSystem& fs, Prompter& pr
     connect(ui->cmdBrowse, &QPushButton::clicked, this, &dlgExportImage::cmdBrowse_Click);
     connect(ui->cmdOK, &QPushButton::clicked, this, &dlgExportImage::cmdOK_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    UseButtonKeys(*this, ui->cmdCancel);
+    FollowButtonOrder(
+        {{ui->cmdOK, QDialogButtonBox::AcceptRole}, {ui->cmdCancel, QDialogButtonBox::RejectRole}});
     connect(ui->txtLabel, &QLineEdit::textEdited, this, &dlgExportImage::txtLabel_Edited);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/code_page.h"
 #include "platform/prompter.h"
 #include "platform/ui/window_title.h"
+#include "widgets/button_keys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,6 +65,8 @@ frmEdit::frmEdit(const EditorServices& services, QMdiArea* mdi, QWidget* parent)
         connect(b, &QAbstractButton::clicked, this, [this] { pendingClick_ = nullptr; });
     connect(ui->cmdSave, &QPushButton::clicked, this, &frmEdit::cmdSave_Click);
     connect(ui->cmdClose, &QPushButton::clicked, this, &frmEdit::close);
+    // Exit is no Cancel: Escape leaves the project editor alone.
+    UseButtonKeys(*this, nullptr);
     connect(ui->cmdEditApp, &QPushButton::clicked, this, &frmEdit::cmdEditApp_Click);
     connect(ui->cmdCaWrite, &QPushButton::clicked, this, &frmEdit::cmdCaWrite_Click);
 }
@@ -299,6 +302,10 @@ void frmEdit::closeEvent(QCloseEvent* event) {
         DiscardProject();
     }
     event->accept();
+}
+
+QWidget* frmEdit::ScrollingPart() const {
+    return ui->MainTab;
 }
 
 } // namespace kr471

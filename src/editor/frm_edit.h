@@ -54,6 +54,8 @@ public:
 
     ProgramTab* Programs() const { return programTab_; }
     CardTab* Cards() const { return cardTab_; }
+    // What scrolls where the editor does not fit the document area: the tabs.
+    QWidget* ScrollingPart() const;
 
 signals:
     // The project is closed; the window goes away.

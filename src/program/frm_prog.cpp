@@ -9,8 +9,11 @@
 #include "program/frm_step.h"
 #include "program/window_placement.h"
 #include "ui_frm_prog.h"
+#include "widgets/button_keys.h"
+#include "widgets/button_order.h"
 #include "widgets/check_line_edit.h"
 #include "widgets/cycle_bar.h"
+#include "widgets/screen_fit.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -114,8 +117,8 @@ frmProg::frmProg(Document& doc, Prompter& prompter, PrintHost* print, QWidget* p
     connect(ui->cmdProgOk, &QPushButton::clicked, this, &frmProg::cmdProgOk_Click);
     connect(ui->cmdProgClose, &QPushButton::clicked, this, &frmProg::cmdProgClose_Click);
 
-    // The length and Listen stand above the buttons; they follow the steps as the step editor
-    // shows them, else as they are stored.
+    // The length and Listen stand beside the output level, so the window is no taller; they follow
+    // the steps as the step editor shows them, else as they are stored.
     sound_ = new ProgramSoundBar(
         doc_, prompter_,
         [this] {
@@ -124,7 +127,11 @@ frmProg::frmProg(Document& doc, Prompter& prompter, PrintHost* print, QWidget* p
                        : doc_.WorkSetting.Steps[std::size_t(ProgramIndex())];
         },
         content);
-    ui->layoutProg->insertWidget(ui->layoutProg->indexOf(ui->layoutButtons), sound_);
+    ui->layoutLevel->addWidget(sound_, 1);
+    UseButtonKeys(*this, ui->cmdProgClose);
+    FollowButtonOrder({{ui->cmdProgSave, QDialogButtonBox::ApplyRole},
+                       {ui->cmdProgOk, QDialogButtonBox::AcceptRole},
+                       {ui->cmdProgClose, QDialogButtonBox::RejectRole}});
 }
 
 frmProg::~frmProg() = default;
@@ -181,6 +188,7 @@ void frmProg::Open(int programNo) {
     // A closed subwindow hides its content too; both must show again.
     widget()->show();
     show();
+    FitIntoArea(*this, ui->frmProgProg);
     if (QMdiArea* area = mdiArea())
         area->setActiveSubWindow(this);
 }
@@ -392,6 +400,7 @@ void frmProg::cmdProgStep_Click() {
         if (QMdiArea* area = mdiArea()) {
             const QPoint wanted(0, y() + style()->pixelMetric(QStyle::PM_TitleBarHeight));
             stepWindow_->move(FitInside(wanted, stepWindow_->size(), area->viewport()->size()));
+            stepWindow_->FitIntoArea();
         }
     }
     stepWindow_->raise();

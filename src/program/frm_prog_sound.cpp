@@ -38,11 +38,14 @@ ProgramSoundBar::ProgramSoundBar(Document& doc, Prompter& prompter, Steps steps,
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(lblProgLength, 0, 0, 1, 3);
-    layout->addWidget(cmdListen, 1, 0);
-    layout->addWidget(cmdListenStop, 1, 1);
-    layout->addWidget(lblListen, 1, 2);
-    layout->setColumnStretch(2, 1);
+    // One row, so that the window is no taller than it must be on a small or scaled screen;
+    // the mark of the step that plays gets a row of its own only while there is one.
+    layout->addWidget(lblProgLength, 0, 0);
+    layout->addWidget(cmdListen, 0, 1);
+    layout->addWidget(cmdListenStop, 0, 2);
+    layout->addWidget(lblListen, 1, 0, 1, 3);
+    layout->setColumnStretch(0, 1);
+    lblListen->hide();
 
     connect(cmdListen, &QPushButton::clicked, this, &ProgramSoundBar::cmdListen_Click);
     connect(cmdListenStop, &QPushButton::clicked, this, &ProgramSoundBar::StopListening);
@@ -58,6 +61,7 @@ void ProgramSoundBar::UseFiles(const FileSystem& fs) {
     listen_ = new ProgramListen(lengths_, this);
     connect(listen_, &ProgramListen::Marked, this, [this](int step, const QString& text) {
         lblListen->setText(text);
+        lblListen->show();
         emit StepMarked(step);
     });
     connect(listen_, &ProgramListen::Ended, this, [this](const QString& error) {
@@ -97,6 +101,7 @@ void ProgramSoundBar::Refresh() {
 void ProgramSoundBar::Reset() {
     StopListening();
     lblListen->clear();
+    lblListen->hide();
     lblProgLength->setText(LengthLabel(QStringLiteral("…")));
     Refresh();
 }

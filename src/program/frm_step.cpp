@@ -7,8 +7,11 @@
 #include "data/program_numbers.h"
 #include "platform/prompter.h"
 #include "widgets/box_grid.h"
+#include "widgets/button_keys.h"
+#include "widgets/button_order.h"
 #include "widgets/check_line_edit.h"
 #include "widgets/elided_label.h"
+#include "widgets/screen_fit.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -126,6 +129,10 @@ frmStep::frmStep(Document& doc, Prompter& prompter, QWidget* parent)
     // Narrow margins, so that the eight columns fit the document area of the main window.
     layout->setContentsMargins(4, 4, 4, 4);
     setWidget(content);
+    UseButtonKeys(*this, cmdStpClose);
+    FollowButtonOrder({{cmdStpSave, QDialogButtonBox::ApplyRole},
+                       {cmdStepOk, QDialogButtonBox::AcceptRole},
+                       {cmdStpClose, QDialogButtonBox::RejectRole}});
 }
 
 int frmStep::ProgramIndex() const {
@@ -146,6 +153,11 @@ void frmStep::Open(int programNo, const QString& methodName) {
     // A closed subwindow hides its content too; both must show again.
     widget()->show();
     show();
+}
+
+void frmStep::FitIntoArea() {
+    // The step boxes scroll; the buttons stay in view.
+    kr471::FitIntoArea(*this, fraStep);
 }
 
 void frmStep::Load(int programNo, const QString& methodName) {

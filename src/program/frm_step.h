@@ -34,6 +34,9 @@ public:
     // Loads program `programNo` afresh from the working copy and shows the window. methodName is
     // the owning window's method, shown in the caption.
     void Open(int programNo, const QString& methodName);
+    // Fits the window into the document area from where it stands (see FitIntoArea); called
+    // once it has been placed.
+    void FitIntoArea();
     // Closes without the question (the owner has already dealt with the edits).
     void CloseWithoutAsking();
 

@@ -3,6 +3,7 @@
 #include "sentence/frm_set_path.h"
 
 #include "ui_dlg_ca_pc.h"
+#include "widgets/button_keys.h"
 
 #include <QSignalBlocker>
 #include <QTextDocument>
@@ -35,6 +36,8 @@ dlgCaPc::dlgCaPc(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
     connect(ui->cmdCaPcAll, &QPushButton::clicked, this, &dlgCaPc::cmdCaPcAll_Click);
     connect(ui->cmdCaPcSel, &QPushButton::clicked, this, &dlgCaPc::cmdCaPcSel_Click);
     connect(ui->cmdCaPcClose, &QPushButton::clicked, this, &dlgCaPc::reject);
+    // Exit is no Cancel: Escape closes the dialog as its close box does.
+    UseButtonKeys(*this, nullptr);
     connect(ui->txtCaPcAllInp, &CheckLineEdit::FocusLeft, this, &dlgCaPc::txtCaPcAllInp_LostFocus);
     connect(ui->txtCaPcSelInp, &QLineEdit::textChanged, this, &dlgCaPc::txtCaPcSelInp_Change);
 }

@@ -14,6 +14,8 @@
 #include "widgets/screen_fit.h"
 
 #include "ui_dlg_pc_ca.h"
+#include "widgets/button_keys.h"
+#include "widgets/button_order.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,12 +134,17 @@ dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
     });
     connect(ui->cmdPcCaOk, &QPushButton::clicked, this, &dlgPcCa::cmdPcCaOk_Click);
     connect(ui->cmdPcCaClose, &QPushButton::clicked, this, &dlgPcCa::reject);
+    UseButtonKeys(*this, ui->cmdPcCaClose);
+    FollowButtonOrder({{ui->cmdPcCaApp, QDialogButtonBox::ApplyRole},
+                       {ui->cmdPcCaOk, QDialogButtonBox::AcceptRole},
+                       {ui->cmdPcCaClose, QDialogButtonBox::RejectRole}});
 
     player_ = MakeListenPlayer(this, prompter_);
     actListen = MakeListenAction(this);
     connect(actListen, &QAction::triggered, this, [this] { Listen(table_.CurrentSlot()); });
     Sync();
-    FitIntoScreen(*this);
+    // The slots scroll; the path, the buttons and the column bar stay in view.
+    FitIntoScreen(*this, ui->fraPcCa);
 }
 
 dlgPcCa::~dlgPcCa() {

@@ -10,6 +10,7 @@
 #include "sentence/sentence_table.h"
 
 #include "ui_frm_set_path.h"
+#include "widgets/button_keys.h"
 
 #include <QAction>
 #include <QFileSystemModel>
@@ -75,6 +76,7 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     connect(ui->drvSetPath, &QComboBox::activated, this, &frmSetPath::drvSetPath_Change);
     connect(ui->OKButton, &QPushButton::clicked, this, &frmSetPath::OKButton_Click);
     connect(ui->CancelButton, &QPushButton::clicked, this, &frmSetPath::CancelButton_Click);
+    UseButtonKeys(*this, ui->CancelButton);
 
     // Loading: the file list shows the sentence folder, or the program folder when that cannot
     // be listed.

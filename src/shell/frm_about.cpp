@@ -15,6 +15,11 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
                             QString::fromLatin1(AppVersion()));
     ui->lblDescription->setText(
         QStringLiteral("Setting software for the NORVEX KR-471 announcement unit."));
+    // The guide is opened by the window that owns the prompter, which says where it cannot be.
+    ui->lblGuide->setText(QStringLiteral("<a href=\"guide\">User guide</a> (F1)"));
+    ui->lblGuide->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                          Qt::LinksAccessibleByKeyboard);
+    connect(ui->lblGuide, &QLabel::linkActivated, this, &frmAbout::GuideWanted);
     connect(ui->cmdOK, &QPushButton::clicked, this, &frmAbout::accept);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

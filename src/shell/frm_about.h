@@ -16,6 +16,10 @@ public:
     explicit frmAbout(QWidget* parent = nullptr);
     ~frmAbout() override;
 
+signals:
+    // The link to the user guide was followed.
+    void GuideWanted();
+
 private:
     std::unique_ptr<Ui::frmAbout> ui;
 };

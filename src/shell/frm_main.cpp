@@ -23,6 +23,7 @@
 #include "shell/key_state_panels.h"
 #include "shell/menu_text.h"
 #include "shell/resources.h"
+#include "shell/user_guide.h"
 #include "widgets/screen_fit.h"
 
 #include <QCloseEvent>
@@ -150,6 +151,13 @@ void frmMain::BuildMenus() {
     connect(mnuWrite, &QAction::triggered, this, &frmMain::CardWriteCommand);
     connect(mnuExit, &QAction::triggered, this, &frmMain::close);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::ShowAboutBox);
+    // F1 opens the user guide, from the main window and the windows of its document area.
+    auto* guide = new QAction(this);
+    guide->setObjectName(QStringLiteral("actUserGuide"));
+    guide->setShortcut(QKeySequence::HelpContents);
+    guide->setShortcutContext(Qt::WindowShortcut);
+    addAction(guide);
+    connect(guide, &QAction::triggered, this, [this] { OpenUserGuide(prompter_); });
     connect(mnuSvSet, &QAction::triggered, this, &frmMain::mnuSvSet_Click);
     connect(mnuInfCopy, &QAction::triggered, this,
             [this] { ShowPrintDialog(PrintKind::FileInformation, 0); });
@@ -351,6 +359,7 @@ void frmMain::ShowPrintDialog(PrintKind kind, int programIndex) {
 
 void frmMain::ShowAboutBox() {
     frmAbout about(this);
+    connect(&about, &frmAbout::GuideWanted, this, [this] { OpenUserGuide(prompter_); });
     about.exec();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/file_dialogs.h"
 #include "shell/frm_pj_name.h"
 #include "shell/last_folder.h"
+#include "widgets/screen_fit.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -125,6 +126,8 @@ void frmMain::ShowProjectEditor() {
     editorWindow_->resize(editor->DesignSize() +
                           (editorWindow_->size() - editorWindow_->contentsRect().size()));
     editorWindow_->show();
+    // The tabs scroll; the buttons below them stay in view.
+    FitIntoArea(*editorWindow_, editor->ScrollingPart());
     editor->setFocus();
 }
 

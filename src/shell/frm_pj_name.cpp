@@ -9,6 +9,8 @@
 #include "editor/project_name.h"
 #include "platform/file_system.h"
 #include "platform/prompter.h"
+#include "widgets/button_keys.h"
+#include "widgets/button_order.h"
 
 #include <QSignalBlocker>
 
@@ -23,6 +25,9 @@ frmPjName::frmPjName(Document& doc, Prompter& prompter, FileSystem& fs, QWidget*
     connect(ui->txtPj, &QLineEdit::textChanged, this, &frmPjName::txtPj_Change);
     connect(ui->OKButton, &QPushButton::clicked, this, &frmPjName::OKButton_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmPjName::reject);
+    UseButtonKeys(*this, ui->cmdCancel);
+    FollowButtonOrder({{ui->OKButton, QDialogButtonBox::AcceptRole},
+                       {ui->cmdCancel, QDialogButtonBox::RejectRole}});
 }
 
 frmPjName::~frmPjName() = default;

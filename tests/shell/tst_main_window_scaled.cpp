@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -30,8 +31,9 @@ private slots:
                                 .arg(free.height())));
     }
 
-    // The project editor is taller than the document area: its lowest buttons are scrolled to.
-    void theEditorCanBeScrolledTo() {
+    // The project editor is taller than the document area: it fits the area whole, and its tabs
+    // scroll inside it.
+    void theEditorFitsTheDocumentArea() {
         Shell s;
         QVERIFY(s.Start());
         s.main.show();
@@ -40,10 +42,11 @@ private slots:
         QTRY_VERIFY(s.main.findChild<QMdiSubWindow*>());
         auto* mdi = test::Child<QMdiArea>(&s.main, "mdiArea");
         auto* frame = s.main.findChild<QMdiSubWindow*>();
-        QVERIFY(frame->height() > mdi->viewport()->height());
-        QTRY_VERIFY(mdi->verticalScrollBar()->isVisible());
-        QVERIFY(mdi->verticalScrollBar()->maximum() >=
-                frame->geometry().bottom() - mdi->viewport()->height());
+        QVERIFY(mdi->viewport()->rect().contains(frame->geometry()));
+        QVERIFY(!mdi->verticalScrollBar()->isVisible());
+        auto* scroll = frame->findChild<QScrollArea*>(QStringLiteral("screenFitPart"));
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
     }
 };
 
