@@ -1,4 +1,5 @@
 #include "audio/program_length.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_setting.h"
 #include "data/document.h"
@@ -6,15 +7,13 @@
 #include "data/project_folder_path.h"
 #include "platform/linux_file_system.h"
 
-#include <QCommandLineParser>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace kr471::cli {
 
 namespace {
-
-const char* const LengthsUsage =
-    "usage: kr471ctl lengths [--project-folder DIR] [--sentences] FILE";
 
 // Fields are tab-separated: a tab or a line break inside a name would shift them.
 QString Field(QString text) {
@@ -67,46 +66,46 @@ int PrintPrograms(const Document& doc, const SentenceFileFinder& finder,
     return result;
 }
 
+struct LengthsRequest {
+    QString SettingFile;
+    QString ProjectFolder; // the document's own when empty
+    bool Sentences = false;
+};
+
+// Nothing when the command goes on with request; otherwise the exit code to end with.
+std::optional<int> ParseLengths(const QStringList& args, LengthsRequest& r, QTextStream& out,
+                                QTextStream& err) {
+    CommandLine line("lengths", "FILE",
+                     "Print how long each program of FILE plays, counted from the frames of its "
+                     "sentence files; with --sentences, how long each used slot's file plays.");
+    line.Option(ProjectFolderOption());
+    line.Option(QStringLiteral("sentences"), QStringLiteral("One line per used slot instead."));
+    if (const std::optional<int> end = line.Parse(args, out, err, 1, 1))
+        return end;
+    r.SettingFile = line.Arguments()[0];
+    r.ProjectFolder = line.Value(ProjectFolderOption().names().first());
+    r.Sentences = line.IsSet(QStringLiteral("sentences"));
+    return std::nullopt;
+}
+
 } // namespace
 
 // How long each program plays, for installers who fit announcements between two events.
 int RunLengths(const QStringList& args, QTextStream& out, QTextStream& err) {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption projectFolder(
-        QStringLiteral("project-folder"),
-        QStringLiteral("where the sentence files are (the project's folder unless told)"),
-        QStringLiteral("DIR"));
-    const QCommandLineOption sentences(QStringLiteral("sentences"),
-                                       QStringLiteral("one line per used slot instead"));
-    const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")},
-                                  QStringLiteral("show this"));
-    parser.addOptions({projectFolder, sentences, help});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("the setting file"));
-    if (!parser.parse(QStringList{QStringLiteral("kr471ctl lengths")} + args)) {
-        err << "kr471ctl: " << parser.errorText() << '\n' << LengthsUsage << '\n';
-        return ExitUsage;
-    }
-    if (parser.isSet(help)) {
-        out << LengthsUsage << '\n';
-        return ExitOk;
-    }
-    const QStringList plain = parser.positionalArguments();
-    if (plain.size() != 1) {
-        err << LengthsUsage << '\n';
-        return ExitUsage;
-    }
-    const QString folder = parser.value(projectFolder);
-    if (parser.isSet(projectFolder) && !QFileInfo(folder).isDir()) {
+    LengthsRequest request;
+    if (const std::optional<int> end = ParseLengths(args, request, out, err))
+        return *end;
+    const QString& folder = request.ProjectFolder;
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
         err << "kr471ctl: " << folder << " is not a folder\n";
         return ExitReadFailed;
     }
-    return WithDocument(plain[0], err, [&](Document& doc, LinuxFileSystem& fs) {
+    return WithDocument(request.SettingFile, err, [&](Document& doc, LinuxFileSystem& fs) {
         const QStringList folders{folder.isEmpty() ? AppliedFilesFolder(doc) : folder};
         const SentenceFileFinder finder(fs, folders);
         const SoundLengths lengths(fs);
-        return parser.isSet(sentences) ? PrintSentences(doc, finder, lengths, out)
-                                       : PrintPrograms(doc, finder, lengths, folders, out);
+        return request.Sentences ? PrintSentences(doc, finder, lengths, out)
+                                 : PrintPrograms(doc, finder, lengths, folders, out);
     });
 }
 

@@ -156,9 +156,7 @@ void TestLengthsCommand::wrongUse() {
     QCOMPARE(run.Code, code);
     QCOMPARE(run.Out, QString());
     if (code == 64)
-        QVERIFY2(
-            run.Err.contains("usage: kr471ctl lengths [--project-folder DIR] [--sentences] FILE"),
-            qPrintable(run.Err));
+        QVERIFY2(run.Err.contains("usage: kr471ctl lengths [options] FILE"), qPrintable(run.Err));
 }
 
 QTEST_GUILESS_MAIN(TestLengthsCommand)
