@@ -1,5 +1,6 @@
 #include "shell/resources.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
@@ -67,9 +68,21 @@ private:
     std::optional<QIcon> real_;
 };
 
+QHash<QString, QIcon>& Icons() {
+    static QHash<QString, QIcon> icons;
+    return icons;
+}
+
+// The decoded images go with the application object, while the window system is still there.
+void ReleaseIcons() {
+    Icons().clear();
+}
+
 // One icon for each file, so that every user of an image shares one decoded copy.
 QIcon CachedIcon(const QString& path) {
-    static QHash<QString, QIcon> icons;
+    QHash<QString, QIcon>& icons = Icons();
+    if (icons.isEmpty())
+        qAddPostRoutine(ReleaseIcons);
     auto it = icons.find(path);
     if (it == icons.end())
         it = icons.insert(path, QIcon(new LazyFileIconEngine(path)));
