@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -160,24 +162,103 @@ int Screens(const QString& folder) {
     return 0;
 }
 
+// The measured parts are functions of their own, so that callgrind can count the instructions of
+// each alone (valgrind --tool=callgrind --toggle-collect='*ShowPlainLineEdits*' and likewise
+// '*ShowBareWindows*', '*OpenProgramWindow*'; the count of one call is the total over the calls).
+
 // The plain Qt baseline: a shown widget holding `count` line edits.
+[[gnu::noinline]] std::unique_ptr<QWidget> ShowPlainLineEdits(int count) {
+    auto holder = std::make_unique<QWidget>();
+    auto* grid = new QGridLayout(holder.get());
+    for (int i = 0; i < count; ++i)
+        grid->addWidget(new QLineEdit(holder.get()), i % 8, i / 8);
+    holder->show();
+    Settle();
+    return holder;
+}
+
 double PlainLineEdits(int count, int rounds) {
     std::vector<double> times;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         t.start();
-        auto holder = std::make_unique<QWidget>();
-        auto* grid = new QGridLayout(holder.get());
-        for (int i = 0; i < count; ++i)
-            grid->addWidget(new QLineEdit(holder.get()), i % 8, i / 8);
-        holder->show();
+        const auto holder = ShowPlainLineEdits(count);
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return Median(times);
+}
+
+// The same kinds and numbers of plain Qt widgets as a program window and its step editor, put
+// into two subwindows of a shown document area as large as the harness's: what Qt itself costs
+// for these windows.
+[[gnu::noinline]] void ShowBareWindows(QMdiArea* area) {
+    auto* program = new QWidget;
+    auto* grid = new QGridLayout(program);
+    for (int i = 0; i < 8; ++i)
+        grid->addWidget(new QLabel(QStringLiteral("Label"), program), i, 0);
+    for (int i = 0; i < 4; ++i)
+        grid->addWidget(new QLineEdit(program), i, 1);
+    grid->addWidget(new QComboBox(program), 4, 1);
+    for (int i = 0; i < 2; ++i) {
+        auto* group = new QGroupBox(QStringLiteral("Group"), program);
+        auto* inside = new QVBoxLayout(group);
+        for (int k = 0; k < 2; ++k)
+            inside->addWidget(new QRadioButton(QStringLiteral("Option"), group));
+        grid->addWidget(group, 5 + i, 1);
+    }
+    for (int i = 0; i < 5; ++i)
+        grid->addWidget(new QPushButton(QStringLiteral("Button"), program), 8, i);
+    area->addSubWindow(program)->show();
+
+    auto* steps = new QWidget;
+    auto* column = new QVBoxLayout(steps);
+    auto* frame = new QFrame(steps);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* sheet = new QWidget(frame);
+    for (int i = 0; i < 128; ++i) {
+        const int x = (i / 8) * 96 + 7;
+        const int y = (i % 8) * 28 + 5;
+        auto* label = new QLabel(QStringLiteral("%1:").arg(i + 1, 3, 10, QChar(u'0')), sheet);
+        label->setGeometry(x, y, 30, 22);
+        (new QLineEdit(sheet))->setGeometry(x + 30, y, 56, 22);
+    }
+    sheet->setFixedSize(16 * 96, 8 * 28 + 8);
+    frame->setFixedSize(8 * 96 + 2, 8 * 28 + 10);
+    column->addWidget(frame);
+    column->addWidget(new QScrollBar(Qt::Horizontal, steps));
+    auto* buttons = new QHBoxLayout;
+    for (int i = 0; i < 6; ++i)
+        buttons->addWidget(new QPushButton(QStringLiteral("Button"), steps));
+    column->addLayout(buttons);
+    area->addSubWindow(steps)->show();
+    Settle();
+}
+
+double BareWindows(int rounds) {
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        QWidget top;
+        auto* layout = new QVBoxLayout(&top);
+        auto* area = new QMdiArea(&top);
+        layout->addWidget(area);
+        top.resize(1280, 1000);
+        top.show();
         Settle();
+        QElapsedTimer t;
+        t.start();
+        ShowBareWindows(area);
         times.push_back(t.nsecsElapsed() / 1e6);
     }
     return Median(times);
 }
 
 // One program window with its step editor, opened from the tab.
+[[gnu::noinline]] void OpenProgramWindow(Harness& h, int programNo) {
+    frmProg* w = h.Open(programNo);
+    Get<QPushButton>(w, "cmdProgStep")->click();
+    Settle();
+}
+
 double ProgramWindowWithSteps(int rounds) {
     std::vector<double> times;
     for (int r = 0; r < rounds; ++r) {
@@ -185,9 +266,7 @@ double ProgramWindowWithSteps(int rounds) {
         Settle();
         QElapsedTimer t;
         t.start();
-        frmProg* w = h.Open(1 + r % 64);
-        Get<QPushButton>(w, "cmdProgStep")->click();
-        Settle();
+        OpenProgramWindow(h, 1 + r % 64);
         times.push_back(t.nsecsElapsed() / 1e6);
     }
     return Median(times);
@@ -256,13 +335,19 @@ int main(int argc, char** argv) {
     // The line edits of one program window (4) and of its step editor (128).
     constexpr int LineEdits = 4 + 128;
     PlainLineEdits(LineEdits, 3); // warm-up
+    BareWindows(3);
     ProgramWindowWithSteps(3);
     const double plain = PlainLineEdits(LineEdits, Rounds);
+    const double bare = BareWindows(Rounds);
     const double window = ProgramWindowWithSteps(Rounds);
     std::printf("%d plain line edits: %.2f ms (median of %d)\n", LineEdits, plain, Rounds);
+    std::printf("the same plain widgets as the two windows, in two subwindows: %.2f ms (median of "
+                "%d)\n",
+                bare, Rounds);
     std::printf("one program window with its step editor: %.2f ms (median of %d)\n", window,
                 Rounds);
-    std::printf("ratio: %.2f\n", window / plain);
+    std::printf("ratio to the line edits: %.2f; to the same plain widgets: %.2f\n", window / plain,
+                window / bare);
     EightWindows(40);
     return 0;
 }

@@ -3,7 +3,11 @@
 //
 //   bench_startup [ROUNDS]        the time from starting the process to its main window being
 //                                 exposed, for the application and for a bare Qt main window with
-//                                 a menu bar, started in turns; medians and their ratio
+//                                 a menu bar (bench_bare_window, a program that links Qt Widgets
+//                                 alone), started in turns; medians and their ratio
+//   bench_startup --application   one start of the application, reporting "shown" once its window
+//                                 is exposed (run it under valgrind --tool=callgrind beside
+//                                 bench_bare_window for instruction counts)
 //   bench_startup --late SECONDS  starts the application and reports how late a 5 ms timer on
 //                                 the window's thread ran while SECONDS pass (the longest and the
 //                                 99th percentile of the lateness): mount and unmount cards
@@ -14,9 +18,9 @@
 #include "shell/frm_main.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QMainWindow>
-#include <QMenuBar>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,18 +43,6 @@ void ReportWhenExposed(QWidget& window) {
         QCoreApplication::exit(0);
     });
     poll->start(1);
-}
-
-int Bare(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("NORVEX KR-471"));
-    for (const char* title : {"File(&F)", "Help(&H)", "Tool(&T)"})
-        window.menuBar()->addMenu(QString::fromLatin1(title))->addAction(QStringLiteral("Item"));
-    window.resize(820, 620);
-    window.show();
-    ReportWhenExposed(window);
-    return QApplication::exec();
 }
 
 int Application(int argc, char** argv) {
@@ -125,8 +117,6 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (mode == "--bare")
-        return Bare(argc, argv);
     if (mode == "--application")
         return Application(argc, argv);
     if (mode == "--late")
@@ -138,12 +128,18 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    // A lock of its own: a copy of the program that runs on this desktop is not this one.
+    QDir(home.path()).mkdir(QStringLiteral("run"));
+    QFile::setPermissions(home.path() + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+    const QString bare = QStringLiteral(KR471_BARE_WINDOW);
     std::vector<double> appMs, bareMs, ratios;
     for (int i = 0; i < rounds + 1; ++i) {
         double a = 0, b = 0;
         // In turns, so that a change in the machine's load favours neither.
         if (!Measure(self, {QStringLiteral("--application")}, env, a) ||
-            !Measure(self, {QStringLiteral("--bare")}, env, b)) {
+            !Measure(bare, {}, env, b)) {
             std::fprintf(stderr, "a program did not report its window\n");
             return 1;
         }

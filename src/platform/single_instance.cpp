@@ -3,14 +3,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kr471 {
 
@@ -76,6 +82,56 @@ bool SingleInstance::IsLocked() const {
     return lock_ && lock_->isLocked();
 }
 
+// A plain local stream socket, as QtCore offers none: the network library and what it loads
+// (Kerberos, the proxy library) would be loaded at every start only for this line.
+namespace {
+
+bool Address(const QString& path, sockaddr_un& address) {
+    const QByteArray name = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// Waits until fd is ready for events, at most ms; false on a time-out or an error.
+bool WaitFor(int fd, short events, int ms) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const int n = ::poll(&p, 1, ms);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0 && (p.revents & events);
+    }
+}
+
+QString SystemError(const char* what) {
+    return QString::fromLatin1(what) + QStringLiteral(": ") +
+           QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
 bool HandOverFile(const QString& handOverPath, const QString& filePath, int waitMs) {
     const QByteArray name = filePath.toUtf8();
     if (name.contains('\n') || name.size() > LongestRequest - OpenWord.size() - 1)
@@ -83,57 +139,170 @@ bool HandOverFile(const QString& handOverPath, const QString& filePath, int wait
     QElapsedTimer clock;
     clock.start();
     const auto left = [&] { return int(qMax<qint64>(0, waitMs - clock.elapsed())); };
-    QLocalSocket socket;
-    socket.connectToServer(handOverPath);
-    if (!socket.waitForConnected(left()))
+    sockaddr_un address;
+    if (!Address(handOverPath, address))
         return false;
-    socket.write(OpenWord + name + '\n');
-    if (!socket.waitForBytesWritten(left()))
+    Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (socket.Get() < 0)
         return false;
-    while (!socket.canReadLine()) {
-        if (left() == 0 || !socket.waitForReadyRead(left()))
+    if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        // A listener whose queue is full takes the connection later.
+        if (errno != EAGAIN && errno != EINPROGRESS)
+            return false;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (!WaitFor(socket.Get(), POLLOUT, left()) ||
+            ::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return false;
     }
-    return socket.readLine() == TakenAnswer;
+    const QByteArray request = OpenWord + name + '\n';
+    for (qsizetype sent = 0; sent < request.size();) {
+        const ssize_t n = ::send(socket.Get(), request.constData() + sent,
+                                 size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN && WaitFor(socket.Get(), POLLOUT, left()))
+            continue;
+        return false;
+    }
+    QByteArray answer;
+    while (!answer.contains('\n')) {
+        char buffer[64];
+        const ssize_t n = ::recv(socket.Get(), buffer, sizeof buffer, 0);
+        if (n > 0) {
+            answer.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN && left() > 0 && WaitFor(socket.Get(), POLLIN, left()))
+            continue;
+        return false; // closed, failed or silent
+    }
+    return answer.left(answer.indexOf('\n') + 1) == TakenAnswer;
 }
+
+// One later start's connection: its request gathered as it comes, answered once its line is whole,
+// without waiting here for a sender that may never finish.
+class FileReceiver::Connection : public QObject {
+public:
+    Connection(int fd, FileReceiver& receiver)
+        : QObject(&receiver), fd_(fd), notifier_(fd, QSocketNotifier::Read, this) {
+        connect(&notifier_, &QSocketNotifier::activated, this,
+                [this, &receiver] { Read(receiver); });
+    }
+    ~Connection() override { ::close(fd_); }
+
+private:
+    void Read(FileReceiver& receiver) {
+        char buffer[4096];
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (n <= 0)
+            return End();
+        line_.append(buffer, n);
+        const qsizetype end = line_.indexOf('\n');
+        if (end < 0) {
+            if (line_.size() > LongestRequest)
+                End();
+            return;
+        }
+        const QByteArray request = line_.left(end);
+        bool taken = false;
+        if (request.startsWith(OpenWord))
+            taken = receiver.take_(QString::fromUtf8(request.mid(OpenWord.size())));
+        const QByteArray& answer = taken ? TakenAnswer : BusyAnswer;
+        // A few bytes into an empty socket: they fit, or the sender is gone.
+        (void)::send(fd_, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+        End();
+    }
+    void End() {
+        notifier_.setEnabled(false);
+        deleteLater();
+    }
+
+    int fd_;
+    QSocketNotifier notifier_;
+    QByteArray line_;
+};
 
 FileReceiver::FileReceiver(QString handOverPath, Take take, QObject* parent)
-    : QObject(parent), path_(std::move(handOverPath)), take_(std::move(take)),
-      server_(new QLocalServer(this)) {
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &FileReceiver::Accept);
+    : QObject(parent), path_(std::move(handOverPath)), take_(std::move(take)) {}
+
+FileReceiver::~FileReceiver() {
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        ::unlink(QFile::encodeName(path_).constData());
+    }
 }
 
-FileReceiver::~FileReceiver() = default;
-
 bool FileReceiver::Listen() {
-    QLocalServer::removeServer(path_);
-    return server_->listen(path_);
+    if (listenFd_ >= 0)
+        return true;
+    sockaddr_un address;
+    if (!Address(path_, address)) {
+        error_ = SystemError("the path of the socket");
+        return false;
+    }
+    // The socket is made in a folder only its user can enter, given the user's access only,
+    // and then renamed into place: nobody else can ever connect, not even in between.
+    QByteArray folder = QFile::encodeName(path_) + ".XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        error_ = SystemError("a private folder for the socket");
+        return false;
+    }
+    const QByteArray inside = folder + "/s";
+    sockaddr_un bound;
+    Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    const QByteArray target = QFile::encodeName(path_);
+    bool ok = socket.Get() >= 0 && Address(QFile::decodeName(inside), bound);
+    if (!ok)
+        error_ = SystemError("socket");
+    if (ok && ::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0) {
+        error_ = SystemError("bind");
+        ok = false;
+    }
+    if (ok && ::chmod(inside.constData(), S_IRUSR | S_IWUSR) != 0) {
+        error_ = SystemError("chmod");
+        ok = false;
+    }
+    if (ok && ::listen(socket.Get(), 16) != 0) {
+        error_ = SystemError("listen");
+        ok = false;
+    }
+    // Whatever is left at the path is a dead instance's: only the holder of the lock listens.
+    if (ok && ::rename(inside.constData(), target.constData()) != 0) {
+        error_ = SystemError("rename");
+        ok = false;
+    }
+    ::unlink(inside.constData());
+    ::rmdir(folder.constData());
+    if (!ok)
+        return false;
+    listenFd_ = socket.Release();
+    auto* notifier = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &FileReceiver::Accept);
+    return true;
 }
 
 QString FileReceiver::Error() const {
-    return server_->errorString();
+    return error_;
 }
 
 void FileReceiver::Accept() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // The request comes in pieces as it pleases; it is answered once its line is whole,
-        // without waiting here for a sender that may never finish.
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > LongestRequest)
-                    socket->disconnectFromServer();
-                return;
-            }
-            QByteArray line = socket->readLine(LongestRequest);
-            line.chop(1);
-            bool taken = false;
-            if (line.startsWith(OpenWord))
-                taken = take_(QString::fromUtf8(line.mid(OpenWord.size())));
-            socket->write(taken ? TakenAnswer : BusyAnswer);
-            socket->disconnectFromServer();
-        });
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none waiting (EAGAIN), or out of descriptors until one closes
+        }
+        new Connection(fd, *this);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
 class QLockFile;
 
 namespace kr471 {
@@ -65,11 +64,15 @@ public:
     QString Error() const;
 
 private:
+    class Connection;
     void Accept();
 
     QString path_;
     Take take_;
-    QLocalServer* server_; // a child, so that it moves with the receiver to another thread
+    // The listening socket; its notifier and the connections are children, so that they move
+    // with the receiver to another thread.
+    int listenFd_ = -1;
+    QString error_;
 };
 
 } // namespace kr471

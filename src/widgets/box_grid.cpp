@@ -18,7 +18,7 @@ BoxGrid::BoxGrid(Shape shape, QWidget* parent)
 
     boxes_.reserve(std::size_t(shape_.Count));
     labels_.reserve(std::size_t(shape_.Count));
-    int rowHeight = 0;
+    int boxHeight = 0;
     for (int i = 0; i < shape_.Count; ++i) {
         const QString labelText = shape_.LabelText ? shape_.LabelText(i) : QString::number(i);
         auto* label = new QLabel(labelText, sheet_);
@@ -27,7 +27,9 @@ BoxGrid::BoxGrid(Shape shape, QWidget* parent)
         box->setObjectName(shape_.BoxName + u'_' + QString::number(i));
         box->setAccessibleName(shape_.AccessibleName ? shape_.AccessibleName(i) : labelText);
         label->setBuddy(box);
-        rowHeight = std::max(rowHeight, box->sizeHint().height() + 6);
+        // Every box is of one kind, in one font: the first one's height is all of theirs.
+        if (i == 0)
+            boxHeight = box->sizeHint().height();
         boxes_.push_back(box);
         labels_.push_back(label);
         connect(box, &CheckLineEdit::FocusEntered, this, [this, i] { emit FocusEntered(i); });
@@ -35,11 +37,11 @@ BoxGrid::BoxGrid(Shape shape, QWidget* parent)
         connect(box, &QLineEdit::returnPressed, this, [this, i] { emit EnterPressed(i); });
         connect(box, &QLineEdit::textChanged, this, [this, i] { emit TextChanged(i); });
     }
+    const int rowHeight = boxHeight + 6;
     for (int i = 0; i < shape_.Count; ++i) {
         // Each column keeps a margin on both sides, so no part of a hidden column shows.
         const int x = (i / shape_.Rows) * columnWidth_ + 7;
         const int y = (i % shape_.Rows) * rowHeight + 5;
-        const int boxHeight = boxes_[std::size_t(i)]->sizeHint().height();
         labels_[std::size_t(i)]->setGeometry(x, y, labelWidth, boxHeight);
         boxes_[std::size_t(i)]->setGeometry(x + labelWidth, y, boxWidth, boxHeight);
     }

@@ -5,12 +5,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
+#include <QFileInfo>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace kr471;
@@ -69,6 +73,8 @@ private slots:
     void onlyAFolderOfTheUsersOwn_data();
     void onlyAFolderOfTheUsersOwn();
     void noOwnFolderRunsWithoutLockOrHandOver();
+    void onlyTheUserMayConnect();
+    void theSocketGoesWithTheInstance();
 
 private:
     QString Path() const { return dir_->filePath("kr471.socket"); }
@@ -124,9 +130,17 @@ void TestSingleInstance::nobodyListens() {
 // An instance that hangs accepts the connection (the system does that for it) and never answers:
 // the later start gives up and goes on to say that the program runs.
 void TestSingleInstance::aSilentInstanceIsNotTakenForOne() {
-    QLocalServer silent;
-    QVERIFY(silent.listen(Path()));
-    QVERIFY(!HandOverFile(Path(), "/home/u/Station.stf", 200));
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(silent >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(Path());
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    QCOMPARE(::bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    QCOMPARE(::listen(silent, 4), 0);
+    const bool handed = HandOverFile(Path(), "/home/u/Station.stf", 200);
+    ::close(silent);
+    QVERIFY(!handed);
 }
 
 void TestSingleInstance::listenTakesOverADeadInstancesPath() {
@@ -218,6 +232,30 @@ void TestSingleInstance::noOwnFolderRunsWithoutLockOrHandOver() {
     QCOMPARE(none.LockPath(), QString());
     QCOMPARE(QDir(taken).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              QStringList());
+}
+
+// Another user on the machine must not hand files to this user's program: the socket is the
+// user's alone from the moment it is listened on, and nothing is left beside it.
+void TestSingleInstance::onlyTheUserMayConnect() {
+    RunningInstance running(Path(), true);
+    QVERIFY(running.Listening());
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(Path()).constData(), &st), 0);
+    QVERIFY(S_ISSOCK(st.st_mode));
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{"kr471.socket"});
+}
+
+// The socket goes with the instance, and a second start finds none then.
+void TestSingleInstance::theSocketGoesWithTheInstance() {
+    {
+        RunningInstance running(Path(), true);
+        QVERIFY(running.Listening());
+        QVERIFY(QFileInfo::exists(Path()));
+    }
+    QVERIFY(!QFileInfo::exists(Path()));
+    QVERIFY(!HandOverFile(Path(), "/home/u/Station.stf"));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
