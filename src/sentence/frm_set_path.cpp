@@ -168,7 +168,11 @@ void frmSetPath::ShowDriveOf(const QString& folder) {
         at = ui->drvSetPath->count() - 1;
     }
     ui->drvSetPath->setCurrentIndex(at);
-    if (drive != shownDrive_ && !Avoided(drive)) {
+    // The folder list reads the drive's folders on a thread of its own, but cannot let go of a
+    // drive that hangs there when the picker closes: it is pointed only at a drive that lists.
+    if (drive != shownDrive_ && !Avoided(folder) && !Avoided(drive) &&
+        (answered_.contains(drive) || Answers(drive, true))) {
+        answered_ << drive;
         shownDrive_ = drive;
         folders_->setRootPath(drive);
         ui->dirSetPath->setRootIndex(folders_->index(drive));

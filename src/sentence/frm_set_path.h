@@ -89,6 +89,7 @@ private:
     JobRunner runner_;
     QLabel* state_;
     QStringList notAnswering_; // folders given up on while the picker is open
+    QStringList answered_;     // drives that listed while the picker is open
     QTimer settle_;            // the drive chosen with the arrow keys is read once they rest
 };
 

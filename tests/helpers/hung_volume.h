@@ -14,6 +14,8 @@ namespace kr471::test {
 // when the object goes, which also lets every process stuck on it go.
 // A volume whose reads hang holds CONTENTS/HUNG.MP2 (4096 bytes), which can be listed and opened
 // but never read; ReadBegun() turns true once a read of it is inside the volume.
+// A volume whose looks hang answers a look at its root and at its folder CONTENTS, and never a
+// list of a folder or a look at any other name.
 class HungVolume {
 public:
     // Why it cannot be mounted here, or "" when it can.
@@ -25,7 +27,7 @@ public:
         return {};
     }
 
-    enum class Hangs { OnSpace, OnRead };
+    enum class Hangs { OnSpace, OnRead, OnLook };
 
     explicit HungVolume(const QString& folder, Hangs hangs = Hangs::OnSpace)
         : image_(folder + QStringLiteral("/hung.img")),
@@ -40,6 +42,11 @@ public:
         if (hangs == Hangs::OnRead) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("HUNG_VOLUME_READ_MARK"), readMark_);
+            daemon_.setProcessEnvironment(env);
+        }
+        if (hangs == Hangs::OnLook) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HUNG_VOLUME_LOOKS"), QStringLiteral("1"));
             daemon_.setProcessEnvironment(env);
         }
         daemon_.start(QStringLiteral(KR471_HUNG_VOLUME),
