@@ -333,7 +333,7 @@ void CardToPcCopy::TakePickedFolder(const QString& picked) {
     FileWorkJob look(
         fs_, QStringLiteral("Path Set"),
         [&exists, folder](FileSystem& fs, Prompter&) { exists = fs.FolderExists(folder); },
-        FolderAnswerLimitMs());
+        FolderAnswerLimitMs(), folder);
     runJob_(look);
     if (exists && !look.GaveUp())
         destination_ = folder;

@@ -292,7 +292,8 @@ void dlgPcCa::CheckDropped(int index, const QString& path) {
     QString refusal;
     FileWorkJob check(
         fs_, QStringLiteral("Sentence file"),
-        [&refusal, path](FileSystem& fs, Prompter&) { refusal = CardSoundRefusal(fs, path); });
+        [&refusal, path](FileSystem& fs, Prompter&) { refusal = CardSoundRefusal(fs, path); }, 0,
+        FileNamePart(path));
     runner_.Run(check);
     // Stopped while the file was read: nothing is dropped.
     if (check.GaveUp() || closed_ || !isVisible())

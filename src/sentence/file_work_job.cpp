@@ -7,10 +7,15 @@
 
 namespace kr471 {
 
-FileWorkJob::FileWorkJob(FileSystem& fs, QString title, Work work, int limitMs)
-    : fs_(fs), title_(std::move(title)), work_(std::move(work)), limitMs_(limitMs) {}
+FileWorkJob::FileWorkJob(FileSystem& fs, QString title, Work work, int limitMs, QString what)
+    : fs_(fs), title_(std::move(title)), work_(std::move(work)), limitMs_(limitMs),
+      what_(std::move(what)) {}
 
 void FileWorkJob::Run(JobProgress& progress, Prompter& prompter) {
+    if (!what_.isEmpty()) {
+        progress.Begin(1, 0);
+        progress.StartFile(what_);
+    }
     StoppableFileSystem guarded(fs_, progress, limitMs_);
     work_(guarded, prompter);
     gaveUp_ = guarded.GaveUp();

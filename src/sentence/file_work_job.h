@@ -17,7 +17,8 @@ class FileWorkJob : public Job {
 public:
     using Work = std::function<void(FileSystem& fs, Prompter& prompter)>;
 
-    FileWorkJob(FileSystem& fs, QString title, Work work, int limitMs = 0);
+    // what: the file or folder the progress window names while the work runs.
+    FileWorkJob(FileSystem& fs, QString title, Work work, int limitMs = 0, QString what = {});
 
     QString Title() const override { return title_; }
     bool CanStop() const override { return true; }
@@ -32,6 +33,7 @@ private:
     QString title_;
     Work work_;
     int limitMs_;
+    QString what_;
     bool gaveUp_ = false;
     QString gaveUpText_;
 };

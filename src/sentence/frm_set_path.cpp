@@ -10,6 +10,7 @@
 #include "platform/log_categories.h"
 #include "platform/prompter.h"
 #include "sentence/file_work_job.h"
+#include "sentence/folder_tree_filter.h"
 #include "sentence/sentence_table.h"
 
 #include "ui_frm_set_path.h"
@@ -40,11 +41,14 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
       ui(std::make_unique<Ui::frmSetPath>()), runner_(this, prompter) {
     ui->setupUi(this);
     // The drives of the last list taken; one that did not answer then says so beside its name.
-    for (const DriveInfo& d : drives_.ListDrives())
+    for (const DriveInfo& d : drives_.ListDrives()) {
+        if (!d.ready && !d.notReadyReason.isEmpty())
+            silentDrives_ << d.name;
         ui->drvSetPath->addItem(d.ready || d.notReadyReason.isEmpty()
                                     ? d.name
                                     : d.name + QStringLiteral(" (") + d.notReadyReason + u')',
                                 d.name);
+    }
     state_ = new QLabel(this);
     state_->setObjectName(QStringLiteral("lblSetPathState"));
     state_->setWordWrap(true);
@@ -58,7 +62,9 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     folders_ = new QFileSystemModel(this);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     folders_->setReadOnly(true);
-    ui->dirSetPath->setModel(folders_);
+    tree_ = new FolderTreeFilter(folders_, this);
+    ui->dirSetPath->setModel(tree_);
+    tree_->SetLeftOut(silentDrives_);
     for (int column = 1; column < folders_->columnCount(); ++column)
         ui->dirSetPath->hideColumn(column);
 
@@ -80,7 +86,7 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     connect(ui->dirSetPath->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
-                    dirSetPath_Change(folders_->filePath(current));
+                    dirSetPath_Change(tree_->PathOf(current));
             });
     // The folders are read in the background: once they are there, the folder held is shown.
     connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
@@ -123,16 +129,21 @@ bool frmSetPath::Answers(const QString& folder, bool list, QString* errorText) {
             answers = listed.Ok;
             why = listed.ErrorText;
         },
-        FolderAnswerLimitMs());
+        FolderAnswerLimitMs(), folder);
     ShowState(QStringLiteral("Reading ") + folder + QStringLiteral(" ..."));
     runner_.Run(look);
     if (look.GaveUp()) {
         qCInfo(LogDrives) << "folder picker:" << folder << "does not answer";
         why = FolderNotAnswering(WithoutLastSlash(folder));
         notAnswering_ << WithoutLastSlash(folder);
+        tree_->SetLeftOut(silentDrives_ + notAnswering_);
         ShowState(why);
     } else {
         ShowState(QString());
+        // A folder that answers again may be opened again.
+        const QString answered = WithoutLastSlash(folder);
+        if (notAnswering_.removeAll(answered) + silentDrives_.removeAll(answered) > 0)
+            tree_->SetLeftOut(silentDrives_ + notAnswering_);
     }
     if (errorText)
         *errorText = why;
@@ -175,7 +186,7 @@ void frmSetPath::ShowDriveOf(const QString& folder) {
         answered_ << drive;
         shownDrive_ = drive;
         folders_->setRootPath(drive);
-        ui->dirSetPath->setRootIndex(folders_->index(drive));
+        ui->dirSetPath->setRootIndex(tree_->IndexOf(drive));
     }
 }
 
@@ -194,14 +205,20 @@ void frmSetPath::PointFolderList(const QString& folder) {
     ShowDriveOf(folder);
     if (Avoided(folder))
         return;
-    const QModelIndex index = folders_->index(folder);
+    // Persistent: the filter over the folders moves its rows as the folders are read.
+    const QPersistentModelIndex index(tree_->IndexOf(folder));
     if (!index.isValid()) {
         dirSetPath_Change(folder);
         return;
     }
     // Open down to the folder, and the folder itself, so that its own folders show.
+    QList<QPersistentModelIndex> path;
     for (QModelIndex up = index; up.isValid(); up = up.parent())
+        path << QPersistentModelIndex(up);
+    for (const QPersistentModelIndex& up : path)
         ui->dirSetPath->expand(up);
+    if (!index.isValid())
+        return;
     if (ui->dirSetPath->currentIndex() == index)
         dirSetPath_Change(folder);
     else

@@ -17,6 +17,7 @@ class frmSetPath;
 
 namespace kr471 {
 
+class FolderTreeFilter;
 class SoundPlayer;
 
 class Document;
@@ -81,6 +82,7 @@ private:
     DriveList& drives_;
     std::unique_ptr<Ui::frmSetPath> ui;
     QFileSystemModel* folders_;
+    FolderTreeFilter* tree_; // what the folder list shows of folders_
     QFileSystemModel* files_;
     SoundPlayer* player_;
     QString pickedFolder_;
@@ -90,6 +92,7 @@ private:
     QLabel* state_;
     QStringList notAnswering_; // folders given up on while the picker is open
     QStringList answered_;     // drives that listed while the picker is open
+    QStringList silentDrives_; // drives that did not answer the last drive listing
     QTimer settle_;            // the drive chosen with the arrow keys is read once they rest
 };
 

@@ -86,10 +86,12 @@ const char* const CopyTitle = "Sentence file";
 
 void SentenceFiles::CopyToSoundTmp(const QString& path) {
     bool reset = false;
-    FileWorkJob job(fs_, QString::fromLatin1(CopyTitle),
-                    [&reset, path, work = WorkFolder()](FileSystem& fs, Prompter& prompter) {
-                        reset = CopyIntoWorkFolder(fs, prompter, path, work);
-                    });
+    FileWorkJob job(
+        fs_, QString::fromLatin1(CopyTitle),
+        [&reset, path, work = WorkFolder()](FileSystem& fs, Prompter& prompter) {
+            reset = CopyIntoWorkFolder(fs, prompter, path, work);
+        },
+        0, FileNamePart(path));
     runJob_(job);
     if (reset)
         doc_.SentenceFolder = doc_.ProgramFolderSlash();

@@ -304,7 +304,7 @@ void SentenceTable::PathSet(const PickFolder& pick) {
         [&readable, root](FileSystem& fs, Prompter&) {
             readable = bool(fs.ListFiles(root, QStringLiteral("*")));
         },
-        FolderAnswerLimitMs());
+        FolderAnswerLimitMs(), root);
     runJob_(check);
     if (!readable) {
         doc_.SentenceFolder = doc_.ProgramFolderSlash();
