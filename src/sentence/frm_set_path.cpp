@@ -10,7 +10,6 @@
 #include "platform/log_categories.h"
 #include "platform/prompter.h"
 #include "sentence/file_work_job.h"
-#include "sentence/folder_tree_filter.h"
 #include "sentence/sentence_table.h"
 
 #include "ui_frm_set_path.h"
@@ -42,8 +41,6 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     ui->setupUi(this);
     // The drives of the last list taken; one that did not answer then says so beside its name.
     for (const DriveInfo& d : drives_.ListDrives()) {
-        if (!d.ready && !d.notReadyReason.isEmpty())
-            silentDrives_ << d.name;
         ui->drvSetPath->addItem(d.ready || d.notReadyReason.isEmpty()
                                     ? d.name
                                     : d.name + QStringLiteral(" (") + d.notReadyReason + u')',
@@ -62,9 +59,7 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     folders_ = new QFileSystemModel(this);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     folders_->setReadOnly(true);
-    tree_ = new FolderTreeFilter(folders_, this);
-    ui->dirSetPath->setModel(tree_);
-    tree_->SetLeftOut(silentDrives_);
+    ui->dirSetPath->setModel(folders_);
     for (int column = 1; column < folders_->columnCount(); ++column)
         ui->dirSetPath->hideColumn(column);
 
@@ -86,7 +81,7 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     connect(ui->dirSetPath->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
-                    dirSetPath_Change(tree_->PathOf(current));
+                    dirSetPath_Change(folders_->filePath(current));
             });
     // The folders are read in the background: once they are there, the folder held is shown.
     connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
@@ -136,14 +131,11 @@ bool frmSetPath::Answers(const QString& folder, bool list, QString* errorText) {
         qCInfo(LogDrives) << "folder picker:" << folder << "does not answer";
         why = FolderNotAnswering(WithoutLastSlash(folder));
         notAnswering_ << WithoutLastSlash(folder);
-        tree_->SetLeftOut(silentDrives_ + notAnswering_);
         ShowState(why);
     } else {
         ShowState(QString());
         // A folder that answers again may be opened again.
-        const QString answered = WithoutLastSlash(folder);
-        if (notAnswering_.removeAll(answered) + silentDrives_.removeAll(answered) > 0)
-            tree_->SetLeftOut(silentDrives_ + notAnswering_);
+        notAnswering_.removeAll(WithoutLastSlash(folder));
     }
     if (errorText)
         *errorText = why;
@@ -186,7 +178,7 @@ void frmSetPath::ShowDriveOf(const QString& folder) {
         answered_ << drive;
         shownDrive_ = drive;
         folders_->setRootPath(drive);
-        ui->dirSetPath->setRootIndex(tree_->IndexOf(drive));
+        ui->dirSetPath->setRootIndex(folders_->index(drive));
     }
 }
 
@@ -205,8 +197,8 @@ void frmSetPath::PointFolderList(const QString& folder) {
     ShowDriveOf(folder);
     if (Avoided(folder))
         return;
-    // Persistent: the filter over the folders moves its rows as the folders are read.
-    const QPersistentModelIndex index(tree_->IndexOf(folder));
+    // Persistent: the rows move as the folders are read.
+    const QPersistentModelIndex index(folders_->index(folder));
     if (!index.isValid()) {
         dirSetPath_Change(folder);
         return;

@@ -17,7 +17,6 @@ class frmSetPath;
 
 namespace kr471 {
 
-class FolderTreeFilter;
 class SoundPlayer;
 
 class Document;
@@ -82,7 +81,6 @@ private:
     DriveList& drives_;
     std::unique_ptr<Ui::frmSetPath> ui;
     QFileSystemModel* folders_;
-    FolderTreeFilter* tree_; // what the folder list shows of folders_
     QFileSystemModel* files_;
     SoundPlayer* player_;
     QString pickedFolder_;
@@ -92,7 +90,6 @@ private:
     QLabel* state_;
     QStringList notAnswering_; // folders given up on while the picker is open
     QStringList answered_;     // drives that listed while the picker is open
-    QStringList silentDrives_; // drives that did not answer the last drive listing
     QTimer settle_;            // the drive chosen with the arrow keys is read once they rest
 };
 

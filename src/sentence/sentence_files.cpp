@@ -114,33 +114,48 @@ void SentenceFiles::CopySoundTmpToProject(const QStringList& names) {
     runJob_(job);
 }
 
-bool SentenceFiles::Missing(int slot) const {
-    if (doc_.WorkSetting.Slots[std::size_t(slot)].FileName.isEmpty())
-        return false;
-    const FsValue<QString> found =
-        FindFileName(fs_, TargetFolder(), doc_.CurrentSetting.Slots[std::size_t(slot)].FileName);
-    return !found || found.Value.isEmpty();
+QStringList SentenceFiles::MissingSentenceFiles(bool firstOnly) const {
+    // The names in slot order, taken on the window's thread; the looks run as a job.
+    QStringList wanted;
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (!doc_.WorkSetting.Slots[std::size_t(slot)].FileName.isEmpty())
+            wanted << doc_.CurrentSetting.Slots[std::size_t(slot)].FileName;
+    QStringList missing;
+    if (wanted.isEmpty())
+        return missing;
+    FileWorkJob job(
+        fs_, QString::fromLatin1(CopyTitle),
+        [&missing, wanted, folder = TargetFolder(), firstOnly](FileSystem& fs, Prompter&) {
+            for (const QString& name : wanted) {
+                const FsValue<QString> found = FindFileName(fs, folder, name);
+                if (!found || found.Value.isEmpty()) {
+                    missing << name;
+                    if (firstOnly)
+                        return;
+                }
+            }
+        });
+    runJob_(job);
+    return missing;
 }
 
 bool SentenceFiles::SentenceFilesPresent() const {
-    for (int slot = 0; slot < SlotCount; ++slot)
-        if (Missing(slot))
-            return false;
-    return true;
+    return MissingSentenceFiles(true).isEmpty();
 }
 
 QStringList SentenceFiles::MissingSentenceFiles() const {
-    QStringList names;
-    for (int slot = 0; slot < SlotCount; ++slot)
-        if (Missing(slot))
-            names << doc_.CurrentSetting.Slots[std::size_t(slot)].FileName;
-    return names;
+    return MissingSentenceFiles(false);
 }
 
 void SentenceFiles::ClearSoundTmp() {
-    // Each letter case of the extension, as a file system that matches patterns exactly needs.
-    for (const char* pattern : {"*.mp2", "*.Mp2", "*.mP2", "*.MP2"})
-        fs_.DeleteFiles(WorkFolder(), QString::fromLatin1(pattern));
+    FileWorkJob job(fs_, QString::fromLatin1(CopyTitle),
+                    [work = WorkFolder()](FileSystem& fs, Prompter&) {
+                        // Each letter case of the extension, as a file system that matches patterns
+                        // exactly needs.
+                        for (const char* pattern : {"*.mp2", "*.Mp2", "*.mP2", "*.MP2"})
+                            fs.DeleteFiles(work, QString::fromLatin1(pattern));
+                    });
+    runJob_(job);
 }
 
 } // namespace kr471

@@ -45,7 +45,7 @@ public:
     void ClearSoundTmp();
 
 private:
-    bool Missing(int slot) const;
+    QStringList MissingSentenceFiles(bool firstOnly) const;
 
     Document& doc_;
     FileSystem& fs_;

@@ -277,12 +277,10 @@ void TestSentenceHung::windowAnswersWhileAVolumeHangs() {
     QTRY_COMPARE(CallsStillRunning(), 0);
 }
 
-// A drive that did not answer the last listing is shown so, with its name and why; the folder
-// list does not offer to open it (its reading would stay inside the volume for good).
+// A drive that did not answer the last listing is shown so, with its name and why.
 void TestSentenceHung::notAnsweringDriveShownWithItsName() {
     SentenceFixture f;
-    const QString quiet = f.dir.path() + "/quiet";
-    QVERIFY(QDir().mkpath(quiet + "/inside"));
+    const QString quiet = QStringLiteral("/media/card");
     DriveInfo hung = test::CardDrive(quiet, false);
     hung.notReadyReason = QStringLiteral("does not answer within 1 s");
     f.drives.drives << hung << test::CardDrive("/media/other");
@@ -293,20 +291,6 @@ void TestSentenceHung::notAnsweringDriveShownWithItsName() {
         shown << list->itemText(i);
     QCOMPARE(shown, (QStringList{"/", quiet + " (does not answer within 1 s)", "/media/other"}));
     QCOMPARE(list->itemData(1).toString(), quiet);
-
-    picker.SetFolder(f.dir.path());
-    auto* tree = Child<QTreeView>(&picker, "dirSetPath");
-    QAbstractItemModel* folders = tree->model();
-    QVERIFY(folders);
-    // Persistent: the filter moves its rows as the folders are read.
-    const QPersistentModelIndex top(tree->currentIndex());
-    QVERIFY(top.isValid());
-    QTRY_COMPARE(folders->rowCount(top), 2);
-    QStringList names;
-    for (int row = 0; row < folders->rowCount(top); ++row)
-        names << folders->index(row, 0, top).data().toString();
-    names.sort();
-    QCOMPARE(names, (QStringList{"program", "sounds"}));
 }
 
 // Down arrow in the drive list passes drives by without reading them: only the drive the list
