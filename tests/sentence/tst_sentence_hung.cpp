@@ -297,7 +297,9 @@ void TestSentenceHung::notAnsweringDriveShownWithItsName() {
 // rests on is read, and the message for a drive that cannot be read comes for that one alone.
 void TestSentenceHung::arrowingReadsOnlyTheDriveItRestsOn() {
     SentenceFixture f;
-    const QString first = f.dir.path() + "/gone1", second = f.dir.path() + "/gone2";
+    // The first drive passed is gone, the second is a file: the message tells which was read.
+    const QString first = f.dir.path() + "/gone", second = f.dir.path() + "/file";
+    f.Write(second);
     f.drives.drives << test::CardDrive(first) << test::CardDrive(second);
     frmSetPath picker(f.doc, f.fs, f.prompter, f.drives);
     picker.SetFolder(f.sentences);
@@ -312,7 +314,7 @@ void TestSentenceHung::arrowingReadsOnlyTheDriveItRestsOn() {
     QCoreApplication::postEvent(list,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
     QTRY_COMPARE(f.prompter.Texts().size(), 1);
-    QCOMPARE(f.prompter.All().first().Text, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    QCOMPARE(f.prompter.All().first().Text, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
     QCOMPARE(f.prompter.All().first().Id, std::optional<PromptId>(PromptId::RetryAfterError));
     // Cancel: the list goes back to the drive of the folder held.
     QCOMPARE(list->currentData().toString(), QString("/"));
