@@ -254,16 +254,27 @@ void dlgPcCa::Listen(int index) {
         player_->Stop();
         return;
     }
-    // The copy on its way to the project first: it is what Apply will use.
+    // The copy on its way to the project first: it is what Apply will use. Looked for off the
+    // window's thread: the sentence folder may lie on a card.
     const SentenceFiles& files = table_.Files();
     QString path = JoinPath(doc_.SentenceFolder, name);
-    for (const QString& folder : {files.WorkFolder(), doc_.SentenceFolder, files.TargetFolder()}) {
-        const FsValue<QString> found = FindFileName(fs_, folder, name);
-        if (found && !found.Value.isEmpty()) {
-            path = JoinPath(folder, found.Value);
-            break;
-        }
-    }
+    FileWorkJob look(
+        fs_, QStringLiteral("Sentence file"),
+        [&path, name,
+         folders = QStringList{files.WorkFolder(), doc_.SentenceFolder, files.TargetFolder()}](
+            FileSystem& fs, Prompter&) {
+            for (const QString& folder : folders) {
+                const FsValue<QString> found = FindFileName(fs, folder, name);
+                if (found && !found.Value.isEmpty()) {
+                    path = JoinPath(folder, found.Value);
+                    return;
+                }
+            }
+        },
+        0, name);
+    runner_.Run(look);
+    if (look.GaveUp())
+        return;
     ListenTo(*player_, prompter_, path);
 }
 
