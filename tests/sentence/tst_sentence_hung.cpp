@@ -261,9 +261,14 @@ void TestSentenceHung::windowAnswersWhileAVolumeHangs() {
     };
 
     SentenceFixture f;
+    // Not beside the fixture's folders: the picker's folder list reads the folders around the
+    // one it shows, and would wait for the volume there (the volume answers one call at a time,
+    // and a look that hangs holds every later one).
+    QTemporaryDir volumes;
+    QVERIFY(QDir().mkpath(volumes.path() + "/in"));
     QString failure;
     {
-        KR471_MOUNT_HUNG_VOLUME(hung, f.dir.path(), entries[entry].hangs);
+        KR471_MOUNT_HUNG_VOLUME(hung, volumes.path() + "/in", entries[entry].hangs);
         f.drives.drives << test::CardDrive(hung.MountPoint());
         WindowProbe probe;
         failure = entries[entry].act(f, hung);
