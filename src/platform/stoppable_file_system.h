@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,9 @@ public:
     // Kept alive until every call made through this view has ended, given up on or not (a held
     // folder whose path the calls use).
     void KeepWhileCalled(std::shared_ptr<const void> keep) { keep_ = std::move(keep); }
+    // A call that has not answered within ms is given up on as on a stop, and every later call
+    // is refused then: for work that only needs to know whether a folder answers. 0: no limit.
+    void GiveUpAfter(int ms) { limitMs_ = ms; }
     // Whether a call was given up on or refused because a stop was wanted, and what it said.
     bool Stopped() const { return stopped_; }
     QString StopText() const { return stopText_; }
@@ -69,6 +73,7 @@ private:
     JobProgress& progress_;
     WaitText waitText_;
     std::shared_ptr<const void> keep_;
+    int limitMs_ = 0;
     mutable std::atomic<bool> stopped_{false};
     mutable QString stopText_;
 };
@@ -78,10 +83,20 @@ T StoppableFileSystem::Call(const QString& path, std::function<T()> work, T when
                             bool* ran) const {
     const QString text = waitText_(path);
     std::optional<T> answer;
-    if (!progress_.StopWanted()) {
+    // After a call given up on for its time, no further call reaches the volume either.
+    if (!progress_.StopWanted() && !(limitMs_ > 0 && stopped_)) {
+        const auto started = std::chrono::steady_clock::now();
+        const int limitMs = limitMs_;
+        JobProgress& progress = progress_;
         // The call holds what it is to keep alive until it ends, given up on or not.
-        answer = CallUnlessStopped<T>([work = std::move(work), keep = keep_] { return work(); },
-                                      progress_, text);
+        answer = CallUnlessStopped<T>(
+            [work = std::move(work), keep = keep_] { return work(); },
+            [&progress, started, limitMs] {
+                return progress.StopWanted() ||
+                       (limitMs > 0 && std::chrono::steady_clock::now() - started >=
+                                           std::chrono::milliseconds(limitMs));
+            },
+            [&progress, text](bool hangs) { progress.NotAnswering(hangs ? text : QString()); });
     }
     if (ran)
         *ran = answer.has_value();

@@ -4,13 +4,16 @@
 #include "data/document.h"
 #include "data/fixed_texts.h"
 #include "data/text_checks.h"
+#include "platform/call_unless_stopped.h"
 #include "platform/file_names.h"
 #include "platform/file_system.h"
+#include "platform/log_categories.h"
 #include "platform/prompter.h"
-#include "platform/call_unless_stopped.h"
+#include "sentence/file_work_job.h"
 #include "sentence/sentence_table.h"
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QSet>
 #include <cerrno>
 #include <cstring>
@@ -87,22 +90,27 @@ FsValue<QList<Planned>> PlanFiles(FileSystem& fs, const QString& card, const QSt
         return size ? QString() : size.ErrorText;
     };
 
-    const QString settingName = QString::fromLatin1(CardSettingName);
-    const FsValue<QString> cardSetting = FindFileName(fs, card, settingName);
-    if (!cardSetting)
-        return Result::Failed(cardSetting.ErrorText);
-    const FsValue<QSet<QString>> inTarget = PresentNames(fs, target);
-    if (!inTarget)
-        return Result::Failed(inTarget.ErrorText);
-    if (!cardSetting.Value.isEmpty() && !inTarget.Value.contains(settingName.toLower()))
-        if (const QString error = plan(JoinPath(card, cardSetting.Value), target, settingName);
-            !error.isEmpty())
-            return Result::Failed(error);
+    // The setting file goes last: a folder that holds it holds a finished copy, and a copy
+    // stopped part-way is taken up again by the next Start.
+    const auto planSetting = [&]() -> Result {
+        const QString settingName = QString::fromLatin1(CardSettingName);
+        const FsValue<QString> cardSetting = FindFileName(fs, card, settingName);
+        if (!cardSetting)
+            return Result::Failed(cardSetting.ErrorText);
+        const FsValue<QSet<QString>> inTarget = PresentNames(fs, target);
+        if (!inTarget)
+            return Result::Failed(inTarget.ErrorText);
+        if (!cardSetting.Value.isEmpty() && !inTarget.Value.contains(settingName.toLower()))
+            if (const QString error = plan(JoinPath(card, cardSetting.Value), target, settingName);
+                !error.isEmpty())
+                return Result::Failed(error);
+        return Result::Done(files);
+    };
 
     const QString contents = QString::fromLatin1(CardContentsName);
     const QString cardContents = JoinPath(card, contents) + u'/';
     if (!fs.FolderExists(cardContents))
-        return Result::Done(files);
+        return planSetting();
     const QString targetContents = JoinPath(target, contents) + u'/';
     if (const FsResult made = MakeFolder(fs, targetContents); !made)
         return Result::Failed(made.ErrorText);
@@ -122,7 +130,7 @@ FsValue<QList<Planned>> PlanFiles(FileSystem& fs, const QString& card, const QSt
             !error.isEmpty())
             return Result::Failed(error);
     }
-    return Result::Done(files);
+    return planSetting();
 }
 
 Plan PlanAll(FileSystem& fs, const QString& folderName, const Where& where) {
@@ -202,9 +210,11 @@ bool CardToPcJob::MakePlan(Plan (*make)(FileSystem&, const QString&, const Where
     // A copy of everything the plan needs: the job may be gone when a given-up call ends.
     std::optional<Plan> made = CallUnlessStopped<Plan>(
         [&fs = fs_, make, input = input_, where = where_] { return make(fs, input, where); },
-        [&progress] { return progress.StopWanted(); });
-    if (!made)
+        progress, CardNotAnswering(where_.card));
+    if (!made) {
+        qCInfo(LogCopy) << "card to PC stopped while the card was looked at";
         return false;
+    }
     plan = std::move(*made);
     return true;
 }
@@ -215,17 +225,24 @@ CardToPcJob::Ended CardToPcJob::CopyPlanned(const QList<Planned>& files, JobProg
     for (const Planned& f : files)
         total += f.size;
     progress.Begin(int(files.size()), total);
-    const auto stopWanted = [&progress] { return progress.StopWanted(); };
+    int reached = 0;
+    // A copy that ends before its last file says so, and how far it came: the folder must not
+    // be taken for a whole copy of the card.
+    const auto stopped = [&] {
+        qCInfo(LogCopy) << "card to PC stopped:" << reached << "of" << files.size() << "files";
+        prompter.Message(CopyStoppedText(reached, int(files.size())), PromptIcon::Information);
+        return Ended::Stopped;
+    };
     for (const Planned& f : files) {
         if (progress.StopWanted())
-            return Ended::Stopped;
+            return stopped();
         progress.StartFile(f.name);
         std::optional<FsValue<QByteArray>> read = CallUnlessStopped<FsValue<QByteArray>>(
-            [&fs = fs_, source = f.source] { return fs.ReadFile(source, LargestFile); },
-            stopWanted);
+            [&fs = fs_, source = f.source] { return fs.ReadFile(source, LargestFile); }, progress,
+            CardNotAnswering(where_.card));
         // A stop wanted while the card was read: nothing of the file reaches the PC.
         if (!read || progress.StopWanted())
-            return Ended::Stopped;
+            return stopped();
         FsResult written = FsResult::Done();
         if (!*read)
             written = FsResult::Failed(read->ErrorText);
@@ -234,12 +251,20 @@ CardToPcJob::Ended CardToPcJob::CopyPlanned(const QList<Planned>& files, JobProg
         else
             written = fs_.WriteFileAtomic(f.target, read->Value);
         if (!written) {
-            prompter.Message(written.ErrorText, PromptIcon::Information);
+            qCInfo(LogCopy) << "card to PC failed at" << f.source << ":" << written.ErrorText;
+            if (files.size() > 1)
+                prompter.MessageWithDetail(written.ErrorText,
+                                           CopyStoppedText(reached, int(files.size())),
+                                           PromptIcon::Information);
+            else
+                prompter.Message(written.ErrorText, PromptIcon::Information);
             return Ended::Failed;
         }
+        ++reached;
         progress.Advance(f.size);
         progress.FinishFile(f.size);
     }
+    qCInfo(LogCopy) << "card to PC:" << reached << "files copied";
     return Ended::Done;
 }
 
@@ -254,8 +279,10 @@ void CardToPcJob::CopyAll(JobProgress& progress, Prompter& prompter) {
         return;
     }
     Plan plan;
-    if (!MakePlan(&PlanAll, progress, plan))
+    if (!MakePlan(&PlanAll, progress, plan)) {
+        prompter.Message(CopyStoppedText(0, -1), PromptIcon::Information);
         return;
+    }
     if (!plan.message.isEmpty()) {
         prompter.Message(plan.message, plan.icon);
         return;
@@ -290,7 +317,8 @@ void CardToPcJob::CopySelected(JobProgress& progress, Prompter& prompter) {
 }
 
 CardToPcCopy::CardToPcCopy(const Document& doc, FileSystem& fs, Prompter& prompter)
-    : doc_(doc), fs_(fs), prompter_(prompter), destination_(doc.ProgramFolderSlash()) {}
+    : doc_(doc), fs_(fs), prompter_(prompter), runJob_(RunHere(prompter)),
+      destination_(doc.ProgramFolderSlash()) {}
 
 QString CardToPcCopy::PathLabel() const {
     return SentencePathLabel(destination_);
@@ -298,8 +326,25 @@ QString CardToPcCopy::PathLabel() const {
 
 void CardToPcCopy::TakePickedFolder(const QString& picked) {
     const QString folder = picked.endsWith(u'/') ? picked : picked + u'/';
-    if (!picked.isEmpty() && fs_.FolderExists(folder))
+    if (picked.isEmpty())
+        return;
+    // A folder that does not answer within the drive list's time limit is not taken.
+    bool exists = false;
+    FileWorkJob look(
+        fs_, QStringLiteral("Path Set"),
+        [&exists, folder](FileSystem& fs, Prompter&) { exists = fs.FolderExists(folder); },
+        FolderAnswerLimitMs(), folder);
+    runJob_(look);
+    if (exists && !look.GaveUp())
         destination_ = folder;
+}
+
+QString CopyStoppedText(int reached, int planned) {
+    if (planned < 0)
+        return QStringLiteral("The copy stopped before its end: no file reached the PC.");
+    return QStringLiteral("The copy stopped before its end: %1 of %2 files reached the PC.")
+        .arg(reached)
+        .arg(planned);
 }
 
 bool CardToPcCopy::CheckName(const QString& text) {

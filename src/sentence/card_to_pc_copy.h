@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/job.h"
 #include "platform/prompter.h"
+#include "sentence/file_work_job.h"
 
 #include <QList>
 #include <QString>
@@ -86,6 +87,8 @@ public:
     // Ends with "/".
     const QString& Destination() const { return destination_; }
     QString PathLabel() const;
+    // How the look at a folder runs: through the window's JobRunner.
+    void SetRunJob(RunJob run) { runJob_ = std::move(run); }
     // The picker's folder (without its last "/") becomes the destination when it exists.
     void TakePickedFolder(const QString& picked);
 
@@ -102,8 +105,14 @@ private:
     const Document& doc_;
     FileSystem& fs_;
     Prompter& prompter_;
+    RunJob runJob_;
     QString destination_;
 };
+
+// What a copy that ended before its last file says (under the system's text where a file
+// failed): how many of the planned files reached the PC; planned < 0 when the card's files
+// were not yet counted.
+QString CopyStoppedText(int reached, int planned);
 
 // The message Sentence selection shows for a card without its sentence folder.
 inline const char* const NoContentsFolderText = "The card has no CONTENTS folder.";

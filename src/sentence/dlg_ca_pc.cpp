@@ -14,8 +14,17 @@ dlgCaPc::dlgCaPc(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
                  QWidget* parent)
     : QDialog(parent), doc_(doc), fs_(fs), prompter_(prompter), drives_(drives),
       copy_(doc, fs, prompter), showModal_([](QDialog& d) { d.exec(); }),
-      ui(std::make_unique<Ui::dlgCaPc>()), runner_(this, prompter) {
+      ui(std::make_unique<Ui::dlgCaPc>()), shown_(prompter,
+                                                  [this](bool open) {
+                                                      boxUp_ = open;
+                                                      if (open) {
+                                                          ui->txtCaPcAll->clear();
+                                                          ui->txtCaPcSel->clear();
+                                                      }
+                                                  }),
+      runner_(this, shown_) {
     ui->setupUi(this);
+    copy_.SetRunJob([this](Job& job) { runner_.Run(job); });
     setWindowTitle(QString::fromLatin1(CardToPcTitle));
     ShowPath();
     // Wide enough for the longest path label and both rows without clipping.
@@ -82,7 +91,10 @@ void dlgCaPc::RunCopy(QLineEdit* input, QLineEdit* display, CardToPcJob::Command
         return;
     const std::unique_ptr<CardToPcJob> job = copy_.MakeJob(command, input->text());
     // The frame's display box names the file being copied, as the progress window does.
-    runner_.SetFileShown([display](const QString& name) { display->setText(name); });
+    runner_.SetFileShown([this, display](const QString& name) {
+        if (!boxUp_)
+            display->setText(name);
+    });
     runner_.Run(*job);
     display->clear();
     if (job->After() == InputAfter::Emptied) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/job_runner.h"
 #include "sentence/card_to_pc_copy.h"
+#include "sentence/prompt_hook.h"
 
 #include <QDialog>
 #include <functional>
@@ -62,6 +63,9 @@ private:
     CardToPcCopy copy_;
     ShowModal showModal_;
     std::unique_ptr<Ui::dlgCaPc> ui;
+    // The display box stays empty while a box of the copy is up: the copy's file is done then.
+    PromptHook shown_;
+    bool boxUp_ = false;
     JobRunner runner_;
     bool closeWanted_ = false;
 };

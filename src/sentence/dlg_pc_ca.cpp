@@ -8,6 +8,7 @@
 #include "platform/file_names.h"
 #include "platform/ui/window_title.h"
 #include "sentence/dlg_err_log.h"
+#include "sentence/file_work_job.h"
 #include "sentence/frm_set_path.h"
 #include "widgets/box_grid.h"
 #include "widgets/check_line_edit.h"
@@ -27,6 +28,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 namespace kr471 {
@@ -59,7 +61,8 @@ dlgPcCa::dlgPcCa(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& d
                  QWidget* editor, QWidget* parent)
     : QDialog(parent), doc_(doc), fs_(fs), prompter_(prompter), drives_(drives), editor_(editor),
       table_(doc, fs, prompter, drives), showModal_([](QDialog& d) { d.exec(); }),
-      ui(std::make_unique<Ui::dlgPcCa>()) {
+      ui(std::make_unique<Ui::dlgPcCa>()), runner_(this, prompter) {
+    table_.SetRunJob([this](Job& job) { runner_.Run(job); });
     // The buttons are no auto-default ones: Enter belongs to the slot boxes.
     ui->setupUi(this);
     setWindowTitle(SentenceDialogTitle(doc_.SettingFilePath));
@@ -261,16 +264,27 @@ void dlgPcCa::Listen(int index) {
         player_->Stop();
         return;
     }
-    // The copy on its way to the project first: it is what Apply will use.
+    // The copy on its way to the project first: it is what Apply will use. Looked for off the
+    // window's thread: the sentence folder may lie on a card.
     const SentenceFiles& files = table_.Files();
     QString path = JoinPath(doc_.SentenceFolder, name);
-    for (const QString& folder : {files.WorkFolder(), doc_.SentenceFolder, files.TargetFolder()}) {
-        const FsValue<QString> found = FindFileName(fs_, folder, name);
-        if (found && !found.Value.isEmpty()) {
-            path = JoinPath(folder, found.Value);
-            break;
-        }
-    }
+    FileWorkJob look(
+        fs_, QStringLiteral("Sentence file"),
+        [&path, name,
+         folders = QStringList{files.WorkFolder(), doc_.SentenceFolder, files.TargetFolder()}](
+            FileSystem& fs, Prompter&) {
+            for (const QString& folder : folders) {
+                const FsValue<QString> found = FindFileName(fs, folder, name);
+                if (found && !found.Value.isEmpty()) {
+                    path = JoinPath(folder, found.Value);
+                    return;
+                }
+            }
+        },
+        0, name);
+    runner_.Run(look);
+    if (look.GaveUp())
+        return;
     ListenTo(*player_, prompter_, path);
 }
 
@@ -287,18 +301,31 @@ bool dlgPcCa::TxtPcCa_Drop(int index, QEvent* event) {
     drop->accept();
     if (event->type() != QEvent::Drop)
         return true;
-    const QString refusal = CardSoundRefusal(fs_, path);
+    // The check reads the file where it lies, which may hang: after the drop has ended, as a job.
+    QMetaObject::invokeMethod(
+        this, [this, index, path] { CheckDropped(index, path); }, Qt::QueuedConnection);
+    return true;
+}
+
+void dlgPcCa::CheckDropped(int index, const QString& path) {
+    if (closed_ || !isVisible())
+        return;
+    QString refusal;
+    FileWorkJob check(
+        fs_, QStringLiteral("Sentence file"),
+        [&refusal, path](FileSystem& fs, Prompter&) { refusal = CardSoundRefusal(fs, path); }, 0,
+        FileNamePart(path));
+    runner_.Run(check);
+    // Stopped while the file was read: nothing is dropped.
+    if (check.GaveUp() || closed_ || !isVisible())
+        return;
     if (refusal.isEmpty()) {
         table_.Drop(index, path);
         marks_.Forget(index); // a file of the same name may have been replaced
         Sync();
-        return true;
+        return;
     }
-    // The question comes after the drop has ended: the file manager waits for its answer.
-    QMetaObject::invokeMethod(
-        this, [this, index, path, refusal] { ConvertDropped(index, path, refusal); },
-        Qt::QueuedConnection);
-    return true;
+    ConvertDropped(index, path, refusal);
 }
 
 void dlgPcCa::ConvertDropped(int index, const QString& path, const QString& refusal) {
@@ -363,6 +390,13 @@ void dlgPcCa::CloseFromEditor() {
 void dlgPcCa::done(int result) {
     if (closed_)
         return;
+    if (runner_.Running()) {
+        // A copy runs under a handler that goes on when it ends: it is stopped, and the close
+        // comes once it has.
+        runner_.RequestStop();
+        QTimer::singleShot(20, this, [this, result] { done(result); });
+        return;
+    }
     player_->Stop();
     // What the box with the focus shows counts, also when the close box is used.
     if (table_.Focus() >= 0 && !byEditor_)

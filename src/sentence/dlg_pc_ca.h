@@ -2,6 +2,7 @@
 
 #include "audio/ui/slot_length_tips.h"
 #include "audio/ui/slot_sound_marks.h"
+#include "platform/ui/job_runner.h"
 #include "sentence/sentence_table.h"
 
 #include <QDialog>
@@ -43,6 +44,8 @@ public:
     void CloseFromEditor();
 
     const SentenceTable& Table() const { return table_; }
+    // What runs the copies of recordings; tests look at its progress window.
+    JobRunner& Runner() { return runner_; }
 
 protected:
     void done(int result) override;
@@ -57,6 +60,9 @@ private:
     // A dropped file the unit does not play: converted into a new sentence file, if the user
     // wants it, and dropped in its place.
     void ConvertDropped(int index, const QString& path, const QString& refusal);
+    // After a drop: the dropped file is checked off the window's thread, then taken or offered
+    // for conversion.
+    void CheckDropped(int index, const QString& path);
     bool SentenceNameInUse(const QString& name) const;
     void TxtPcCa_ContextMenu(int index, const QPoint& at);
     // Plays the file of slot `index`, or stops it.
@@ -83,6 +89,7 @@ private:
     SoundPlayer* player_;
     SlotSoundMarks marks_{fs_};      // slots whose file the unit will not play
     SlotLengthTips lengthTips_{fs_}; // each slot's length as its box's tool tip
+    JobRunner runner_;
 
     bool syncing_ = false;
     bool closed_ = false;

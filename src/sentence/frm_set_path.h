@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/ui/job_runner.h"
+
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <memory>
 
 class QFileSystemModel;
+class QLabel;
 
 namespace Ui {
 class frmSetPath;
@@ -38,6 +43,14 @@ public:
 
     // Choosing a drive in the drive list, as the user does.
     void ChooseDrive(const QString& mountPoint);
+    // What the state line under the drive list says: "" while all is well, a busy mark while a
+    // folder is read, or which folder does not answer.
+    QString StateText() const;
+    // Runs the looks at folders; tests look at its progress window.
+    JobRunner& Runner() { return runner_; }
+
+    // How long the drive list waits for the arrow keys to rest before it reads the drive.
+    static constexpr int SettleMs = 300;
 
 protected:
     void done(int result) override;
@@ -53,6 +66,14 @@ private:
     // Plays the file chosen in the file list, or stops it.
     void Listen();
     QString DriveOf(const QString& folder) const;
+    // Whether folder can be read (list: its files are listed; else it is looked for), asked off
+    // the window's thread and given up on after the drive list's time limit. errorText: the
+    // system's reason, or which folder does not answer.
+    bool Answers(const QString& folder, bool list, QString* errorText = nullptr);
+    void ShowState(const QString& text);
+    // Inside a folder that did not answer: the folder lists are not pointed there, since they
+    // look at it on the window's thread.
+    bool Avoided(const QString& path) const;
 
     Document& doc_;
     FileSystem& fs_;
@@ -65,6 +86,11 @@ private:
     QString pickedFolder_;
     QString initialFolder_;
     QString shownDrive_;
+    JobRunner runner_;
+    QLabel* state_;
+    QStringList notAnswering_; // folders given up on while the picker is open
+    QStringList answered_;     // drives that listed while the picker is open
+    QTimer settle_;            // the drive chosen with the arrow keys is read once they rest
 };
 
 } // namespace kr471

@@ -10,7 +10,7 @@
 namespace kr471 {
 
 SentenceFiles::SentenceFiles(Document& doc, FileSystem& fs, Prompter& prompter)
-    : doc_(doc), fs_(fs), prompter_(prompter) {}
+    : doc_(doc), fs_(fs), prompter_(prompter), runJob_(RunHere(prompter)) {}
 
 QString SentenceFiles::WorkFolder() const {
     return doc_.ProgramFolderSlash() + QStringLiteral("SoundTmp");
@@ -25,89 +25,137 @@ QString SentenceFiles::TargetFolder() const {
     return AppliedFilesFolder(doc_);
 }
 
-void SentenceFiles::ResetSentenceFolder(const QString& errorText) {
-    prompter_.Message(errorText, PromptIcon::Information);
-    doc_.SentenceFolder = doc_.ProgramFolderSlash();
-}
+namespace {
 
-void SentenceFiles::CopyToSoundTmp(const QString& path) {
+// CopyToSoundTmp's file work; true when the sentence folder must go back to the program folder.
+bool CopyIntoWorkFolder(FileSystem& fs, Prompter& prompter, const QString& path,
+                        const QString& work) {
     const QString name = FileNamePart(path);
     const QString folder = path.left(path.size() - name.size());
-    const FsValue<QString> found = FindFileName(fs_, folder, name);
+    const FsValue<QString> found = FindFileName(fs, folder, name);
     if (!found) {
-        ResetSentenceFolder(found.ErrorText);
-        return;
+        prompter.Message(found.ErrorText, PromptIcon::Information);
+        return true;
     }
     if (found.Value.isEmpty())
-        return;
-    const QString work = WorkFolder();
-    if (!fs_.FolderExists(work)) {
-        const FsResult made = fs_.CreateFolder(work);
+        return false;
+    if (!fs.FolderExists(work)) {
+        const FsResult made = fs.CreateFolder(work);
         if (!made) {
-            ResetSentenceFolder(made.ErrorText);
-            return;
+            prompter.Message(made.ErrorText, PromptIcon::Information);
+            return true;
         }
     }
-    const QString target = JoinPath(work, TargetFileName(fs_, work, name));
-    if (!fs_.CopyFile(JoinPath(folder, found.Value), target))
-        return;
-    fs_.SetReadOnly(target, false);
+    const QString target = JoinPath(work, TargetFileName(fs, work, name));
+    if (!fs.CopyFile(JoinPath(folder, found.Value), target))
+        return false;
+    fs.SetReadOnly(target, false);
+    return false;
 }
 
-void SentenceFiles::CopySoundTmpToProject(const QString& name) {
-    const QString work = WorkFolder();
-    const FsValue<QString> source = FindFileName(fs_, work, name);
+// CopySoundTmpToProject's file work for one name.
+void CopyIntoProject(FileSystem& fs, Prompter& prompter, const QString& name, const QString& work,
+                     const QString& folder, bool named) {
+    const FsValue<QString> source = FindFileName(fs, work, name);
     const bool haveSource = source && !source.Value.isEmpty();
-    const bool named = !doc_.CurrentSetting.Project.Name.isEmpty();
-    const QString folder = TargetFolder();
     QString targetName = name;
-    if (!fs_.FolderExists(folder)) {
-        if (!fs_.CreateFolder(folder))
+    if (!fs.FolderExists(folder)) {
+        if (!fs.CreateFolder(folder))
             return;
     } else {
-        targetName = TargetFileName(fs_, folder, name);
+        targetName = TargetFileName(fs, folder, name);
         const QString target = JoinPath(folder, targetName);
-        if (fs_.FileExists(target) && fs_.IsReadOnly(target) && (haveSource || !named)) {
-            if (prompter_.Ask(PromptId::ReplaceReadOnly, ReplaceReadOnlyQuestion(name),
-                              PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes)
+        if (fs.FileExists(target) && fs.IsReadOnly(target) && (haveSource || !named)) {
+            if (prompter.Ask(PromptId::ReplaceReadOnly, ReplaceReadOnlyQuestion(name),
+                             PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes)
                 return;
-            fs_.SetReadOnly(target, false);
+            fs.SetReadOnly(target, false);
         }
     }
     if (!haveSource)
         return;
-    if (!fs_.CopyFile(JoinPath(work, source.Value), JoinPath(folder, targetName)))
+    if (!fs.CopyFile(JoinPath(work, source.Value), JoinPath(folder, targetName)))
         return;
-    fs_.SetReadOnly(JoinPath(work, source.Value), false);
+    fs.SetReadOnly(JoinPath(work, source.Value), false);
 }
 
-bool SentenceFiles::Missing(int slot) const {
-    if (doc_.WorkSetting.Slots[std::size_t(slot)].FileName.isEmpty())
-        return false;
-    const FsValue<QString> found =
-        FindFileName(fs_, TargetFolder(), doc_.CurrentSetting.Slots[std::size_t(slot)].FileName);
-    return !found || found.Value.isEmpty();
+// The progress window's title for the copies of recordings.
+const char* const CopyTitle = "Sentence file";
+
+} // namespace
+
+void SentenceFiles::CopyToSoundTmp(const QString& path) {
+    bool reset = false;
+    FileWorkJob job(
+        fs_, QString::fromLatin1(CopyTitle),
+        [&reset, path, work = WorkFolder()](FileSystem& fs, Prompter& prompter) {
+            reset = CopyIntoWorkFolder(fs, prompter, path, work);
+        },
+        0, FileNamePart(path));
+    runJob_(job);
+    if (reset)
+        doc_.SentenceFolder = doc_.ProgramFolderSlash();
+}
+
+void SentenceFiles::CopySoundTmpToProject(const QString& name) {
+    CopySoundTmpToProject(QStringList{name});
+}
+
+void SentenceFiles::CopySoundTmpToProject(const QStringList& names) {
+    if (names.isEmpty())
+        return;
+    FileWorkJob job(
+        fs_, QString::fromLatin1(CopyTitle),
+        [names, work = WorkFolder(), folder = TargetFolder(),
+         named = !doc_.CurrentSetting.Project.Name.isEmpty()](FileSystem& fs, Prompter& prompter) {
+            for (const QString& name : names)
+                CopyIntoProject(fs, prompter, name, work, folder, named);
+        });
+    runJob_(job);
+}
+
+QStringList SentenceFiles::MissingSentenceFiles(bool firstOnly) const {
+    // The names in slot order, taken on the window's thread; the looks run as a job.
+    QStringList wanted;
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (!doc_.WorkSetting.Slots[std::size_t(slot)].FileName.isEmpty())
+            wanted << doc_.CurrentSetting.Slots[std::size_t(slot)].FileName;
+    QStringList missing;
+    if (wanted.isEmpty())
+        return missing;
+    FileWorkJob job(
+        fs_, QString::fromLatin1(CopyTitle),
+        [&missing, wanted, folder = TargetFolder(), firstOnly](FileSystem& fs, Prompter&) {
+            for (const QString& name : wanted) {
+                const FsValue<QString> found = FindFileName(fs, folder, name);
+                if (!found || found.Value.isEmpty()) {
+                    missing << name;
+                    if (firstOnly)
+                        return;
+                }
+            }
+        });
+    runJob_(job);
+    return missing;
 }
 
 bool SentenceFiles::SentenceFilesPresent() const {
-    for (int slot = 0; slot < SlotCount; ++slot)
-        if (Missing(slot))
-            return false;
-    return true;
+    return MissingSentenceFiles(true).isEmpty();
 }
 
 QStringList SentenceFiles::MissingSentenceFiles() const {
-    QStringList names;
-    for (int slot = 0; slot < SlotCount; ++slot)
-        if (Missing(slot))
-            names << doc_.CurrentSetting.Slots[std::size_t(slot)].FileName;
-    return names;
+    return MissingSentenceFiles(false);
 }
 
 void SentenceFiles::ClearSoundTmp() {
-    // Each letter case of the extension, as a file system that matches patterns exactly needs.
-    for (const char* pattern : {"*.mp2", "*.Mp2", "*.mP2", "*.MP2"})
-        fs_.DeleteFiles(WorkFolder(), QString::fromLatin1(pattern));
+    FileWorkJob job(fs_, QString::fromLatin1(CopyTitle),
+                    [work = WorkFolder()](FileSystem& fs, Prompter&) {
+                        // Each letter case of the extension, as a file system that matches patterns
+                        // exactly needs.
+                        for (const char* pattern : {"*.mp2", "*.Mp2", "*.mP2", "*.MP2"})
+                            fs.DeleteFiles(work, QString::fromLatin1(pattern));
+                    });
+    runJob_(job);
 }
 
 } // namespace kr471

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sentence/file_work_job.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +14,13 @@ class Prompter;
 // The two stages a sentence file goes through: from wherever it lies into the work folder
 // SoundTmp while the table is edited, and from there into the project folder when the table is
 // applied. Every file is looked up by name ignoring letter case where the exact name is missing.
+// The copies run as jobs (the window hands its JobRunner in), so that a source or a folder that
+// hangs leaves the window answering and can be stopped; a stopped copy ends as a failed one.
 class SentenceFiles {
 public:
     SentenceFiles(Document& doc, FileSystem& fs, Prompter& prompter);
+
+    void SetRunJob(RunJob run) { runJob_ = std::move(run); }
 
     QString WorkFolder() const;    // SoundTmp in the program folder
     QString ProjectFolder() const; // named after the applied project name
@@ -29,6 +35,8 @@ public:
     // Copies the work folder's file of that name into the target folder, asking before a
     // read-only file there is replaced. Failures end it without a message.
     void CopySoundTmpToProject(const QString& name);
+    // The same for each name in order, as one job: Apply.
+    void CopySoundTmpToProject(const QStringList& names);
     // True when the file of every used slot lies in the target folder.
     bool SentenceFilesPresent() const;
     // The applied names of the used slots whose file is missing there, in slot order.
@@ -37,12 +45,12 @@ public:
     void ClearSoundTmp();
 
 private:
-    bool Missing(int slot) const;
-    void ResetSentenceFolder(const QString& errorText);
+    QStringList MissingSentenceFiles(bool firstOnly) const;
 
     Document& doc_;
     FileSystem& fs_;
     Prompter& prompter_;
+    RunJob runJob_;
 };
 
 } // namespace kr471

@@ -1,13 +1,12 @@
 #include "sentence/sentence_table.h"
 
-#include "platform/code_page.h"
-
 #include "data/document.h"
 #include "data/fixed_texts.h"
 #include "data/text_checks.h"
 #include "platform/code_page.h"
 #include "platform/drive_list.h"
 #include "platform/file_system.h"
+#include "platform/linux_drive_list.h"
 #include "platform/prompter.h"
 #include "sentence/frm_file_list.h"
 
@@ -54,9 +53,14 @@ QString DriveRootOf(DriveList& drives, const QString& folder) {
     return best;
 }
 
+int FolderAnswerLimitMs() {
+    return LinuxDriveList::AnswerLimitMs;
+}
+
 SentenceTable::SentenceTable(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& drives)
     : doc_(doc), fs_(fs), prompter_(prompter), drives_(drives), files_(doc, fs, prompter),
-      slotCount_(doc.WorkSetting.SlotCountUsed()), boxes_(std::size_t(slotCount_)) {
+      runJob_(RunHere(prompter)), slotCount_(doc.WorkSetting.SlotCountUsed()),
+      boxes_(std::size_t(slotCount_)) {
     for (int i = 0; i < slotCount_; ++i)
         boxes_[std::size_t(i)] = doc_.WorkSetting.Slots[std::size_t(i)].FileName;
     FocusBox(0);
@@ -68,6 +72,24 @@ QString SentenceTable::PathLabel() const {
 
 QString SentenceTable::SentenceFolder() const {
     return doc_.SentenceFolder;
+}
+
+void SentenceTable::SetRunJob(RunJob run) {
+    runJob_ = run;
+    files_.SetRunJob(std::move(run));
+}
+
+FsValue<QStringList> SentenceTable::ListSentenceFolder() {
+    FsValue<QStringList> listed = FsValue<QStringList>::Failed({});
+    FileWorkJob job(fs_, QStringLiteral("Sentence file"),
+                    [&listed, folder = SentenceFolder()](FileSystem& fs, Prompter&) {
+                        frmFileList list(fs);
+                        const FsResult done = list.SetFolder(folder);
+                        listed = done ? FsValue<QStringList>::Done(list.Names())
+                                      : FsValue<QStringList>::Failed(done.ErrorText);
+                    });
+    runJob_(job);
+    return listed;
 }
 
 void SentenceTable::SetBox(int index, const QString& text) {
@@ -234,17 +256,16 @@ void SentenceTable::MoveForward() {
 }
 
 void SentenceTable::AllFile() {
-    frmFileList list(fs_);
-    const FsResult listed = list.SetFolder(SentenceFolder());
+    const FsValue<QStringList> listed = ListSentenceFolder();
     if (!listed) {
         prompter_.Message(listed.ErrorText, PromptIcon::Information);
         doc_.SentenceFolder = doc_.ProgramFolderSlash();
         return;
     }
-    if (list.ListCount() == 0)
+    if (listed.Value.isEmpty())
         return;
     QStringList qualifying;
-    for (const QString& name : list.Names())
+    for (const QString& name : listed.Value)
         if (name.size() <= 12 && HasMp2Extension(name))
             qualifying << name;
     if (qualifying.size() >= slotCount_) {
@@ -274,8 +295,18 @@ void SentenceTable::AllFile() {
 }
 
 void SentenceTable::PathSet(const PickFolder& pick) {
+    // Only whether the drive answers counts: a drive that does not within the drive list's time
+    // limit is taken for one that cannot be read.
     const QString root = DriveRootOf(drives_, SentenceFolder());
-    if (!fs_.ListFiles(root, QStringLiteral("*"))) {
+    bool readable = false;
+    FileWorkJob check(
+        fs_, QStringLiteral("Path Setting"),
+        [&readable, root](FileSystem& fs, Prompter&) {
+            readable = bool(fs.ListFiles(root, QStringLiteral("*")));
+        },
+        FolderAnswerLimitMs(), root);
+    runJob_(check);
+    if (!readable) {
         doc_.SentenceFolder = doc_.ProgramFolderSlash();
         return;
     }
@@ -288,17 +319,18 @@ void SentenceTable::PathSet(const PickFolder& pick) {
 
 void SentenceTable::Apply() {
     doc_.ApplyEdits(SecTables);
+    QStringList names;
     for (int i = 0; i < kr471::SlotCount; ++i) {
         const QString& name = doc_.CurrentSetting.Slots[std::size_t(i)].FileName;
         if (!name.isEmpty())
-            files_.CopySoundTmpToProject(name);
+            names << name;
     }
+    files_.CopySoundTmpToProject(names);
     applyEnabled_ = false;
 }
 
 bool SentenceTable::Close(const std::function<void()>& showMissing) {
-    frmFileList list(fs_);
-    const FsResult listed = list.SetFolder(SentenceFolder());
+    const FsValue<QStringList> listed = ListSentenceFolder();
     if (!listed) {
         prompter_.Message(listed.ErrorText, PromptIcon::Information);
         doc_.SentenceFolder = doc_.ProgramFolderSlash();

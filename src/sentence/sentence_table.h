@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_system.h"
 #include "sentence/sentence_files.h"
 
 #include <QString>
@@ -34,6 +35,8 @@ public:
     SentenceTable(Document& doc, FileSystem& fs, Prompter& prompter, DriveList& drives);
 
     void SetFocusBack(FocusBack focusBack) { focusBack_ = std::move(focusBack); }
+    // How the file work of the commands runs: through the window's JobRunner.
+    void SetRunJob(RunJob run);
 
     // 128 or 512, from the card attribute of WorkSetting when the table was made.
     int SlotCount() const { return slotCount_; }
@@ -73,6 +76,8 @@ private:
     void ClearSlot(int index);
     void SetControl(int index); // control string and sentence number from the box
     QString SentenceFolder() const;
+    // Lists the sentence folder as the hidden file list does, off the window's thread.
+    FsValue<QStringList> ListSentenceFolder();
 
     Document& doc_;
     FileSystem& fs_;
@@ -80,6 +85,7 @@ private:
     DriveList& drives_;
     SentenceFiles files_;
     FocusBack focusBack_;
+    RunJob runJob_;
     int slotCount_;
     std::vector<QString> boxes_;
     int currentSlot_ = 0;
@@ -98,5 +104,8 @@ bool HasMp2Extension(const QString& name);
 bool IsSentenceFileName(const QString& name);
 // The mount point of the volume that holds folder, from the drive list; "/" when none does.
 QString DriveRootOf(DriveList& drives, const QString& folder);
+// How long a window waits for a folder it only looks at (whether it can be read) before it takes
+// it for one that does not answer: the drive list's time limit.
+int FolderAnswerLimitMs();
 
 } // namespace kr471

@@ -16,6 +16,8 @@ namespace kr471::test {
 // but never read; ReadBegun() turns true once a read of it is inside the volume. A volume whose
 // folder making hangs is an empty card of 16 MiB that answers everything else; ReadBegun() turns
 // true once a mkdir is inside it.
+// A volume whose looks hang answers a look at its root and at its folder CONTENTS, and never a
+// list of a folder or a look at any other name.
 class HungVolume {
 public:
     // Why it cannot be mounted here, or "" when it can.
@@ -29,7 +31,7 @@ public:
 
     // Never: it serves the folder Served() as a card of 16 MiB that keeps permission bits and
     // cannot rename without replacing in one step, as older FUSE volumes.
-    enum class Hangs { OnSpace, OnRead, OnMkdir, Never };
+    enum class Hangs { OnSpace, OnRead, OnMkdir, Never, OnLook };
 
     // source: the image the mount table names (a FAT image passes for a card); an empty 1 MiB
     // file of the volume's own when not given.
@@ -55,7 +57,8 @@ public:
         else if (hangs == Hangs::Never) {
             QDir().mkpath(served_);
             env.insert(QStringLiteral("HUNG_VOLUME_SERVE"), served_);
-        }
+        } else if (hangs == Hangs::OnLook)
+            env.insert(QStringLiteral("HUNG_VOLUME_LOOKS"), QStringLiteral("1"));
         daemon_.setProcessEnvironment(env);
         daemon_.start(QStringLiteral(KR471_HUNG_VOLUME),
                       {"-f", "-s", "-o", "fsname=" + image_, mountPoint_});

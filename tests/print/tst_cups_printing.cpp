@@ -258,8 +258,9 @@ void TestCupsPrinting::userDefaultIsTheUsersOwn() {
     if (qEnvironmentVariableIsSet(AsUser)) {
         CupsPrinters printers;
         QCOMPARE(printers.DefaultName(), QLatin1String(Queue));
+        // lpoptions runs beside the window, which does not wait for it.
         printers.MakeUserDefault(QLatin1String(Other));
-        QCOMPARE(printers.DefaultName(), QLatin1String(Other));
+        QTRY_COMPARE(printers.DefaultName(), QLatin1String(Other));
         return;
     }
     const QString system = QStringLiteral("/etc/cups/lpoptions");

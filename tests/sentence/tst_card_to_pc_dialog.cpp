@@ -5,9 +5,9 @@
 #include "helpers/queued_input.h"
 #include "helpers/scripted_modals.h"
 #include "helpers/window_thread.h"
+#include "platform/call_unless_stopped.h"
 #include "platform/file_names.h"
 #include "platform/ui/job_progress_window.h"
-#include "platform/call_unless_stopped.h"
 #include "sentence/dlg_ca_pc.h"
 #include "sentence/frm_set_path.h"
 #include "sentence_fixture.h"
@@ -138,6 +138,7 @@ private slots:
     void selectionOfNameOnThePc_data();
     void selectionOfNameOnThePc();
     void cardWithoutContents();
+    void displayEmptyUnderTheMessage();
     void noCardSlot_data();
     void noCardSlot();
     void refusedCharacters();
@@ -389,13 +390,17 @@ void TestCardToPcDialog::pathSet() {
 void TestCardToPcDialog::failedCopyShowsSystemText() {
     {
         MemoryFixture f;
+        // The third of four files fails: the setting file, copied last, is not there, and the
+        // message says how far the copy came.
         f.fs.FailWrite(3, ENOSPC);
         f.copy->All();
         QCOMPARE(f.prompter.Texts(), QStringList{QString::fromLocal8Bit(std::strerror(ENOSPC))});
         QCOMPARE(f.prompter.All().first().Icon, PromptIcon::Information);
+        QCOMPARE(f.prompter.All().first().Detail,
+                 QString("The copy stopped before its end: 2 of 4 files reached the PC."));
         QCOMPARE(f.fs.Files(), (QStringList{"/card/CONTENTS/A.MP2", "/card/CONTENTS/B.MP2",
                                             "/card/CONTENTS/C.MP2", "/card/KR471.CSV",
-                                            "/pc/CONTENTS/A.MP2", "/pc/KR471.CSV"}));
+                                            "/pc/CONTENTS/A.MP2", "/pc/CONTENTS/B.MP2"}));
         QCOMPARE(f.copy->Box("txtCaPcAll")->text(), QString());
     }
     {
@@ -435,12 +440,52 @@ void TestCardToPcDialog::windowDuringCopy() {
         });
     };
     f.copy->All();
-    QCOMPARE(shown, (QStringList{"KR471.CSV | KR471.CSV\nFile 1 of 4 - 0 bytes of 3.0 kB",
-                                 "A.MP2 | A.MP2\nFile 2 of 4 - 7 bytes of 3.0 kB",
-                                 "B.MP2 | B.MP2\nFile 3 of 4 - 1.0 kB of 3.0 kB",
-                                 "C.MP2 | C.MP2\nFile 4 of 4 - 2.0 kB of 3.0 kB"}));
+    QCOMPARE(shown, (QStringList{"A.MP2 | A.MP2\nFile 1 of 4 - 0 bytes of 3.0 kB",
+                                 "B.MP2 | B.MP2\nFile 2 of 4 - 1.0 kB of 3.0 kB",
+                                 "C.MP2 | C.MP2\nFile 3 of 4 - 2.0 kB of 3.0 kB",
+                                 "KR471.CSV | KR471.CSV\nFile 4 of 4 - 3.0 kB of 3.0 kB"}));
     QCOMPARE(f.prompter.Texts(), QStringList{Complete});
     QCOMPARE(f.copy->Box("txtCaPcAll")->text(), QString());
+}
+
+// A prompter that notes what the frame's display box held while each message stood.
+class DisplayWatchingPrompter : public kr471::test::ScriptedPrompter {
+public:
+    std::function<QString()> display;
+    QStringList seen;
+    void Message(const QString& text, PromptIcon icon) override {
+        seen << (display ? display() : QString());
+        ScriptedPrompter::Message(text, icon);
+    }
+};
+
+// "File copy complete" stands over an empty display box, also when the last file was shown
+// only just before it; the same for a single file.
+void TestCardToPcDialog::displayEmptyUnderTheMessage() {
+    WatchedFileSystem fs;
+    Document doc{QStringLiteral("/pc")};
+    DisplayWatchingPrompter prompter;
+    kr471::test::FakeDriveList drives;
+    fs.AddFolder("/pc");
+    fs.AddVolume("/card", 64 * 1024 * 1024);
+    fs.AddFile("/card/KR471.CSV", "setting");
+    fs.AddFile("/card/CONTENTS/A.MP2", QByteArray(1000, 'A'));
+    doc.CardSlot = QStringLiteral("/card");
+    doc.CardSlotReady = true;
+    CopyDialog copy(doc, fs, prompter, drives);
+    QLineEdit* all = copy.Box("txtCaPcAll");
+    QLineEdit* sel = copy.Box("txtCaPcSel");
+    // Each read waits until the window shows the file: the last name reached the box.
+    fs.duringRead = [&](const QString& path) {
+        WaitOnWindowThread(
+            [&] { return all->text() == FileNamePart(path) || sel->text() == FileNamePart(path); });
+    };
+    prompter.display = [&] { return all->text(); };
+    copy.All();
+    prompter.display = [&] { return sel->text(); };
+    copy.Select("A.MP2");
+    QCOMPARE(prompter.Texts(), (QStringList{Complete, Complete}));
+    QCOMPARE(prompter.seen, (QStringList{QString(), QString()}));
 }
 
 // Closing the dialog while it copies (the card slot went) stops the copy before the file being
@@ -462,8 +507,9 @@ void TestCardToPcDialog::closedWhileCopying() {
     QCOMPARE(reads, 2);
     QVERIFY(copyingWhenClosed);
     QVERIFY(visibleAfterClose);
-    QCOMPARE(f.prompter.Texts(), QStringList());
-    QCOMPARE(f.fs.Files().filter("/pc/"), QStringList{"/pc/KR471.CSV"});
+    QCOMPARE(f.prompter.Texts(),
+             QStringList{"The copy stopped before its end: 1 of 4 files reached the PC."});
+    QCOMPARE(f.fs.Files().filter("/pc/"), QStringList{"/pc/CONTENTS/A.MP2"});
     QVERIFY(!dialog->isVisible());
     QVERIFY(!dialog->Copying());
 }
@@ -498,8 +544,11 @@ void TestCardToPcDialog::queuedInputReachesNothingDuringCopy() {
     QVERIFY(dialog.isVisible());
     QVERIFY(f.fs.HasFile("/pc/CONTENTS/C.MP2"));
 
-    // The same input without a copy reaches the dialog.
+    // The same input without a copy reaches the dialog. (Path Set looks at the picked folder
+    // off the window's thread, which takes the keys meanwhile: the key comes after.)
     click.Post();
+    QTRY_COMPARE(handled, QStringList{"picker opened"});
+    QTRY_VERIFY(!dialog.Runner().Running());
     escape.Post();
     QTRY_COMPARE(handled, (QStringList{"picker opened", "dialog closed"}));
 }
@@ -519,8 +568,10 @@ void TestCardToPcDialog::cancelWhileTheCardHangsInARead() {
         answered.wait();
     };
     f.copy->All();
-    QCOMPARE(f.prompter.Texts(), QStringList());
-    QCOMPARE(f.fs.Files().filter("/pc/"), (QStringList{"/pc/CONTENTS/A.MP2", "/pc/KR471.CSV"}));
+    QCOMPARE(f.prompter.Texts(),
+             QStringList{"The copy stopped before its end: 1 of 4 files reached the PC."});
+    QCOMPARE(f.prompter.All().first().Icon, PromptIcon::Information);
+    QCOMPARE(f.fs.Files().filter("/pc/"), (QStringList{"/pc/CONTENTS/A.MP2"}));
     QCOMPARE(f.copy->Box("txtCaPcAll")->text(), QString());
     QVERIFY(dialog.isVisible());
     QVERIFY(!dialog.Copying());
@@ -556,7 +607,8 @@ void TestCardToPcDialog::hungCardLeavesTheWindowAnswering() {
         ended = true;
         user.join();
         QVERIFY(answered);
-        QCOMPARE(f.prompter.Texts(), QStringList());
+        QCOMPARE(f.prompter.Texts(),
+                 QStringList{"The copy stopped before its end: 0 of 1 files reached the PC."});
         QCOMPARE(f.Names(f.program + "/TEST/CONTENTS"), QStringList());
         QCOMPARE(copy.Box("txtCaPcAll")->text(), QString());
         QVERIFY(!copy.dialog->Copying());

@@ -273,7 +273,8 @@ void TestSentenceDialog::Drops() {
     QCOMPARE(f.Focused(), f.Box(0));
     // Only the first of several files counts.
     QVERIFY(f.DropOn(3, {QUrl::fromLocalFile(shortName), QUrl::fromLocalFile(longName)}));
-    QCOMPARE(f.Box(3)->text(), QString("bell.mp2"));
+    // The file is checked and copied off the window's thread, once the drop has ended.
+    QTRY_COMPARE(f.Box(3)->text(), QString("bell.mp2"));
     QCOMPARE(f.Focused(), f.Box(3));
     QCOMPARE(f.Read(f.Work() + "bell.mp2"), UnitReady + "dropped");
     QTest::keyClick(f.Box(3), Qt::Key_Tab);
@@ -294,7 +295,7 @@ void TestSentenceDialog::DropIsACopy() {
     QVERIFY(f.DropOn(3, {QUrl::fromLocalFile(file)}, {}, Qt::MoveAction | Qt::CopyAction, &taken,
                      Qt::ShiftModifier));
     QCOMPARE(taken, Qt::CopyAction);
-    QCOMPARE(f.Box(3)->text(), QString("bell.mp2"));
+    QTRY_COMPARE(f.Box(3)->text(), QString("bell.mp2"));
     // A drag that can only move the file is no drop here.
     QVERIFY(!f.DropOn(4, {QUrl::fromLocalFile(file)}, {}, Qt::MoveAction));
     QCOMPARE(f.Box(4)->text(), QString());
@@ -309,7 +310,7 @@ void TestSentenceDialog::DroppedNameOutsideTheCodePage() {
     f.Write(file, UnitReady);
     f.Open();
     QVERIFY(f.DropOn(3, {QUrl::fromLocalFile(file)}));
-    QCOMPARE(f.prompter.Texts(), QStringList{Incorrect});
+    QTRY_COMPARE(f.prompter.Texts(), QStringList{Incorrect});
     QCOMPARE(f.Box(3)->text(), QString());
     QCOMPARE(f.Names(f.Work()), QStringList());
     QTest::keyClick(f.Box(3), Qt::Key_Tab);

@@ -15,6 +15,9 @@
 // With HUNG_VOLUME_TAKEN_ON_RENAME set to a name as well, a file of that name (holding "old")
 // appears in the folder just as a rename that may not replace is refused: another program took
 // the name in between.
+// With HUNG_VOLUME_LOOKS set, the root folder answers and holds the folder CONTENTS, but a list
+// of any folder and a look at any other name never answer: a card that stops answering while a
+// window browses it.
 // Built only for the tests.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
@@ -35,10 +38,23 @@ namespace {
 
 const char* readMark = nullptr;
 const char* mkdirMark = nullptr;
+bool looksHang = false;
 constexpr off_t HungFileSize = 4096;
+
+void HangForever() {
+    for (;;)
+        pause(); // until the process is killed
+}
 
 int GetAttr(const char* path, struct stat* st, fuse_file_info*) {
     std::memset(st, 0, sizeof *st);
+    if (looksHang && std::strcmp(path, "/") != 0 && std::strcmp(path, "/CONTENTS") != 0)
+        HangForever();
+    if (looksHang && std::strcmp(path, "/CONTENTS") == 0) {
+        st->st_mode = S_IFDIR | 0755;
+        st->st_nlink = 2;
+        return 0;
+    }
     if (std::strcmp(path, "/") == 0 || (readMark && std::strcmp(path, "/CONTENTS") == 0)) {
         st->st_mode = S_IFDIR | 0755;
         st->st_nlink = 2;
@@ -55,6 +71,8 @@ int GetAttr(const char* path, struct stat* st, fuse_file_info*) {
 
 int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
             fuse_readdir_flags) {
+    if (looksHang)
+        HangForever();
     const char* entry = nullptr;
     if (std::strcmp(path, "/") == 0)
         entry = "CONTENTS";
@@ -271,6 +289,9 @@ int main(int argc, char* argv[]) {
     ops.getattr = GetAttr;
     ops.statfs = StatFs;
     readMark = std::getenv("HUNG_VOLUME_READ_MARK");
+    looksHang = std::getenv("HUNG_VOLUME_LOOKS") != nullptr;
+    if (looksHang)
+        ops.readdir = ReadDir;
     if (readMark) {
         ops.readdir = ReadDir;
         ops.open = Open;

@@ -1,13 +1,16 @@
 #include "print/ui/printers.h"
 
+#include "platform/log_categories.h"
 #include "platform/prompter.h"
 #include "print/page_printers.h"
 #include "print/print_pages.h"
 
+#include <QLoggingCategory>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QTimer>
 #include <unistd.h>
 
 namespace kr471 {
@@ -30,9 +33,26 @@ bool CupsPrinters::ShowSetup(QWidget* owner, const QString& name, QPrinter& prin
 void CupsPrinters::MakeUserDefault(const QString& name) {
     if (name.isEmpty() || geteuid() == 0)
         return;
-    QProcess lpoptions;
-    lpoptions.start(QStringLiteral("lpoptions"), {QStringLiteral("-d"), name});
-    lpoptions.waitForFinished(5000);
+    // Started and left to end by itself: the window goes on while CUPS answers. The choice is
+    // kept in memory too (Keep), so a dialog opened before lpoptions ends opens on it anyway.
+    auto* lpoptions = new QProcess;
+    const auto end = [lpoptions, name] {
+        if (lpoptions->exitStatus() != QProcess::NormalExit || lpoptions->exitCode() != 0)
+            qCWarning(LogPrint) << "lpoptions -d" << name
+                                << "failed:" << lpoptions->readAllStandardError().trimmed();
+        lpoptions->deleteLater();
+    };
+    QObject::connect(lpoptions, &QProcess::finished, lpoptions, end);
+    QObject::connect(lpoptions, &QProcess::errorOccurred, lpoptions,
+                     [lpoptions](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         qCWarning(LogPrint) << "lpoptions cannot be started";
+                         lpoptions->deleteLater();
+                     });
+    // A CUPS that does not answer is not waited for longer than this.
+    QTimer::singleShot(5000, lpoptions, [lpoptions] { lpoptions->kill(); });
+    lpoptions->start(QStringLiteral("lpoptions"), {QStringLiteral("-d"), name});
 }
 
 bool CupsPrinters::Print(const QString& name, QPrinter& printer, const Document& doc,
