@@ -3,12 +3,14 @@
 #include "platform/linux_drive_list.h"
 #include "platform/mount_table.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace kr471::test {
 
@@ -131,6 +133,29 @@ private:
     QStringList mountPoints_;
     QTemporaryDir dir_;
 };
+
+// How many volumes the mount table shows at mountPoint (more than one: stacked).
+inline int MountsAt(const QString& mountPoint) {
+    int n = 0;
+    for (const MountEntry& e : ReadMountInfo(QStringLiteral("/proc/self/mountinfo")))
+        n += e.mountPoint == mountPoint;
+    return n;
+}
+
+// Mounts image over the card already at mountPoint, as a second card pushed onto one folder:
+// fusefat mounts over a folder that holds a volume only when told that this is meant. True once
+// the mount table shows both.
+inline bool MountOver(const QString& image, const QString& mountPoint) {
+    if (QProcess::execute(QStringLiteral("fusefat"),
+                          {QStringLiteral("-o"), QStringLiteral("rw+,nonempty,fsname=") + image,
+                           image, mountPoint}) != 0)
+        return false;
+    // fusefat returns before its mount shows.
+    for (QDeadlineTimer wait(10000); !wait.hasExpired(); QThread::msleep(20))
+        if (MountsAt(mountPoint) == 2)
+            return true;
+    return false;
+}
 
 } // namespace kr471::test
 

@@ -211,15 +211,7 @@ void TestFormatCommand::ACardOverAnotherIsRefused() {
     KR471_MOUNT_CARD(beneath, tmp_.path(), "stack", 16, 16, "BENEATH");
     WriteBytes(beneath.MountPoint() + "/KR471.CSV", "beneath");
     const QString mp = beneath.MountPoint();
-    // Over a folder that holds a volume already, fusefat mounts only when told that this is meant.
-    QCOMPARE(QProcess::execute("fusefat", {"-o", "rw+,nonempty,fsname=" + top, top, mp}), 0);
-    const auto mounts = [&] {
-        int n = 0;
-        for (const MountEntry& e : ReadMountInfo("/proc/self/mountinfo"))
-            n += e.mountPoint == mp;
-        return n;
-    };
-    QTRY_COMPARE(mounts(), 2);
+    QVERIFY(MountOver(top, mp));
     QCOMPARE(ReadBytes(mp + "/KR471.CSV"), QByteArray("top"));
 
     const CtlRun r = Ctl({"format", "--yes", mp}, Xdg(), {});
@@ -231,7 +223,7 @@ void TestFormatCommand::ACardOverAnotherIsRefused() {
     QCOMPARE(ReadBytes(mp + "/KR471.CSV"), QByteArray("top"));
     QString error;
     QVERIFY2(RunTestCard({"unmount", mp}, &error), qPrintable(error));
-    QTRY_COMPARE(mounts(), 1);
+    QTRY_COMPARE(MountsAt(mp), 1);
     QCOMPARE(ReadBytes(top), topBefore);
     QCOMPARE(ReadBytes(mp + "/KR471.CSV"), QByteArray("beneath"));
     QCOMPARE(QDir(mp).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),

@@ -591,14 +591,7 @@ void TestCardFormatWindow::ACardOverAnotherIsRefused() {
     KR471_MOUNT_CARD(beneath, tmp.path(), "stack", 16, 16, "BENEATH");
     WriteBytes(beneath.MountPoint() + "/JUNK.TXT", "beneath");
     const QString mp = beneath.MountPoint();
-    QCOMPARE(QProcess::execute("fusefat", {"-o", "rw+,nonempty,fsname=" + top, top, mp}), 0);
-    const auto mounts = [&] {
-        int n = 0;
-        for (const MountEntry& e : ReadMountInfo("/proc/self/mountinfo"))
-            n += e.mountPoint == mp;
-        return n;
-    };
-    QTRY_COMPARE(mounts(), 2);
+    QVERIFY(MountOver(top, mp));
 
     const QString program = tmp.filePath(QStringLiteral("program"));
     QDir().mkpath(program);
@@ -643,11 +636,11 @@ void TestCardFormatWindow::ACardOverAnotherIsRefused() {
     QCOMPARE(seen,
              (QStringList{" KR-471 format error", "the card is mounted over another volume at " +
                                                       mp + "; nothing was erased"}));
-    QCOMPARE(mounts(), 2);
+    QCOMPARE(MountsAt(mp), 2);
     QCOMPARE(QDir(mp).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              (QStringList{"JUNK.TXT", "TOP"}));
     QVERIFY(RunTestCard({"unmount", mp}));
-    QTRY_COMPARE(mounts(), 1);
+    QTRY_COMPARE(MountsAt(mp), 1);
     QCOMPARE(ReadBytes(top), topBefore);
     QCOMPARE(QDir(mp).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              (QStringList{"BENEATH", "JUNK.TXT"}));
