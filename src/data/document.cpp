@@ -82,10 +82,21 @@ bool SectionEqual(SectionCode section, const SettingData& a, const SettingData& 
 }
 
 Document::Document(QString programFolder, QObject* parent)
-    : QObject(parent), programFolder_(std::move(programFolder)), blank_(BlankSetting()) {
+    : QObject(parent), blank_(BlankSetting()), WorkSetting(blank_), CurrentSetting(blank_),
+      SettingSnapshot(blank_), programFolder_(std::move(programFolder)) {
     while (programFolder_.size() > 1 && programFolder_.endsWith('/'))
         programFolder_.chop(1);
-    NewSetting();
+    // What NewSetting does, with the three copies made as copies of the blank setting above
+    // instead of being built empty and then overwritten.
+    ClearFileNames();
+}
+
+void Document::ClearFileNames() {
+    SettingFilePath = programFolder_;
+    SentenceFolder = ProgramFolderSlash();
+    SettingFileName = NewFileMarker();
+    SettingFileFolder = programFolder_;
+    EditorOpen = false;
 }
 
 void Document::SetSurveillanceOn(bool on) {
@@ -96,11 +107,7 @@ void Document::SetSurveillanceOn(bool on) {
 void Document::NewSetting() {
     WorkSetting = blank_;
     SetSurveillanceOn(true);
-    SettingFilePath = programFolder_;
-    SentenceFolder = ProgramFolderSlash();
-    SettingFileName = NewFileMarker();
-    SettingFileFolder = programFolder_;
-    EditorOpen = false;
+    ClearFileNames();
     ApplyEdits(SecAll);
     TakeSnapshot();
 }

@@ -11,6 +11,9 @@ namespace kr471 {
 // with it. Created once by main() and handed to every window; tests create their own.
 class Document : public QObject {
     Q_OBJECT
+    // First, so that the three copies below are built as copies of it.
+    SettingData blank_; // what NewSetting makes
+
 public:
     // programFolder: where the application keeps its projects, without a trailing "/".
     explicit Document(QString programFolder, QObject* parent = nullptr);
@@ -53,8 +56,9 @@ signals:
     void SurveillanceChanged(bool on);
 
 private:
+    void ClearFileNames();
+
     QString programFolder_;
-    SettingData blank_; // what NewSetting makes
     bool surveillanceOn_ = true;
 };
 

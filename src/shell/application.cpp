@@ -32,6 +32,8 @@
 namespace kr471 {
 
 struct Application::Parts {
+    // Provided, so that make_unique does not zero the whole (large) object before building it.
+    Parts() {}
     QString folder = PrepareProgramFolder(&IsCardMp2);
     Document doc{folder};
     QtPrompter prompter;

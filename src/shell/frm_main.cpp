@@ -200,7 +200,8 @@ bool frmMain::Load(SingleInstance& instance) {
         closeGuard_.CloseWithoutAsking(*this);
         return false;
     }
-    doc_.NewSetting();
+    // The document handed to the window is a new one (its constructor is NewSetting), and
+    // nothing has touched it yet: a second reset here would only copy the blank setting again.
     setWindowTitle(QStringLiteral("NORVEX KR-471"));
     doc_.CardSlot.clear();
     doc_.CardSlotReady = false;

@@ -92,11 +92,11 @@ QIcon CachedIcon(const QString& path) {
 } // namespace
 
 QIcon ApplicationIcon() {
-    return CachedIcon(QStringLiteral(":/kr471/kr471.png"));
+    return CachedIcon(QStringLiteral(":/kr471/kr471.bmp"));
 }
 
 QIcon ToolbarIcon(const QString& key) {
-    return CachedIcon(QStringLiteral(":/kr471/icons/") + key + QStringLiteral(".png"));
+    return CachedIcon(QStringLiteral(":/kr471/icons/") + key + QStringLiteral(".bmp"));
 }
 
 int IconImagesRead() {

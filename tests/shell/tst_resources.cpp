@@ -14,6 +14,8 @@ private slots:
     void imagesAreReadOnceWhenFirstDrawn();
     void lazyIconsDrawAsIconsFromTheFile_data();
     void lazyIconsDrawAsIconsFromTheFile();
+    void bitmapsHoldTheirDrawings_data();
+    void bitmapsHoldTheirDrawings();
     void unknownKeyIsNull();
 };
 
@@ -66,14 +68,38 @@ void TestResources::lazyIconsDrawAsIconsFromTheFile() {
     QFETCH(int, size);
     const QIcon lazy = key.isEmpty() ? ApplicationIcon() : ToolbarIcon(key);
     const QImage drawn = lazy.pixmap(QSize(size, size), QIcon::Mode(mode)).toImage();
-    const QIcon plain(key.isEmpty() ? QStringLiteral(":/kr471/kr471.png")
-                                    : QStringLiteral(":/kr471/icons/%1.png").arg(key));
+    const QIcon plain(key.isEmpty() ? QStringLiteral(":/kr471/kr471.bmp")
+                                    : QStringLiteral(":/kr471/icons/%1.bmp").arg(key));
     QVERIFY(!plain.isNull());
     const QImage expected = plain.pixmap(QSize(size, size), QIcon::Mode(mode)).toImage();
     QVERIFY(!expected.isNull());
     QCOMPARE(drawn, expected);
     QCOMPARE(lazy.actualSize(QSize(size, size)), plain.actualSize(QSize(size, size)));
     QCOMPARE(lazy.availableSizes(), plain.availableSizes());
+}
+
+// The program carries its images as uncompressed bitmaps, which are read without inflating; the
+// drawings are kept as PNG files, and a drawing changed without its bitmap fails here.
+void TestResources::bitmapsHoldTheirDrawings_data() {
+    QTest::addColumn<QString>("bitmap");
+    QTest::addColumn<QString>("drawing");
+    const QString source = QStringLiteral(KR471_SOURCE_DIR "/resources/");
+    QTest::addRow("application") << QStringLiteral(":/kr471/kr471.bmp")
+                                 << source + QStringLiteral("kr471.png");
+    for (const char* key : {"new", "open", "save", "print", "help"})
+        QTest::addRow("%s", key) << QStringLiteral(":/kr471/icons/%1.bmp").arg(key)
+                                 << source + QStringLiteral("icons/%1.png").arg(key);
+}
+
+void TestResources::bitmapsHoldTheirDrawings() {
+    QFETCH(QString, bitmap);
+    QFETCH(QString, drawing);
+    const QImage expected = QImage(drawing).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!expected.isNull(), qPrintable(drawing));
+    const QImage read = QImage(bitmap).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!read.isNull(), qPrintable(bitmap));
+    QVERIFY(read.hasAlphaChannel());
+    QCOMPARE(read, expected);
 }
 
 void TestResources::unknownKeyIsNull() {
