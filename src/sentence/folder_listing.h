@@ -9,7 +9,7 @@
 namespace kr471 {
 
 // What the folder picker shows of one folder: its folders and its files, names beginning with
-// "." left out, each sorted as a file manager sorts them (letter case aside, numbers by value).
+// "." left out, each sorted as a file manager sorts them (by the collation, letter case aside).
 struct FolderListing {
     QString Folder;
     bool Ok = false;
