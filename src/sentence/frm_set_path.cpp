@@ -370,6 +370,15 @@ void frmSetPath::Listen() {
         ListenTo(*player_, prompter_, Joined(shownFiles_, chosen->text()));
 }
 
+void frmSetPath::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Once the tree has its size, the folder held stands in its middle.
+    QTimer::singleShot(0, this, [this] {
+        if (QTreeWidgetItem* held = ui->dirSetPath->currentItem())
+            ui->dirSetPath->scrollToItem(held, QAbstractItemView::PositionAtCenter);
+    });
+}
+
 void frmSetPath::done(int result) {
     if (runner_.Running()) {
         // A look runs under a handler that goes on when it ends: it is given up on, and the close

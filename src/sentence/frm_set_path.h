@@ -55,6 +55,7 @@ public:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void dirSetPath_Change(const QString& folder);
