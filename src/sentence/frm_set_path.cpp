@@ -77,8 +77,11 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     ui->dirSetPath->setColumnCount(1);
     ui->dirSetPath->setHeaderHidden(true);
     ui->dirSetPath->setUniformRowHeights(true);
-    connect(ui->dirSetPath, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { Fill(item, item->data(0, PathRole).toString()); });
+    connect(ui->dirSetPath, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        // One that could not be listed stays closed, to be opened again.
+        if (!Fill(item, item->data(0, PathRole).toString()))
+            item->setExpanded(false);
+    });
     // It shows what the folder holds; a file may be chosen only to listen to it.
     ui->filSentSel->setSelectionMode(QAbstractItemView::SingleSelection);
     player_ = MakeListenPlayer(this, prompter_);

@@ -288,6 +288,8 @@ void TestSentenceHung::windowAnswersWhileAVolumeHangs() {
              const QString notAnswering = "The folder does not answer: " + hung.MountPoint();
              return Expect(picker.StateText() == notAnswering, "state: " + picker.StateText()) +
                     Expect(row.model()->rowCount(row) == 0, "folders listed in it") +
+                    Expect(!Child<QTreeView>(&picker, "dirSetPath")->isExpanded(row),
+                           "shown open") +
                     Expect(picker.PickedFolder() == holder, "picked: " + picker.PickedFolder()) +
                     Expect(f.prompter.Texts().isEmpty(), f.prompter.Texts().join('|'));
          }},
