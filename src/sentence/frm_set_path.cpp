@@ -16,11 +16,14 @@
 #include "widgets/button_keys.h"
 
 #include <QAction>
-#include <QFileSystemModel>
+#include <QDir>
+#include <QFileIconProvider>
 #include <QLabel>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace kr471 {
@@ -32,6 +35,14 @@ QString WithoutLastSlash(QString folder) {
         folder.chop(1);
     return folder;
 }
+
+QString Joined(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// What a row of the folder list holds beside its name.
+constexpr int PathRole = Qt::UserRole;
+constexpr int ListedRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -54,21 +65,24 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     ui->layoutFolders->insertWidget(1, state_);
     settle_.setSingleShot(true);
     settle_.setInterval(SettleMs);
-    connect(&settle_, &QTimer::timeout, this,
-            [this] { drvSetPath_Change(ui->drvSetPath->currentIndex()); });
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        // Not inside another look: that would wait for this one on the window's thread.
+        if (runner_.Running())
+            settle_.start();
+        else
+            drvSetPath_Change(ui->drvSetPath->currentIndex());
+    });
 
-    folders_ = new QFileSystemModel(this);
-    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    folders_->setReadOnly(true);
-    ui->dirSetPath->setModel(folders_);
-    for (int column = 1; column < folders_->columnCount(); ++column)
-        ui->dirSetPath->hideColumn(column);
-
-    files_ = new QFileSystemModel(this);
-    files_->setFilter(QDir::Files);
-    files_->setReadOnly(true);
+    // Both lists are filled from listings made off the window's thread (List).
+    ui->dirSetPath->setColumnCount(1);
+    ui->dirSetPath->setHeaderHidden(true);
+    ui->dirSetPath->setUniformRowHeights(true);
+    connect(ui->dirSetPath, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        // One that could not be listed stays closed, to be opened again.
+        if (!Fill(item, item->data(0, PathRole).toString()))
+            item->setExpanded(false);
+    });
     // It shows what the folder holds; a file may be chosen only to listen to it.
-    ui->filSentSel->setModel(files_);
     ui->filSentSel->setSelectionMode(QAbstractItemView::SingleSelection);
     player_ = MakeListenPlayer(this, prompter_);
     QAction* listen = MakeListenAction(this);
@@ -82,17 +96,8 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
     connect(ui->dirSetPath->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
-                    dirSetPath_Change(folders_->filePath(current));
+                    dirSetPath_Change(current.data(PathRole).toString());
             });
-    // The folders are read in the background: once they are there, the folder held is shown.
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
-        // After the tree has laid out the rows just read.
-        QTimer::singleShot(0, this, [this] {
-            if (ui->dirSetPath->currentIndex().isValid())
-                ui->dirSetPath->scrollTo(ui->dirSetPath->currentIndex(),
-                                         QAbstractItemView::PositionAtCenter);
-        });
-    });
     // Arrowing through the list passes drives by: only the one it rests on is read.
     connect(ui->drvSetPath, &QComboBox::activated, this, [this] { settle_.start(); });
     connect(ui->OKButton, &QPushButton::clicked, this, &frmSetPath::OKButton_Click);
@@ -113,6 +118,8 @@ frmSetPath::frmSetPath(Document& doc, FileSystem& fs, Prompter& prompter, DriveL
 frmSetPath::~frmSetPath() = default;
 
 bool frmSetPath::Answers(const QString& folder, bool list, QString* errorText) {
+    if (closing_)
+        return false;
     bool answers = false;
     QString why;
     FileWorkJob look(
@@ -149,6 +156,79 @@ void frmSetPath::ShowState(const QString& text) {
     state_->setVisible(!text.isEmpty());
 }
 
+QList<FolderListing> frmSetPath::List(const QStringList& folders) {
+    if (closing_ || folders.isEmpty())
+        return {};
+    FolderListingJob look(windowTitle(), folders, FolderAnswerLimitMs());
+    ShowState(QStringLiteral("Reading ") + folders.last() + QStringLiteral(" ..."));
+    runner_.Run(look);
+    // A look given up on because the picker closes says nothing of the folder.
+    if (!look.GaveUpOn().isEmpty() && !closing_) {
+        const QString folder = WithoutLastSlash(look.GaveUpOn());
+        qCInfo(LogDrives) << "folder picker:" << folder << "does not answer";
+        notAnswering_ << folder;
+        ShowState(FolderNotAnswering(folder));
+    } else {
+        ShowState(QString());
+    }
+    for (const FolderListing& listing : look.Listings())
+        notAnswering_.removeAll(WithoutLastSlash(listing.Folder));
+    return look.Listings();
+}
+
+bool frmSetPath::Fill(QTreeWidgetItem* item, const QString& folder) {
+    if (item && item->data(0, ListedRole).toBool())
+        return true;
+    const QList<FolderListing> listed = List({folder});
+    if (listed.isEmpty() || !listed.first().Ok)
+        return false;
+    AddRows(item, listed.first());
+    return true;
+}
+
+void frmSetPath::AddRows(QTreeWidgetItem* item, const FolderListing& listing) {
+    const QIcon icon = QFileIconProvider().icon(QFileIconProvider::Folder);
+    QList<QTreeWidgetItem*> rows;
+    for (const QString& name : listing.Folders) {
+        auto* row = new QTreeWidgetItem(QStringList{name});
+        row->setIcon(0, icon);
+        row->setData(0, PathRole, Joined(listing.Folder, name));
+        // Whether it holds folders is known once it is opened.
+        row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        rows << row;
+    }
+    if (!item) {
+        ui->dirSetPath->addTopLevelItems(rows);
+        return;
+    }
+    item->addChildren(rows);
+    item->setData(0, ListedRole, true);
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+QTreeWidgetItem* frmSetPath::ItemOf(const QString& folder) {
+    if (shownDrive_.isEmpty() || !folder.startsWith(Joined(shownDrive_, QString())))
+        return nullptr;
+    const QStringList names =
+        folder.mid(Joined(shownDrive_, QString()).size()).split(u'/', Qt::SkipEmptyParts);
+    QTreeWidgetItem* item = nullptr;
+    for (const QString& name : names) {
+        if (item && !Fill(item, item->data(0, PathRole).toString()))
+            return nullptr;
+        const int count = item ? item->childCount() : ui->dirSetPath->topLevelItemCount();
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < count && !next; ++i) {
+            QTreeWidgetItem* row = item ? item->child(i) : ui->dirSetPath->topLevelItem(i);
+            if (row->text(0) == name)
+                next = row;
+        }
+        if (!next)
+            return nullptr;
+        item = next;
+    }
+    return item;
+}
+
 bool frmSetPath::Avoided(const QString& path) const {
     for (const QString& folder : notAnswering_)
         if (path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/'))
@@ -173,51 +253,63 @@ void frmSetPath::ShowDriveOf(const QString& folder) {
         at = ui->drvSetPath->count() - 1;
     }
     ui->drvSetPath->setCurrentIndex(at);
-    // The folder list reads the drive's folders on a thread of its own, but cannot let go of a
-    // drive that hangs there when the picker closes: it is pointed only at a drive that lists.
-    if (drive != shownDrive_ && !Avoided(folder) && !Avoided(drive) &&
-        (answered_.contains(drive) || Answers(drive, true))) {
-        answered_ << drive;
-        shownDrive_ = drive;
-        folders_->setRootPath(drive);
-        ui->dirSetPath->setRootIndex(folders_->index(drive));
-    }
+    if (drive == shownDrive_ || Avoided(folder) || Avoided(drive))
+        return;
+    const QList<FolderListing> listed = List({drive});
+    if (listed.isEmpty() || !listed.first().Ok)
+        return;
+    ui->dirSetPath->clear();
+    shownDrive_ = drive;
+    AddRows(nullptr, listed.first());
 }
 
 void frmSetPath::ShowFiles(const QString& folder) {
     if (Avoided(folder))
         return;
-    files_->setRootPath(folder);
-    ui->filSentSel->setRootIndex(files_->index(folder));
+    const QString shown = QDir::cleanPath(folder);
+    const QList<FolderListing> listed = List({shown});
+    if (closing_)
+        return;
+    shownFiles_ = shown;
+    ui->filSentSel->clear();
+    if (listed.isEmpty() || !listed.first().Ok)
+        return;
+    const QIcon icon = QFileIconProvider().icon(QFileIconProvider::File);
+    for (const QString& name : listed.first().Files)
+        ui->filSentSel->addItem(new QListWidgetItem(icon, name));
 }
 
 QString frmSetPath::ShownFolder() const {
-    return files_->rootPath();
+    return shownFiles_;
 }
 
 void frmSetPath::PointFolderList(const QString& folder) {
     ShowDriveOf(folder);
-    if (Avoided(folder))
+    if (Avoided(folder) || closing_)
         return;
-    // Persistent: the rows move as the folders are read.
-    const QPersistentModelIndex index(folders_->index(folder));
-    if (!index.isValid()) {
+    if (!shownDrive_.isEmpty() && folder == shownDrive_) {
+        // The drive's own folder is the top of the list, no row of it.
+        ui->dirSetPath->setCurrentItem(nullptr);
+        dirSetPath_Change(folder);
+        return;
+    }
+    QTreeWidgetItem* item = ItemOf(folder);
+    if (Avoided(folder) || closing_)
+        return;
+    if (!item) {
         dirSetPath_Change(folder);
         return;
     }
     // Open down to the folder, and the folder itself, so that its own folders show.
-    QList<QPersistentModelIndex> path;
-    for (QModelIndex up = index; up.isValid(); up = up.parent())
-        path << QPersistentModelIndex(up);
-    for (const QPersistentModelIndex& up : path)
-        ui->dirSetPath->expand(up);
-    if (!index.isValid())
+    if (!Fill(item, folder) && (Avoided(folder) || closing_))
         return;
-    if (ui->dirSetPath->currentIndex() == index)
+    for (QTreeWidgetItem* up = item; up; up = up->parent())
+        up->setExpanded(true);
+    if (ui->dirSetPath->currentItem() == item)
         dirSetPath_Change(folder);
     else
-        ui->dirSetPath->setCurrentIndex(index);
-    ui->dirSetPath->scrollTo(index);
+        ui->dirSetPath->setCurrentItem(item);
+    ui->dirSetPath->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
 
 void frmSetPath::SetFolder(const QString& folder) {
@@ -229,6 +321,8 @@ void frmSetPath::SetFolder(const QString& folder) {
 }
 
 void frmSetPath::dirSetPath_Change(const QString& folder) {
+    if (closing_)
+        return;
     pickedFolder_ = folder;
     if (!Answers(folder, false))
         pickedFolder_ = DriveOf(folder);
@@ -274,12 +368,30 @@ void frmSetPath::CancelButton_Click() {
 }
 
 void frmSetPath::Listen() {
-    const QModelIndex chosen = ui->filSentSel->currentIndex();
-    if (chosen.isValid())
-        ListenTo(*player_, prompter_, files_->filePath(chosen));
+    const QListWidgetItem* chosen = ui->filSentSel->currentItem();
+    if (chosen)
+        ListenTo(*player_, prompter_, Joined(shownFiles_, chosen->text()));
+}
+
+void frmSetPath::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Once the tree has its size, the folder held stands in its middle.
+    QTimer::singleShot(0, this, [this] {
+        if (QTreeWidgetItem* held = ui->dirSetPath->currentItem())
+            ui->dirSetPath->scrollToItem(held, QAbstractItemView::PositionAtCenter);
+    });
 }
 
 void frmSetPath::done(int result) {
+    if (runner_.Running()) {
+        // A look runs under a handler that goes on when it ends: it is given up on, and the close
+        // comes once it has. The look itself may stay inside a volume that hangs; nobody waits.
+        closing_ = true;
+        runner_.RequestStop();
+        QTimer::singleShot(20, this, [this, result] { done(result); });
+        return;
+    }
+    closing_ = false;
     player_->Stop();
     pickedFolder_ = WithoutLastSlash(pickedFolder_);
     QDialog::done(result);

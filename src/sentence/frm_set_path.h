@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/job_runner.h"
+#include "sentence/folder_listing.h"
 
 #include <QDialog>
 #include <QString>
@@ -8,8 +9,8 @@
 #include <QTimer>
 #include <memory>
 
-class QFileSystemModel;
 class QLabel;
+class QTreeWidgetItem;
 
 namespace Ui {
 class frmSetPath;
@@ -54,6 +55,7 @@ public:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void dirSetPath_Change(const QString& folder);
@@ -71,17 +73,27 @@ private:
     // system's reason, or which folder does not answer.
     bool Answers(const QString& folder, bool list, QString* errorText = nullptr);
     void ShowState(const QString& text);
-    // Inside a folder that did not answer: the folder lists are not pointed there, since they
-    // look at it on the window's thread.
+    // Inside a folder that did not answer: the folder lists are not pointed there again
+    // unasked.
     bool Avoided(const QString& path) const;
+    // Lists folders off the window's thread, the busy mark shown meanwhile, each given up on
+    // after the drive list's time limit (or when the picker closes). Answers the listings made;
+    // a folder given up on is marked as not answering.
+    QList<FolderListing> List(const QStringList& folders);
+    // Fills item (null: the top of the folder list) with the folders of folder, once.
+    bool Fill(QTreeWidgetItem* item, const QString& folder);
+    void AddRows(QTreeWidgetItem* item, const FolderListing& listing);
+    // The row of folder in the folder list, its parents filled on the way; null when it is not
+    // there.
+    QTreeWidgetItem* ItemOf(const QString& folder);
+    void ShowDrive(const QString& drive, const FolderListing& listing);
 
     Document& doc_;
     FileSystem& fs_;
     Prompter& prompter_;
     DriveList& drives_;
     std::unique_ptr<Ui::frmSetPath> ui;
-    QFileSystemModel* folders_;
-    QFileSystemModel* files_;
+    QString shownFiles_; // the folder whose files the file list shows
     SoundPlayer* player_;
     QString pickedFolder_;
     QString initialFolder_;
@@ -89,8 +101,8 @@ private:
     JobRunner runner_;
     QLabel* state_;
     QStringList notAnswering_; // folders given up on while the picker is open
-    QStringList answered_;     // drives that listed while the picker is open
     QTimer settle_;            // the drive chosen with the arrow keys is read once they rest
+    bool closing_ = false;     // no more looks once the picker is asked to close
 };
 
 } // namespace kr471

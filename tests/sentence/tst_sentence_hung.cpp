@@ -115,11 +115,13 @@ void DropOn(QWidget* box, const QString& path) {
 // until the runner's progress window offers Cancel, and presses it.
 class CancelPresser {
 public:
-    // act: what the hand does instead of pressing Cancel (closes the window); on the window's
-    // thread.
-    explicit CancelPresser(JobRunner& runner, std::function<void()> act = {}) {
-        thread_ = std::thread([this, &runner, act] {
-            WaitOnWindowThread([&] { return stop_ || ShownCancel(runner) != nullptr; });
+    // act: what the hand does instead of pressing Cancel (closes the window); when: what it waits
+    // for instead of Cancel; both on the window's thread.
+    explicit CancelPresser(JobRunner& runner, std::function<void()> act = {},
+                           std::function<bool()> when = {}) {
+        thread_ = std::thread([this, &runner, act, when] {
+            WaitOnWindowThread(
+                [&] { return stop_ || (when ? when() : ShownCancel(runner) != nullptr); });
             if (stop_)
                 return;
             OnWindowThread([&] {
@@ -155,6 +157,20 @@ bool WaitFor(const std::function<bool()>& cond) {
     return QTest::qWaitFor(cond, 10000);
 }
 
+// The row of the folder list named name below the row held, once it shows.
+QModelIndex FolderRow(frmSetPath& picker, const QString& name) {
+    auto* tree = Child<QTreeView>(&picker, "dirSetPath");
+    QModelIndex found;
+    WaitFor([&] {
+        const QModelIndex held = tree->currentIndex();
+        for (int i = 0; i < tree->model()->rowCount(held) && !found.isValid(); ++i)
+            if (tree->model()->index(i, 0, held).data().toString() == name)
+                found = tree->model()->index(i, 0, held);
+        return found.isValid();
+    });
+    return found;
+}
+
 } // namespace
 
 class TestSentenceHung : public QObject {
@@ -175,6 +191,8 @@ void TestSentenceHung::windowAnswersWhileAVolumeHangs_data() {
     QTest::newRow("card to PC: Path Set, the destination on it") << 2;
     QTest::newRow("sentence table: a file dropped from it, Cancel") << 3;
     QTest::newRow("sentence table: a file dropped from it, the dialog closed") << 4;
+    QTest::newRow("picker: its folder opened in the folder list") << 5;
+    QTest::newRow("picker: closed while the folder list looks into it") << 6;
 }
 
 // Each entry into a volume that stops answering: the window's thread answers a queued call
@@ -257,6 +275,45 @@ void TestSentenceHung::windowAnswersWhileAVolumeHangs() {
              return Expect(ended < 1000, QString("closed %1 ms after the close").arg(ended)) +
                     Expect(!t.dialog.Runner().Running(), "the check still runs") +
                     Expect(f.Names(f.Work()).isEmpty(), "SoundTmp: " + f.Names(f.Work()).join('|'));
+         }},
+        {HungVolume::Hangs::OnLook,
+         [](SentenceFixture& f, HungVolume& hung) {
+             const QString holder = QFileInfo(hung.MountPoint()).path();
+             frmSetPath picker(f.doc, f.fs, f.prompter, f.drives);
+             picker.SetFolder(holder);
+             const QModelIndex row = FolderRow(picker, "hung");
+             if (!row.isValid())
+                 return QString("the folder list shows no folder hung");
+             Child<QTreeView>(&picker, "dirSetPath")->expand(row);
+             const QString notAnswering = "The folder does not answer: " + hung.MountPoint();
+             return Expect(picker.StateText() == notAnswering, "state: " + picker.StateText()) +
+                    Expect(row.model()->rowCount(row) == 0, "folders listed in it") +
+                    Expect(!Child<QTreeView>(&picker, "dirSetPath")->isExpanded(row),
+                           "shown open") +
+                    Expect(picker.PickedFolder() == holder, "picked: " + picker.PickedFolder()) +
+                    Expect(f.prompter.Texts().isEmpty(), f.prompter.Texts().join('|'));
+         }},
+        {HungVolume::Hangs::OnLook,
+         [](SentenceFixture& f, HungVolume& hung) {
+             frmSetPath picker(f.doc, f.fs, f.prompter, f.drives);
+             picker.SetFolder(QFileInfo(hung.MountPoint()).path());
+             picker.show();
+             const QModelIndex row = FolderRow(picker, "hung");
+             if (!row.isValid())
+                 return QString("the folder list shows no folder hung");
+             // Closed as soon as the look into the volume has begun.
+             const QString reading = "Reading " + hung.MountPoint() + " ...";
+             CancelPresser user(
+                 picker.Runner(), [&] { picker.reject(); },
+                 [&] { return picker.Runner().Running() && picker.StateText() == reading; });
+             Child<QTreeView>(&picker, "dirSetPath")->expand(row);
+             if (!WaitFor([&] { return user.Pressed() && !picker.isVisible(); }))
+                 return QString("the picker did not close");
+             const qint64 ended = user.Since();
+             return Expect(ended < 1000, QString("closed %1 ms after the close").arg(ended)) +
+                    Expect(CallsStillRunning() > 0, "the look was not inside the volume") +
+                    Expect(picker.result() == QDialog::Rejected, "not closed as by Cancel") +
+                    Expect(f.prompter.Texts().isEmpty(), f.prompter.Texts().join('|'));
          }},
     };
 

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <sys/stat.h>
+
 using namespace kr471;
 using kr471::test::Child;
 using kr471::test::SentenceFixture;
@@ -44,6 +46,7 @@ private slots:
     void PickerDriveThatCannotBeRead();
     void PickerWithUnreadableSentenceFolder();
     void PickerListensToTheChosenFile();
+    void PickerListsAsAFileManagerDoes();
 };
 
 void TestSentencePickers::MissingFileList() {
@@ -160,6 +163,33 @@ void TestSentencePickers::PickerListensToTheChosenFile() {
     files->setCurrentIndex(files->model()->index(0, 0, files->rootIndex()));
     listen->trigger();
     QCOMPARE(f.prompter.Texts(), QStringList{NoSoundDeviceText()});
+}
+
+// The folder list and the file list leave out names beginning with ".", sort letter case aside,
+// and take a link for what it points at; a pipe is neither.
+void TestSentencePickers::PickerListsAsAFileManagerDoes() {
+    PickerFixture f;
+    const QString held = f.drive + "/mixed";
+    for (const char* folder : {"b", "A", "C", ".hidden"})
+        QVERIFY(QDir().mkpath(held + '/' + folder));
+    for (const char* file : {"z.mp2", "B.MP2", ".secret.mp2", "a.mp2"})
+        f.Write(held + '/' + file);
+    QVERIFY(QFile::link(held + "/A", held + "/linked"));
+    QVERIFY(QFile::link(held + "/z.mp2", held + "/c.mp2"));
+    QCOMPARE(::mkfifo(QFile::encodeName(held + "/pipe").constData(), 0600), 0);
+    frmSetPath picker(f.doc, f.fs, f.prompter, f.drives);
+    picker.SetFolder(held);
+    auto* folders = Child<QTreeView>(&picker, "dirSetPath");
+    QStringList shown;
+    for (int i = 0; i < folders->model()->rowCount(folders->currentIndex()); ++i)
+        shown << folders->model()->index(i, 0, folders->currentIndex()).data().toString();
+    QCOMPARE(shown, (QStringList{"A", "b", "C", "linked"}));
+    auto* files = Child<QListView>(&picker, "filSentSel");
+    shown.clear();
+    for (int i = 0; i < files->model()->rowCount(files->rootIndex()); ++i)
+        shown << files->model()->index(i, 0, files->rootIndex()).data().toString();
+    QCOMPARE(shown, (QStringList{"a.mp2", "B.MP2", "c.mp2", "z.mp2"}));
+    QVERIFY(f.prompter.All().isEmpty());
 }
 
 QTEST_MAIN(TestSentencePickers)

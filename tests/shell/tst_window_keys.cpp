@@ -4,7 +4,6 @@
 #include "open_windows.h"
 
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -93,10 +92,12 @@ private slots:
         picker.show();
         QVERIFY(QTest::qWaitForWindowActive(&picker));
         auto* tree = Child<QTreeView>(&picker, "dirSetPath");
-        const auto* model = qobject_cast<QFileSystemModel*>(tree->model());
-        QVERIFY(model);
-        const QModelIndex other = model->index(start + QStringLiteral("/other"));
-        QVERIFY(other.isValid());
+        // The folder held is open, its folders listed below it.
+        const QModelIndexList found =
+            tree->model()->match(tree->model()->index(0, 0, tree->currentIndex()), Qt::DisplayRole,
+                                 QStringLiteral("other"), 1, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        const QModelIndex other = found.first();
         tree->setCurrentIndex(other);
         QTRY_COMPARE(QFileInfo(picker.PickedFolder()).fileName(), QStringLiteral("other"));
         tree->setFocus();
