@@ -331,11 +331,28 @@ void dlgPcCa::CheckDropped(int index, const QString& path) {
 void dlgPcCa::ConvertDropped(int index, const QString& path, const QString& refusal) {
     if (closed_ || !isVisible())
         return;
+    // The names the made file must not take, listed once here as a job: the conversion asks
+    // them on its own thread, where a folder that hangs could not be given up on.
+    QStringList inFolders;
+    const SentenceFiles& files = table_.Files();
+    FileWorkJob list(
+        fs_, QStringLiteral("Sentence file"),
+        [&inFolders, folders = QStringList{files.WorkFolder(), doc_.SentenceFolder,
+                                           files.TargetFolder()}](FileSystem& fs, Prompter&) {
+            for (const QString& folder : folders)
+                if (const FsValue<QStringList> names = fs.ListFiles(folder, QStringLiteral("*")))
+                    inFolders += names.Value;
+        },
+        0, FileNamePart(path));
+    runner_.Run(list);
+    // Stopped while a folder was listed: nothing is converted or dropped.
+    if (list.GaveUp() || closed_ || !isVisible())
+        return;
     // Made aside and then dropped as it is, so that it reaches SoundTmp as any dropped file does.
     const QTemporaryDir made;
-    const DropChoice choice =
-        OfferConversion(this, fs_, prompter_, path, refusal, made.path(),
-                        [this](const QString& name) { return SentenceNameInUse(name); });
+    const DropChoice choice = OfferConversion(
+        this, fs_, prompter_, path, refusal, made.path(),
+        [this, inFolders](const QString& name) { return SentenceNameInUse(name, inFolders); });
     // The question and the conversion's progress window had the keyboard; the window manager
     // need not hand it back to the dialog when they go.
     activateWindow();
@@ -346,18 +363,12 @@ void dlgPcCa::ConvertDropped(int index, const QString& path, const QString& refu
     Sync();
 }
 
-bool dlgPcCa::SentenceNameInUse(const QString& name) const {
+bool dlgPcCa::SentenceNameInUse(const QString& name, const QStringList& inFolders) const {
     // A new name must not replace a file that another slot has, on the way or in the project.
     for (const SentenceSlot& slot : doc_.WorkSetting.Slots)
         if (slot.FileName.compare(name, Qt::CaseInsensitive) == 0)
             return true;
-    const SentenceFiles& files = table_.Files();
-    for (const QString& folder : {files.WorkFolder(), doc_.SentenceFolder, files.TargetFolder()}) {
-        const FsValue<QString> found = FindFileName(fs_, folder, name);
-        if (found && !found.Value.isEmpty())
-            return true;
-    }
-    return false;
+    return inFolders.contains(name, Qt::CaseInsensitive);
 }
 
 void dlgPcCa::cmdsentPath_Click() {

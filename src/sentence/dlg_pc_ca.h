@@ -63,7 +63,8 @@ private:
     // After a drop: the dropped file is checked off the window's thread, then taken or offered
     // for conversion.
     void CheckDropped(int index, const QString& path);
-    bool SentenceNameInUse(const QString& name) const;
+    // inFolders: the names in SoundTmp, the sentence folder and the project folder.
+    bool SentenceNameInUse(const QString& name, const QStringList& inFolders) const;
     void TxtPcCa_ContextMenu(int index, const QPoint& at);
     // Plays the file of slot `index`, or stops it.
     void Listen(int index);

@@ -193,6 +193,7 @@ void TestSentenceHung::windowAnswersWhileAVolumeHangs_data() {
     QTest::newRow("sentence table: a file dropped from it, the dialog closed") << 4;
     QTest::newRow("picker: its folder opened in the folder list") << 5;
     QTest::newRow("picker: closed while the folder list looks into it") << 6;
+    QTest::newRow("sentence table: a recording to convert, its names on it, Cancel") << 7;
 }
 
 // Each entry into a volume that stops answering: the window's thread answers a queued call
@@ -313,6 +314,25 @@ void TestSentenceHung::windowAnswersWhileAVolumeHangs() {
              return Expect(ended < 1000, QString("closed %1 ms after the close").arg(ended)) +
                     Expect(CallsStillRunning() > 0, "the look was not inside the volume") +
                     Expect(picker.result() == QDialog::Rejected, "not closed as by Cancel") +
+                    Expect(f.prompter.Texts().isEmpty(), f.prompter.Texts().join('|'));
+         }},
+        {HungVolume::Hangs::OnLook,
+         [](SentenceFixture& f, HungVolume& hung) {
+             // A file the unit will not play is offered for conversion; the names the made file
+             // must not take are listed first, the sentence folder's on the volume among them.
+             const QString recording = f.dir.path() + "/take.mp2";
+             SentenceFixture::Write(recording, "no frames here");
+             f.doc.SentenceFolder = hung.MountPoint() + "/CONTENTS/";
+             TableDialog t(f);
+             CancelPresser user(t.dialog.Runner());
+             DropOn(t.Box(3), recording);
+             if (!WaitFor([&] { return user.Pressed() && !t.dialog.Runner().Running(); }))
+                 return QString("the listing did not end after Cancel");
+             const qint64 ended = user.Since();
+             return Expect(ended < 1000, QString("ended %1 ms after Cancel").arg(ended)) +
+                    Expect(t.Box(3)->text().isEmpty(), "box: " + t.Box(3)->text()) +
+                    Expect(f.Names(f.Work()).isEmpty(),
+                           "SoundTmp: " + f.Names(f.Work()).join('|')) +
                     Expect(f.prompter.Texts().isEmpty(), f.prompter.Texts().join('|'));
          }},
     };
