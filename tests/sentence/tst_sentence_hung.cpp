@@ -157,6 +157,21 @@ bool WaitFor(const std::function<bool()>& cond) {
     return QTest::qWaitFor(cond, 10000);
 }
 
+// Drops path on slot 4 of the sentence table and presses Cancel once the drop's job offers it:
+// the drop ends within 1 s of Cancel, asks nothing and leaves nothing in the box or in SoundTmp.
+QString DropAndCancel(SentenceFixture& f, const QString& path) {
+    TableDialog t(f);
+    CancelPresser user(t.dialog.Runner());
+    DropOn(t.Box(3), path);
+    if (!WaitFor([&] { return user.Pressed() && !t.dialog.Runner().Running(); }))
+        return QString("the drop did not end after Cancel");
+    const qint64 ended = user.Since();
+    return Expect(ended < 1000, QString("ended %1 ms after Cancel").arg(ended)) +
+           Expect(t.Box(3)->text().isEmpty(), "box: " + t.Box(3)->text()) +
+           Expect(f.Names(f.Work()).isEmpty(), "SoundTmp: " + f.Names(f.Work()).join('|')) +
+           Expect(f.prompter.Texts().isEmpty(), f.prompter.Texts().join('|'));
+}
+
 // The row of the folder list named name below the row held, once it shows.
 QModelIndex FolderRow(frmSetPath& picker, const QString& name) {
     auto* tree = Child<QTreeView>(&picker, "dirSetPath");
@@ -252,17 +267,7 @@ void TestSentenceHung::windowAnswersWhileAVolumeHangs() {
          }},
         {HungVolume::Hangs::OnRead,
          [](SentenceFixture& f, HungVolume& hung) {
-             TableDialog t(f);
-             CancelPresser user(t.dialog.Runner());
-             DropOn(t.Box(3), hung.MountPoint() + "/CONTENTS/HUNG.MP2");
-             if (!WaitFor([&] { return user.Pressed() && !t.dialog.Runner().Running(); }))
-                 return QString("the check did not end after Cancel");
-             const qint64 ended = user.Since();
-             return Expect(ended < 1000, QString("ended %1 ms after Cancel").arg(ended)) +
-                    Expect(t.Box(3)->text().isEmpty(), "box: " + t.Box(3)->text()) +
-                    Expect(f.Names(f.Work()).isEmpty(),
-                           "SoundTmp: " + f.Names(f.Work()).join('|')) +
-                    Expect(f.prompter.Texts().isEmpty(), f.prompter.Texts().join('|'));
+             return DropAndCancel(f, hung.MountPoint() + "/CONTENTS/HUNG.MP2");
          }},
         {HungVolume::Hangs::OnRead,
          [](SentenceFixture& f, HungVolume& hung) {
@@ -323,17 +328,7 @@ void TestSentenceHung::windowAnswersWhileAVolumeHangs() {
              const QString recording = f.dir.path() + "/take.mp2";
              SentenceFixture::Write(recording, "no frames here");
              f.doc.SentenceFolder = hung.MountPoint() + "/CONTENTS/";
-             TableDialog t(f);
-             CancelPresser user(t.dialog.Runner());
-             DropOn(t.Box(3), recording);
-             if (!WaitFor([&] { return user.Pressed() && !t.dialog.Runner().Running(); }))
-                 return QString("the listing did not end after Cancel");
-             const qint64 ended = user.Since();
-             return Expect(ended < 1000, QString("ended %1 ms after Cancel").arg(ended)) +
-                    Expect(t.Box(3)->text().isEmpty(), "box: " + t.Box(3)->text()) +
-                    Expect(f.Names(f.Work()).isEmpty(),
-                           "SoundTmp: " + f.Names(f.Work()).join('|')) +
-                    Expect(f.prompter.Texts().isEmpty(), f.prompter.Texts().join('|'));
+             return DropAndCancel(f, recording);
          }},
     };
 
