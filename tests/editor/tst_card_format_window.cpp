@@ -41,6 +41,15 @@ using namespace kr471::test;
 
 namespace {
 
+// The Card Edit tab in a window of its own, shown, as the project editor holds it; nullptr when
+// the window never showed.
+CardTab* ShownCardTab(QWidget& editor, const EditorServices& services) {
+    auto* tab = new CardTab(services, &editor, &editor);
+    (new QVBoxLayout(&editor))->addWidget(tab);
+    editor.show();
+    return QTest::qWaitForWindowExposed(&editor) ? tab : nullptr;
+}
+
 const QString Card = QStringLiteral("/media/alice/KR471");
 
 // The project editor's side that the Card Edit tab does not use here.
@@ -467,12 +476,9 @@ void TestCardFormatWindow::AStageThatHangsKeepsTheWindowAnsweringAndCancelEndsIt
         CardTimers timers;
         QuietHost host;
         QWidget editor;
-        auto* tab =
-            new CardTab(EditorServices{doc, prompter, fs, host, cards, timers, ways, nullptr},
-                        &editor, &editor);
-        (new QVBoxLayout(&editor))->addWidget(tab);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        CardTab* tab = ShownCardTab(
+            editor, EditorServices{doc, prompter, fs, host, cards, timers, ways, nullptr});
+        QVERIFY(tab);
         tab->EnableCardButtons(true);
         Prober prober;
         Child<QPushButton>(tab, "cmdTCaFormat")->click();
@@ -529,11 +535,9 @@ void TestCardFormatWindow::TheTabsStartButtonFormatsTheCard() {
     QWidget editor;
     MkfsFormat mkfs;
     ChosenFormatWays ways(nullptr, mkfs);
-    auto* tab = new CardTab(EditorServices{doc, prompter, fs, host, cards, timers, ways, nullptr},
-                            &editor, &editor);
-    (new QVBoxLayout(&editor))->addWidget(tab);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    CardTab* tab =
+        ShownCardTab(editor, EditorServices{doc, prompter, fs, host, cards, timers, ways, nullptr});
+    QVERIFY(tab);
 
     doc.CardSlotReady = true;
     tab->EnableCardButtons(true);
@@ -608,11 +612,9 @@ void TestCardFormatWindow::ACardOverAnotherIsRefused() {
     MkfsFormat mkfs;
     ChosenFormatWays ways(nullptr, mkfs);
     QWidget editor;
-    auto* tab = new CardTab(EditorServices{doc, prompter, fs, host, cards, timers, ways, nullptr},
-                            &editor, &editor);
-    (new QVBoxLayout(&editor))->addWidget(tab);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    CardTab* tab =
+        ShownCardTab(editor, EditorServices{doc, prompter, fs, host, cards, timers, ways, nullptr});
+    QVERIFY(tab);
     doc.CardSlotReady = true;
     tab->EnableCardButtons(true);
     prompter.Answer(PromptAnswer::Ok);
