@@ -14,10 +14,7 @@ frmSplash::frmSplash(QWidget* parent)
       ui(std::make_unique<Ui::frmSplash>()) {
     ui->setupUi(this);
     ui->Label2->setText(QStringLiteral("Ver ") + QString::fromLatin1(AppVersion()));
-    QFont big = ui->Label1->font();
-    big.setPointSizeF(big.pointSizeF() * 2.2);
-    big.setBold(true);
-    ui->Label1->setFont(big);
+    ui->Label1->SetScale(2.2);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(32, 56, 104));

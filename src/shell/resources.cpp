@@ -1,9 +1,13 @@
 #include "shell/resources.h"
 
+#include "shell/carried_bitmap.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
+#include <QImage>
+#include <QPixmap>
 #include <optional>
 
 // The resources live in a static library; nothing else would pull them into the program.
@@ -58,7 +62,11 @@ private:
     const QIcon& Real() {
         if (!real_) {
             EnsureResources();
-            real_.emplace(path_);
+            const QImage carried = CarriedBitmap(path_);
+            if (carried.isNull())
+                real_.emplace(path_);
+            else
+                real_.emplace(QPixmap::fromImage(carried));
             ++imagesRead;
         }
         return *real_;

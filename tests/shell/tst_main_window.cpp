@@ -112,6 +112,7 @@ private slots:
     void splashCloses_data();
     void splashCloses();
     void splashOverThePlacedWindow();
+    void splashTitleStandsLargeInTheWindowsFont();
     void aboutBox();
     void secondInstance();
 };
@@ -1155,6 +1156,49 @@ void TestMainWindow::splashOverThePlacedWindow() {
     const QWidget* documents = Child<QMdiArea>(&s.main, "mdiArea");
     QVERIFY(over.top() >= documents->mapToGlobal(QPoint(0, 0)).y());
     QVERIFY(over.top() < frame.center().y());
+}
+
+namespace {
+
+// The height of the light text drawn on a dark widget, in device pixels.
+int InkHeight(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 160) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+} // namespace
+
+// The title is drawn more than twice the version's height, whole inside its label, yet in the
+// font every other label uses: no second font is set up at start.
+void TestMainWindow::splashTitleStandsLargeInTheWindowsFont() {
+    Shell s;
+    QVERIFY(s.Start());
+    frmSplash* splash = s.main.Splash();
+    QVERIFY(splash);
+    QVERIFY(QTest::qWaitForWindowExposed(splash));
+    auto* title = Child<QLabel>(splash, "Label1");
+    auto* version = Child<QLabel>(splash, "Label2");
+    QCOMPARE(title->font(), version->font());
+    QCOMPARE(title->font(), QApplication::font());
+    const int titleInk = InkHeight(title);
+    const int versionInk = InkHeight(version);
+    QVERIFY2(versionInk > 0 && titleInk > 2 * versionInk,
+             qPrintable(QString("title %1 px, version %2 px").arg(titleInk).arg(versionInk)));
+    QVERIFY(titleInk < title->height());
+    // The whole title shows: its last letter is inside the label.
+    const int plainWidth = title->fontMetrics().horizontalAdvance(title->text());
+    QVERIFY2(title->width() >= 2 * plainWidth,
+             qPrintable(QString("%1 < 2 x %2").arg(title->width()).arg(plainWidth)));
 }
 
 void TestMainWindow::aboutBox() {
