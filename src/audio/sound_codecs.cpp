@@ -1,6 +1,6 @@
 #include "audio/sound_codecs.h"
 
-#include "audio/module_loader.h"
+#include "platform/module_loader.h"
 
 #include <mutex>
 

@@ -28,8 +28,30 @@ bool TablesEqual(const SettingData& a, const SettingData& b) {
     return a.Card == b.Card && a.Slots == b.Slots && a.Programs == b.Programs;
 }
 
+// Most of the 8,192 steps of two copies share one string (they are copies of each other), and
+// most are empty: those are told equal here without a call for each.
 bool StepsEqual(const SettingData& a, const SettingData& b) {
-    return a.Steps == b.Steps;
+    for (int p = 0; p < ProgramCount; ++p)
+        for (int s = 0; s < StepCount; ++s) {
+            const QString& x = a.Steps[p][s];
+            const QString& y = b.Steps[p][s];
+            if (x.size() != y.size())
+                return false;
+            if (x.constData() != y.constData() && x != y)
+                return false;
+        }
+    return true;
+}
+
+// value in width digits with leading zeros, after prefix ("P001", "0001"): made for each of the
+// 64 programs at start, where QString::arg would parse its pattern every time.
+QString ZeroPadded(QLatin1StringView prefix, int value, int width) {
+    QString text(prefix.size() + width, u'0');
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        text[i] = QLatin1Char(prefix[i]);
+    for (qsizetype i = text.size() - 1; value > 0 && i >= prefix.size(); --i, value /= 10)
+        text[i] = QChar(u'0' + value % 10);
+    return text;
 }
 
 // The new document: built once, so that NewSetting copies shared strings instead of making them.
@@ -37,8 +59,8 @@ SettingData BlankSetting() {
     SettingData blank;
     blank.Card.SettingFileName = QStringLiteral("KR471.CSV");
     for (int p = 0; p < ProgramCount; ++p) {
-        blank.Programs[p].Name = QStringLiteral("P%1").arg(p + 1, 3, 10, QChar('0'));
-        blank.Steps[p][0] = QStringLiteral("%1").arg(p + 1, 4, 10, QChar('0'));
+        blank.Programs[p].Name = ZeroPadded(QLatin1StringView("P"), p + 1, 3);
+        blank.Steps[p][0] = ZeroPadded(QLatin1StringView(), p + 1, 4);
     }
     return blank;
 }

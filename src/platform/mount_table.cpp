@@ -8,6 +8,8 @@ namespace {
 
 // The kernel writes space, tab, newline and backslash as three octal digits after a backslash.
 QByteArray Unescape(const QByteArray& field) {
+    if (!field.contains('\\'))
+        return field; // nearly every field: shared, not copied
     QByteArray out;
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {

@@ -4,7 +4,7 @@
 #include "data/program_numbers.h"
 #include "platform/code_page.h"
 #include "platform/prompter.h"
-#include "print/ui/print_host.h"
+#include "print/print_host.h"
 #include "program/frm_prog_sound.h"
 #include "program/frm_step.h"
 #include "program/window_placement.h"

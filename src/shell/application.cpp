@@ -17,7 +17,7 @@
 #include "platform/termination_signals.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/qt_prompter.h"
-#include "print/ui/printers.h"
+#include "print/print_module.h"
 #include "shell/frm_main.h"
 #include "shell/last_folder.h"
 #include "shell/recovery_keeper.h"
@@ -43,7 +43,8 @@ struct Application::Parts {
     CardDrives cards{doc, drives};
     DriveLister lister{drives};
     LastFolder folders;
-    CupsPrinters printers;
+    // Loaded the first time "Print Setting" opens.
+    PrintModule print;
     CardTimers timers;
     // The disk service's bus is reached only once a card is formatted.
     SystemFormatWays formatWays;
@@ -52,7 +53,7 @@ struct Application::Parts {
     // The recovery copy is written on a thread of its own, with a file system of its own.
     LinuxFileSystem recoveryFs;
     RecoveryStore recovery{recoveryFs, RecoveryStore::DefaultFolder()};
-    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders, printers, timers,
+    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders, print, timers,
                                formatWays}};
     RecoveryKeeper keeper{doc, recovery, [this]() -> std::optional<QString> {
                               if (const frmEdit* editor = main.Editor())

@@ -14,8 +14,7 @@
 #include "platform/mount_watcher.h"
 #include "platform/prompter.h"
 #include "platform/single_instance.h"
-#include "print/ui/frm_print_page.h"
-#include "print/ui/printers.h"
+#include "print/print_windows.h"
 #include "sentence/dlg_ca_pc.h"
 #include "shell/frm_about.h"
 #include "shell/frm_pj_name.h"
@@ -58,7 +57,7 @@ QMenu* Submenu(QWidget* parent, const QString& caption, const char* name) {
 frmMain::frmMain(const ShellServices& services, QWidget* parent)
     : QMainWindow(parent), doc_(services.doc), prompter_(services.prompter), fs_(services.fs),
       dialogs_(services.dialogs), cards_(services.cards), lister_(services.lister),
-      folders_(services.folders), printers_(services.printers), timers_(services.timers),
+      folders_(services.folders), print_(services.print), timers_(services.timers),
       formatWays_(services.formatWays) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ApplicationIcon());
@@ -353,9 +352,7 @@ void frmMain::CardWriteCommand() {
 }
 
 void frmMain::ShowPrintDialog(PrintKind kind, int programIndex) {
-    frmPrintPage dialog(PrintServices{doc_, prompter_, dialogs_, printers_, fs_}, kind,
-                        programIndex, this);
-    dialog.exec();
+    print_.ShowPrintSetting(PrintContext{doc_, prompter_, dialogs_, fs_}, kind, programIndex, this);
 }
 
 void frmMain::ShowAboutBox() {

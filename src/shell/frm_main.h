@@ -3,7 +3,7 @@
 #include "editor/editor_host.h"
 #include "platform/drive_list.h"
 #include "platform/ui/close_guard.h"
-#include "print/ui/print_host.h"
+#include "print/print_host.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -30,7 +30,7 @@ class FileSystem;
 class KeyStatePanels;
 class LastFolder;
 class MountWatcher;
-class Printers;
+class PrintWindows;
 class Prompter;
 class SingleInstance;
 class frmEdit;
@@ -46,7 +46,8 @@ struct ShellServices {
     // Lists the drives off the window's thread, for cards.
     DriveLister& lister;
     LastFolder& folders;
-    Printers& printers;
+    // "Print Setting", for the File menu, the toolbar and the program editors.
+    PrintWindows& print;
     // The card timers the format keeps still; Timer1 joins them.
     CardTimers& timers;
     // The ways the format erases a card, handed on to the project editor.
@@ -139,7 +140,7 @@ private:
     CardDrives& cards_;
     DriveLister& lister_;
     LastFolder& folders_;
-    Printers& printers_;
+    PrintWindows& print_;
     CardTimers& timers_;
     FormatWays& formatWays_;
 

@@ -3,11 +3,11 @@
 #include "shell/carried_bitmap.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
 #include <QPixmap>
+#include <QResource>
 #include <optional>
 
 // The resources live in a static library; nothing else would pull them into the program.
@@ -53,7 +53,7 @@ public:
     // Asked while a button is set up: answered from the file's presence, without reading it.
     bool isNull() override {
         EnsureResources();
-        return !QFileInfo::exists(path_);
+        return !QResource(path_).isValid();
     }
     QString key() const override { return QStringLiteral("kr471.lazyfile"); }
     QIconEngine* clone() const override { return new LazyFileIconEngine(path_); }

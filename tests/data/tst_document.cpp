@@ -40,6 +40,7 @@ private slots:
         QCOMPARE(w.Programs[0].Name, QString("P001"));
         QCOMPARE(w.Programs[63].Name, QString("P064"));
         for (int p = 0; p < ProgramCount; ++p) {
+            QCOMPARE(w.Programs[p].Name, QString("P%1").arg(p + 1, 3, 10, QChar('0')));
             QCOMPARE(w.Programs[p].Option, 0x2D01u);
             QCOMPARE(w.Programs[p].RepeatCount, 1);
             QCOMPARE(w.Programs[p].RepeatInterval, 0);
@@ -99,6 +100,25 @@ private slots:
             true);
         row(
             "a step", [](SettingData& d) { d.Steps[10][127] = "2005"; }, true, true, false);
+        row(
+            "a step's code, the same length", [](SettingData& d) { d.Steps[63][0] = "0063"; }, true,
+            true, false);
+    }
+    // Steps are told equal by their text: the same codes made anew, not copied, are equal.
+    void stepsEqualByTheirText() {
+        Document doc("/prog");
+        for (int p = 0; p < ProgramCount; ++p)
+            for (int s = 0; s < StepCount; ++s)
+                doc.WorkSetting.Steps[p][s] = QString(doc.CurrentSetting.Steps[p][s].constData(),
+                                                      doc.CurrentSetting.Steps[p][s].size());
+        doc.WorkSetting.Steps[7][5] = QStringLiteral("1234");
+        doc.CurrentSetting.Steps[7][5] = QString::fromLatin1("1234");
+        QVERIFY(doc.WorkSetting.Steps[0][0].constData() !=
+                doc.CurrentSetting.Steps[0][0].constData());
+        QVERIFY(doc.EditsEqual(SecSteps));
+        QVERIFY(doc.EditsEqual(SecAll));
+        doc.WorkSetting.Steps[7][5] = QStringLiteral("1235");
+        QVERIFY(!doc.EditsEqual(SecSteps));
     }
     void sectionsSeeTheirFields() {
         QFETCH(Edit, edit);

@@ -1,7 +1,7 @@
 #include "data/document.h"
 #include "helpers/find_child.h"
 #include "helpers/scripted_prompter.h"
-#include "print/ui/print_host.h"
+#include "print/print_host.h"
 #include "program/frm_prog.h"
 #include "program/frm_step.h"
 #include "widgets/check_line_edit.h"

@@ -14,6 +14,7 @@
 #include "platform/drive_lister.h"
 #include "platform/linux_file_system.h"
 #include "platform/single_instance.h"
+#include "print/ui/print_windows_here.h"
 #include "print/ui/printers.h"
 #include "shell/frm_main.h"
 #include "shell/frm_pj_name.h"
@@ -55,11 +56,12 @@ struct Shell {
                                         : config};
     SingleInstance lock{dir.path() + QStringLiteral("/kr471.lock")};
     CupsPrinters printers;
+    PrintWindowsHere print{printers};
     CardTimers timers;
     // No disk service: a format goes to the format commands.
     MkfsFormat mkfs;
     ChosenFormatWays formatWays{nullptr, mkfs};
-    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders, printers, timers,
+    frmMain main{ShellServices{doc, prompter, fs, dialogs, cards, lister, folders, print, timers,
                                formatWays}};
 
     // The start-up, and the first drive list shown.

@@ -1,6 +1,6 @@
 #include "audio/ui/sound_output.h"
 
-#include "audio/module_loader.h"
+#include "platform/module_loader.h"
 
 #include <mutex>
 

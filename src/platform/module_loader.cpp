@@ -1,4 +1,4 @@
-#include "audio/module_loader.h"
+#include "platform/module_loader.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
