@@ -6,6 +6,7 @@
 #include "data/setting_writer.h"
 #include "helpers/file_bytes.h"
 #include "helpers/scripted_prompter.h"
+#include "helpers/strace_log.h"
 #include "platform/linux_file_system.h"
 
 #include <QDir>
@@ -390,8 +391,8 @@ private slots:
         const QRegularExpression line(QStringLiteral(
             R"(^(?:\d+ +)?(fsync|fdatasync|syncfs|fadvise64)\(\d+<([^>]*)>(.*)\) = 0)"));
         QStringList calls; // "fsync /CONTENTS/S1.MP2", in order, for the card's paths
-        for (const QByteArray& raw : file.readAll().split('\n')) {
-            const QRegularExpressionMatch m = line.match(QString::fromLocal8Bit(raw));
+        for (const QString& call : StraceCalls(file.readAll())) {
+            const QRegularExpressionMatch m = line.match(call);
             if (!m.hasMatch() || !(m.captured(2) + '/').startsWith(root + '/'))
                 continue;
             QString path = m.captured(2).mid(root.size());

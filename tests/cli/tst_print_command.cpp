@@ -1,5 +1,6 @@
 #include "../print/own_device.h"
 #include "../print/pdf_words.h"
+#include "helpers/strace_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,7 +200,7 @@ void TestPrintCommand::syncsBeforeReplacing() {
     QCOMPARE(r.Code, 0);
     QFile f(trace);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const QString calls = QString::fromUtf8(f.readAll());
+    const QString calls = StraceCalls(f.readAll()).join(u'\n');
     const qsizetype rename = calls.indexOf(QRegularExpression("rename.*replaced\\.pdf\"\\) *= 0"));
     QVERIFY2(rename > 0, qPrintable(calls));
     const qsizetype sync =
