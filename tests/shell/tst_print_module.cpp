@@ -7,6 +7,7 @@
 #include "helpers/scripted_file_dialogs.h"
 #include "helpers/scripted_modals.h"
 #include "helpers/scripted_prompter.h"
+#include "helpers/sound_fixtures.h"
 #include "platform/module_loader.h"
 #include "print/print_module.h"
 #include "print/ui/frm_print_page.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,14 +26,6 @@ using namespace kr471;
 using namespace kr471::test;
 
 namespace {
-
-QString Ldd(const QString& program) {
-    QProcess p;
-    p.start(QStringLiteral("ldd"), {program});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("<ldd did not end>");
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
 
 // Whether a library whose file name holds name is mapped into this process.
 bool Mapped(const QString& name) {
@@ -92,12 +84,12 @@ void TestPrintModule::initTestCase() {
 }
 
 void TestPrintModule::windowProgramNeedsNoPrintSupport() {
-    const QString program = Ldd(QStringLiteral(KR471_APP));
+    const QString program = RunTool(QStringLiteral("ldd"), {QStringLiteral(KR471_APP)});
     QVERIFY2(program.contains("libQt6Widgets"), qPrintable(program));
     QVERIFY2(!program.contains("libQt6PrintSupport"), qPrintable(program));
     const QString module = ModuleFile();
     QVERIFY2(!module.isEmpty(), qPrintable(ModuleFolders().join(", ")));
-    const QString needs = Ldd(module);
+    const QString needs = RunTool(QStringLiteral("ldd"), {module});
     QVERIFY2(needs.contains("libQt6PrintSupport"), qPrintable(needs));
     QVERIFY2(!needs.contains("not found"), qPrintable(needs));
 }
